@@ -1,0 +1,22 @@
+# zrml_add_test(<name> SOURCES ... [LIBS ...] [QT])
+# One GoogleTest program registered with CTest. QT tests run on the offscreen
+# platform. Every test runs in a scratch folder of its own under the build tree.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(zrml_add_test name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main zrml_testsupport)
+  if(T_QT)
+    target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets)
+  endif()
+  set(env "QT_QPA_PLATFORM=offscreen" "ZRML_FIXTURES=${ZRML_FIXTURES_DIR}"
+      "ZRML_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZRML_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(T_QT)
+    # Qt and fontconfig keep caches until exit; leak reports there are noise.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()

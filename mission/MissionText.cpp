@@ -1,0 +1,279 @@
+#include "mission/MissionText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace zrml {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::runtime_error fileError(const char* what, const std::string& path)
+{
+    return std::runtime_error(std::string(what) + " '" + path + "': " + std::strerror(errno));
+}
+
+// UTF-16 units to UTF-8; a lone surrogate keeps its three-byte form so that
+// the way back gives the same units (nothing of the file is lost).
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+std::string utf16ToUtf8(const char* data, std::size_t bytes, bool bigEndian)
+{
+    std::string out;
+    out.reserve(bytes + bytes / 2);
+    const std::size_t units = bytes / 2;
+    auto unit = [&](std::size_t i) -> char16_t {
+        const auto b0 = static_cast<unsigned char>(data[2 * i]);
+        const auto b1 = static_cast<unsigned char>(data[2 * i + 1]);
+        return bigEndian ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
+            const char16_t low = unit(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+void appendUtf16(std::string& out, char16_t u, bool bigEndian)
+{
+    if (bigEndian) {
+        out += char(u >> 8);
+        out += char(u & 0xFF);
+    } else {
+        out += char(u & 0xFF);
+        out += char(u >> 8);
+    }
+}
+
+// The inverse of utf16ToUtf8 for one line; a byte that starts no valid
+// sequence becomes U+FFFD.
+void utf8ToUtf16(std::string& out, std::string_view text, bool bigEndian)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        bool ok = extra >= 0 && i + std::size_t(extra) < text.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto cb = static_cast<unsigned char>(text[i + k]);
+            ok = (cb & 0xC0) == 0x80;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        if (!ok || c > 0x10FFFF) {
+            appendUtf16(out, 0xFFFD, bigEndian);
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            appendUtf16(out, char16_t(0xD800 + (c >> 10)), bigEndian);
+            appendUtf16(out, char16_t(0xDC00 + (c & 0x3FF)), bigEndian);
+        } else {
+            appendUtf16(out, char16_t(c), bigEndian);
+        }
+        i += std::size_t(extra) + 1;
+    }
+}
+
+} // namespace
+
+void MissionText::clear()
+{
+    std::string().swap(buffer_);
+    rewritten_.clear();
+    std::vector<Span>().swap(spans_);
+    encoding_ = TextEncoding::Ansi;
+    oddTail_.clear();
+}
+
+std::size_t MissionText::count() const
+{
+    return spans_.size();
+}
+
+TextEncoding MissionText::encoding() const
+{
+    return encoding_;
+}
+
+void MissionText::loadFromFile(const std::string& path)
+{
+    clear();
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        throw fileError("Cannot open file", path);
+    std::string bytes;
+    char chunk[1 << 16];
+    if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(f.get());
+        if (size > 0)
+            bytes.reserve(std::size_t(size));
+        std::fseek(f.get(), 0, SEEK_SET);
+    }
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+        bytes.append(chunk, got);
+    if (std::ferror(f.get()))
+        throw fileError("Cannot read file", path);
+    loadFromBytes(std::move(bytes));
+}
+
+void MissionText::loadFromBytes(std::string bytes)
+{
+    clear();
+    std::size_t start = 0;
+    auto has = [&](const char* mark, std::size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), mark, n) == 0; };
+    if (has("\xEF\xBB\xBF", 3)) {
+        encoding_ = TextEncoding::Utf8Bom;
+        start = 3;
+    } else if (has("\xFF\xFE", 2) || has("\xFE\xFF", 2)) {
+        const bool big = bytes[0] == '\xFE';
+        encoding_ = big ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+        const std::size_t body = bytes.size() - 2;
+        if (body % 2)
+            oddTail_ = bytes.substr(bytes.size() - 1);
+        bytes = utf16ToUtf8(bytes.data() + 2, body - body % 2, big);
+    }
+    buffer_ = std::move(bytes);
+
+    const char* data = buffer_.data();
+    const std::size_t end = buffer_.size();
+    std::size_t pos = start;
+    auto push = [&](std::size_t from, std::size_t to) {
+        spans_.push_back(Span{from, std::uint32_t(to - from), 0});
+    };
+    while (pos < end) {
+        const void* lf = std::memchr(data + pos, '\n', end - pos);
+        const std::size_t lineEnd = lf ? std::size_t(static_cast<const char*>(lf) - data) : end;
+        // Lone CRs inside the piece up to the next LF also end lines.
+        std::size_t from = pos;
+        while (from < lineEnd) {
+            const void* cr = std::memchr(data + from, '\r', lineEnd - from);
+            if (!cr)
+                break;
+            const std::size_t at = std::size_t(static_cast<const char*>(cr) - data);
+            if (at + 1 == lineEnd && lf)
+                break; // CR LF
+            push(from, at);
+            from = at + 1;
+        }
+        if (from < lineEnd || lf) {
+            std::size_t to = lineEnd;
+            if (lf && to > from && data[to - 1] == '\r')
+                --to;
+            push(from, to);
+        }
+        pos = lf ? lineEnd + 1 : end;
+    }
+}
+
+std::string_view MissionText::line(std::size_t i) const
+{
+    const Span& s = spans_.at(i);
+    const std::string& store = s.store == 0 ? buffer_ : rewritten_[s.store - 1];
+    return std::string_view(store.data() + s.offset, s.length);
+}
+
+void MissionText::setLine(std::size_t i, std::string_view text)
+{
+    Span& s = spans_.at(i);
+    rewritten_.emplace_back(text);
+    s = Span{0, std::uint32_t(text.size()), std::uint32_t(rewritten_.size())};
+}
+
+void MissionText::addLine(std::string_view text)
+{
+    rewritten_.emplace_back(text);
+    spans_.push_back(Span{0, std::uint32_t(text.size()), std::uint32_t(rewritten_.size())});
+}
+
+namespace {
+
+// Writes the text piece by piece so that a save never holds a second copy of
+// a large mission in memory.
+template <typename Sink>
+void encodeTo(const MissionText& text, TextEncoding enc, const std::string& oddTail, Sink&& sink)
+{
+    std::string chunk;
+    const bool utf16 = enc == TextEncoding::Utf16LE || enc == TextEncoding::Utf16BE;
+    const bool big = enc == TextEncoding::Utf16BE;
+    if (enc == TextEncoding::Utf8Bom)
+        chunk += "\xEF\xBB\xBF";
+    else if (utf16)
+        chunk += big ? "\xFE\xFF" : "\xFF\xFE";
+    for (std::size_t i = 0; i < text.count(); ++i) {
+        if (utf16) {
+            utf8ToUtf16(chunk, text.line(i), big);
+            utf8ToUtf16(chunk, "\r\n", big);
+        } else {
+            chunk += text.line(i);
+            chunk += "\r\n";
+        }
+        if (chunk.size() >= (1u << 20)) {
+            sink(chunk);
+            chunk.clear();
+        }
+    }
+    if (utf16)
+        chunk += oddTail;
+    sink(chunk);
+}
+
+} // namespace
+
+std::string MissionText::toBytes() const
+{
+    std::string out;
+    encodeTo(*this, encoding_, oddTail_, [&](const std::string& piece) { out += piece; });
+    return out;
+}
+
+void MissionText::saveToFile(const std::string& path) const
+{
+    File f(std::fopen(path.c_str(), "wb"));
+    if (!f)
+        throw fileError("Cannot create file", path);
+    bool ok = true;
+    encodeTo(*this, encoding_, oddTail_, [&](const std::string& piece) {
+        if (ok && !piece.empty() && std::fwrite(piece.data(), 1, piece.size(), f.get()) != piece.size())
+            ok = false;
+    });
+    if (!ok || std::fflush(f.get()) != 0)
+        throw fileError("Cannot write file", path);
+    if (std::fclose(f.release()) != 0)
+        throw fileError("Cannot write file", path);
+}
+
+} // namespace zrml

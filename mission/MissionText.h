@@ -1,0 +1,66 @@
+#pragma once
+// The `mission` member's text as a list of lines, held as one buffer with line
+// offsets (missions of 28 MB and 450,000 lines exist).
+//
+// The text is bytes: a file without a byte-order mark is never decoded, so a
+// load followed by a save changes nothing but the line breaks. Files with a
+// UTF-8 or UTF-16 (LE/BE) byte-order mark keep their encoding and their mark.
+// Lines end at CR LF, LF or a lone CR; a final line break adds no empty line.
+// Saving ends every line, the last included, with CR LF.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zrml {
+
+enum class TextEncoding {
+    Ansi,    // no byte-order mark: the bytes as they are
+    Utf8Bom, // UTF-8 with its mark
+    Utf16LE, // UTF-16 little-endian with its mark
+    Utf16BE, // UTF-16 big-endian with its mark
+};
+
+class MissionText {
+public:
+    // Replaces the content with the file's. Throws std::runtime_error naming
+    // the file when it cannot be read; the content is then empty.
+    void loadFromFile(const std::string& path);
+    // Creates or replaces the file. Throws std::runtime_error naming the file
+    // when it cannot be written.
+    void saveToFile(const std::string& path) const;
+
+    void loadFromBytes(std::string bytes);
+    std::string toBytes() const;
+
+    void clear();
+    std::size_t count() const;
+    bool empty() const { return count() == 0; }
+    TextEncoding encoding() const;
+
+    // Line i as 8-bit text: the bytes themselves for a file without a mark,
+    // UTF-8 for the encodings with a mark. Valid until the next change.
+    std::string_view line(std::size_t i) const;
+    // Replaces line i (8-bit text as line() gives it; encoded back on save).
+    void setLine(std::size_t i, std::string_view text);
+
+    // Appends a line (used to build texts in tests and tools).
+    void addLine(std::string_view text);
+
+private:
+    struct Span {
+        std::uint64_t offset; // into buffer_, or into rewritten_[store - 1]
+        std::uint32_t length;
+        std::uint32_t store;  // 0: buffer_
+    };
+    std::string buffer_;                // the text as read (UTF-8 for UTF-16 files)
+    std::deque<std::string> rewritten_; // lines given by setLine/addLine
+    std::vector<Span> spans_;
+    TextEncoding encoding_ = TextEncoding::Ansi;
+    // A UTF-16 file of odd length keeps its last byte through a save.
+    std::string oddTail_;
+};
+
+} // namespace zrml

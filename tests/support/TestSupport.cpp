@@ -1,0 +1,151 @@
+#include "tests/support/TestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zrml::test {
+
+TempDir::TempDir()
+{
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = fs::temp_directory_path() / ("zrml-test-" + std::to_string(rd()));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec)) {
+            path_ = fs::canonical(candidate);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    // Tests make files read-only; give write rights back before removing.
+    for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_symlink())
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+std::string readBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::optional<fs::path> fixturesDir()
+{
+    const char* dir = std::getenv("ZRML_FIXTURES");
+    if (!dir || !*dir || !fs::is_directory(dir))
+        return std::nullopt;
+    return fs::path(dir);
+}
+
+std::vector<fs::path> fixtureArchives()
+{
+    std::vector<fs::path> out;
+    if (auto dir = fixturesDir()) {
+        for (const auto& e : fs::directory_iterator(*dir))
+            if (e.path().extension() == ".miz")
+                out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string sevenZipProgram()
+{
+    for (const char* p : {"/usr/bin/7zz", "/usr/local/bin/7zz"})
+        if (access(p, X_OK) == 0)
+            return p;
+    return {};
+}
+
+int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(127);
+        const int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, 0);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+void makeZip(const std::string& zipPath, const std::string& sourceDir)
+{
+    const auto sz = sevenZipProgram();
+    if (sz.empty())
+        throw std::runtime_error("7zz is not installed");
+    if (runProgram({sz, "a", "-tzip", "-r", "--", zipPath, "*"}, sourceDir) != 0)
+        throw std::runtime_error("7zz could not build " + zipPath);
+}
+
+std::optional<std::string> extractMember(const std::string& zipPath, const std::string& member)
+{
+    TempDir out;
+    const auto sz = sevenZipProgram();
+    if (sz.empty())
+        return std::nullopt;
+    runProgram({sz, "e", "-y", "-o" + out.str(), "--", zipPath, member});
+    const auto file = out.path() / fs::path(member).filename();
+    if (!fs::exists(file))
+        return std::nullopt;
+    return readBytes(file);
+}
+
+void RecordingHost::setControlEnabled(RunControl control, bool on)
+{
+    static const char* names[] = {"Exit", "Open", "Clear", "Save"};
+    enabled[int(control)] = on;
+    controlEvents.push_back(std::string(names[int(control)]) + (on ? ":on" : ":off"));
+}
+
+int RecordingHost::checkAll(RecordingHost& h)
+{
+    for (std::size_t i = 0; i < h.modChecks.size(); ++i)
+        h.modChecks[i] = true;
+    return mrOk;
+}
+
+} // namespace zrml::test

@@ -1,0 +1,125 @@
+#pragma once
+// Helpers shared by the test programs: scratch folders, file bytes, the real
+// mission archives beside the project, and a recording RunHost.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/RunHost.h"
+
+namespace zrml::test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+    // path() / name, as a string
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::string readBytes(const fs::path& file);
+void writeBytes(const fs::path& file, const std::string& bytes);
+
+// The folder of real .miz archives, or empty when it is absent.
+std::optional<fs::path> fixturesDir();
+// The real archives, sorted by name (empty when the folder is absent).
+std::vector<fs::path> fixtureArchives();
+
+// The 7-Zip console program of this machine ("/usr/bin/7zz"), or empty.
+std::string sevenZipProgram();
+// Runs a program with arguments in a folder, standard input from /dev/null,
+// output discarded; gives its exit code (-1 when it could not run).
+int runProgram(const std::vector<std::string>& argv, const std::string& cwd = {});
+// Builds a ZIP archive at zipPath from the files below sourceDir (all of them).
+void makeZip(const std::string& zipPath, const std::string& sourceDir);
+// Extracts one member of an archive into outDir; gives its bytes, or empty optional.
+std::optional<std::string> extractMember(const std::string& zipPath, const std::string& member);
+
+// Restores the process's current directory when it goes out of scope.
+class CwdGuard {
+public:
+    CwdGuard() : saved_(fs::current_path()) {}
+    ~CwdGuard()
+    {
+        std::error_code ec;
+        fs::current_path(saved_, ec);
+    }
+
+private:
+    fs::path saved_;
+};
+
+// A RunHost that records what the engine does, and answers the selection
+// dialog with a function set by the test.
+class RecordingHost : public RunHost {
+public:
+    std::vector<std::string> log;
+    std::string status;
+    int currentLine = -1;
+    bool busy = false;
+    std::vector<std::string> busyChanges;   // "busy"/"idle" in order
+    std::vector<std::string> controlEvents; // e.g. "Exit:off", "Open:on"
+    bool enabled[4] = {true, true, true, true};
+    std::vector<std::string> modNames;
+    std::vector<bool> modChecks;
+    int dialogShows = 0;
+    // Called when the dialog is shown; may set modChecks and gives the result.
+    std::function<int(RecordingHost&)> onDialog = [](RecordingHost&) { return int(mrCancel); };
+    std::vector<std::string> messages;
+    std::vector<std::string> errorBoxes;
+    std::string exeName = "zorvelt-rml";
+    std::string version = "2.1.0.61";
+    std::string user = "pilot@hangar";
+
+    void addLogLine(const std::string& line) override { log.push_back(line); }
+    void clearLog() override { log.clear(); }
+    int logLineCount() const override { return int(log.size()); }
+    void setCurrentLogLine(int index) override { currentLine = index; }
+    std::string statusText() const override { return status; }
+    void setStatusText(const std::string& text) override { status = text; }
+    void setControlEnabled(RunControl control, bool on) override;
+    void setBusyCursor(bool b) override
+    {
+        busy = b;
+        busyChanges.push_back(b ? "busy" : "idle");
+    }
+    void clearModItems() override
+    {
+        modNames.clear();
+        modChecks.clear();
+    }
+    void addModItem(const std::string& name) override
+    {
+        modNames.push_back(name);
+        modChecks.push_back(false);
+    }
+    int modItemCount() const override { return int(modNames.size()); }
+    bool modItemChecked(int i) const override { return modChecks.at(std::size_t(i)); }
+    int showModDialog() override
+    {
+        ++dialogShows;
+        return onDialog(*this);
+    }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showErrorBox(const std::string& text) override { errorBoxes.push_back(text); }
+    std::string exeFileName() const override { return exeName; }
+    std::string versionText() const override { return version; }
+    std::string userAtComputer() const override { return user; }
+
+    // Dialog answers for tests.
+    static int checkAll(RecordingHost& h);
+};
+
+} // namespace zrml::test
