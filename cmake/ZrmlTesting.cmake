@@ -1,15 +1,18 @@
 # zrml_add_test(<name> SOURCES ... [LIBS ...] [QT])
 # One GoogleTest program registered with CTest. QT tests run on the offscreen
-# platform. Every test runs in a scratch folder of its own under the build tree.
+# platform, with message boxes in test mode (see tests/support/QtTestMain.cpp). Every test runs in a scratch folder of its own under the build tree.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(zrml_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main zrml_testsupport)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zrml_testsupport GTest::gtest)
   if(T_QT)
-    target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets)
+    # GUI tests share one application object, made by zrml_qttest_main.
+    target_link_libraries(${name} PRIVATE zrml_qttest_main Qt6::Test Qt6::Widgets)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   set(env "QT_QPA_PLATFORM=offscreen" "ZRML_FIXTURES=${ZRML_FIXTURES_DIR}"
       "ZRML_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZRML_BINARY_DIR=${CMAKE_BINARY_DIR}")

@@ -15,13 +15,13 @@ struct RunState {
 
     MissionText slMission;                   // the lines of the `mission` text
     std::vector<std::string> slRmlLineIndex; // 0-based line index of each active entry, as decimal text
-    std::string mizPath;      // full path of the archive last chosen or dropped
-    std::string backupPath;   // the dated backup's full path
-    std::string missionFile;  // the extraction's result: "invalid", "" or "mission"
-    std::string workDir;      // the working folder, with trailing separator
-    std::string sevenZipExe;  // the quoted 7-Zip executable, or empty
-    std::string mizName;      // the archive's file name without folder
-    std::string sevenZipArgs; // the argument text of the latest 7-Zip run
+    std::string mizPath;                     // full path of the archive last chosen or dropped
+    std::string backupPath;                  // the dated backup's full path
+    std::string missionFile;                 // the extraction's result: "invalid", "" or "mission"
+    std::string workDir;                     // the working folder, with trailing separator
+    std::string sevenZipExe;                 // the quoted 7-Zip executable, or empty
+    std::string mizName;                     // the archive's file name without folder
+    std::string sevenZipArgs;                // the argument text of the latest 7-Zip run
 };
 
 } // namespace zrml

@@ -83,7 +83,11 @@ void utf8ToUtf16(std::string& out, std::string_view text, bool bigEndian)
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+        const int extra = b < 0x80           ? 0
+                          : (b >> 5) == 0x6  ? 1
+                          : (b >> 4) == 0xE  ? 2
+                          : (b >> 3) == 0x1E ? 3
+                                             : -1;
         char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
         bool ok = extra >= 0 && i + std::size_t(extra) < text.size();
         for (int k = 1; ok && k <= extra; ++k) {
@@ -154,7 +158,9 @@ void MissionText::loadFromBytes(std::string bytes)
 {
     clear();
     std::size_t start = 0;
-    auto has = [&](const char* mark, std::size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), mark, n) == 0; };
+    auto has = [&](const char* mark, std::size_t n) {
+        return bytes.size() >= n && std::memcmp(bytes.data(), mark, n) == 0;
+    };
     if (has("\xEF\xBB\xBF", 3)) {
         encoding_ = TextEncoding::Utf8Bom;
         start = 3;

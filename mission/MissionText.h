@@ -53,7 +53,7 @@ private:
     struct Span {
         std::uint64_t offset; // into buffer_, or into rewritten_[store - 1]
         std::uint32_t length;
-        std::uint32_t store;  // 0: buffer_
+        std::uint32_t store; // 0: buffer_
     };
     std::string buffer_;                // the text as read (UTF-8 for UTF-16 files)
     std::deque<std::string> rewritten_; // lines given by setLine/addLine

@@ -1,0 +1,19 @@
+#pragma once
+// The application object. An exception that leaves an event handler is shown
+// in an error box and the program goes on, as a desktop user expects; Qt
+// itself would end the program.
+#include <QApplication>
+
+namespace zrml::ui {
+
+class GuardedApplication : public QApplication {
+    Q_OBJECT
+public:
+    GuardedApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows an error that escaped from an event handler or from start-up.
+    static void showException(const QString& message);
+};
+
+} // namespace zrml::ui

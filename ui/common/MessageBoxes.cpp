@@ -1,0 +1,104 @@
+#include "ui/common/MessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <optional>
+
+namespace zrml::ui {
+
+namespace {
+bool g_testMode = false;
+QStringList g_messages;
+QStringList g_errors;
+std::optional<QString> g_nextFileName;
+QString g_lastTitle;
+QString g_lastFilter;
+} // namespace
+
+QString applicationTitle()
+{
+    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const int dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+void MessageBoxes::showMessage(QWidget* parent, const QString& text)
+{
+    if (g_testMode) {
+        g_messages << text;
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void MessageBoxes::showError(QWidget* parent, const QString& text)
+{
+    if (g_testMode) {
+        g_errors << text;
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void MessageBoxes::setTestMode(bool on)
+{
+    g_testMode = on;
+}
+
+bool MessageBoxes::testMode()
+{
+    return g_testMode;
+}
+
+QStringList MessageBoxes::messages()
+{
+    return g_messages;
+}
+
+QStringList MessageBoxes::errors()
+{
+    return g_errors;
+}
+
+void MessageBoxes::clearRecorded()
+{
+    g_messages.clear();
+    g_errors.clear();
+}
+
+QString FileDialogs::getOpenFileName(QWidget* parent, const QString& title, const QString& filter)
+{
+    g_lastTitle = title;
+    g_lastFilter = filter;
+    if (g_nextFileName) {
+        QString answer = *g_nextFileName;
+        g_nextFileName.reset();
+        return answer;
+    }
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+void FileDialogs::setNextFileName(const QString& fileName)
+{
+    g_nextFileName = fileName;
+}
+
+QString FileDialogs::lastTitle()
+{
+    return g_lastTitle;
+}
+
+QString FileDialogs::lastFilter()
+{
+    return g_lastFilter;
+}
+
+} // namespace zrml::ui
