@@ -6,7 +6,9 @@
 
 namespace zrml::ui {
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
