@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -17,7 +18,37 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::runtime_error fileError(const char* what, const std::string& path)
 {
-    return std::runtime_error(std::string(what) + " '" + path + "': " + std::strerror(errno));
+    const int err = errno; // before any allocation can touch it
+    return std::runtime_error(std::string(what) + " '" + path + "': " + std::strerror(err));
+}
+
+// Calls fn(from, to) for each line of data[pos, end): lines end at CR LF, LF
+// or a lone CR, and a final break adds no empty line.
+template <typename Fn> void forEachLine(const char* data, std::size_t pos, std::size_t end, Fn&& fn)
+{
+    while (pos < end) {
+        const void* lf = std::memchr(data + pos, '\n', end - pos);
+        const std::size_t lineEnd = lf ? std::size_t(static_cast<const char*>(lf) - data) : end;
+        // Lone CRs inside the piece up to the next LF also end lines.
+        std::size_t from = pos;
+        while (from < lineEnd) {
+            const void* cr = std::memchr(data + from, '\r', lineEnd - from);
+            if (!cr)
+                break;
+            const std::size_t at = std::size_t(static_cast<const char*>(cr) - data);
+            if (at + 1 == lineEnd && lf)
+                break; // CR LF
+            fn(from, at);
+            from = at + 1;
+        }
+        if (from < lineEnd || lf) {
+            std::size_t to = lineEnd;
+            if (lf && to > from && data[to - 1] == '\r')
+                --to;
+            fn(from, to);
+        }
+        pos = lf ? lineEnd + 1 : end;
+    }
 }
 
 // UTF-16 units to UTF-8; a lone surrogate keeps its three-byte form so that
@@ -138,16 +169,18 @@ void MissionText::loadFromFile(const std::string& path)
     File f(std::fopen(path.c_str(), "rb"));
     if (!f)
         throw fileError("Cannot open file", path);
+    // Read straight into a buffer of the file's size: no second copy, no
+    // regrowth of a large mission.
     std::string bytes;
+    std::error_code ec;
+    const auto size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+    if (!ec && size > 0)
+        bytes.resize(std::size_t(size));
+    std::size_t have = std::fread(bytes.data(), 1, bytes.size(), f.get());
+    bytes.resize(have);
     char chunk[1 << 16];
-    if (std::fseek(f.get(), 0, SEEK_END) == 0) {
-        const long size = std::ftell(f.get());
-        if (size > 0)
-            bytes.reserve(std::size_t(size));
-        std::fseek(f.get(), 0, SEEK_SET);
-    }
     std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+    while (!std::ferror(f.get()) && (got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
         bytes.append(chunk, got);
     if (std::ferror(f.get()))
         throw fileError("Cannot read file", path);
@@ -174,34 +207,18 @@ void MissionText::loadFromBytes(std::string bytes)
     }
     buffer_ = std::move(bytes);
 
-    const char* data = buffer_.data();
-    const std::size_t end = buffer_.size();
-    std::size_t pos = start;
-    auto push = [&](std::size_t from, std::size_t to) {
+    // Count first so that the line table is allocated once, at its size.
+    std::size_t lines = 0;
+    forEachLine(buffer_.data(), start, buffer_.size(), [&](std::size_t, std::size_t) { ++lines; });
+    spans_.reserve(lines);
+    bool tooLong = false;
+    forEachLine(buffer_.data(), start, buffer_.size(), [&](std::size_t from, std::size_t to) {
+        tooLong |= to - from > UINT32_MAX;
         spans_.push_back(Span{from, std::uint32_t(to - from), 0});
-    };
-    while (pos < end) {
-        const void* lf = std::memchr(data + pos, '\n', end - pos);
-        const std::size_t lineEnd = lf ? std::size_t(static_cast<const char*>(lf) - data) : end;
-        // Lone CRs inside the piece up to the next LF also end lines.
-        std::size_t from = pos;
-        while (from < lineEnd) {
-            const void* cr = std::memchr(data + from, '\r', lineEnd - from);
-            if (!cr)
-                break;
-            const std::size_t at = std::size_t(static_cast<const char*>(cr) - data);
-            if (at + 1 == lineEnd && lf)
-                break; // CR LF
-            push(from, at);
-            from = at + 1;
-        }
-        if (from < lineEnd || lf) {
-            std::size_t to = lineEnd;
-            if (lf && to > from && data[to - 1] == '\r')
-                --to;
-            push(from, to);
-        }
-        pos = lf ? lineEnd + 1 : end;
+    });
+    if (tooLong) {
+        clear();
+        throw std::runtime_error("A line of the mission text is longer than 4 GiB");
     }
 }
 
@@ -215,8 +232,16 @@ std::string_view MissionText::line(std::size_t i) const
 void MissionText::setLine(std::size_t i, std::string_view text)
 {
     Span& s = spans_.at(i);
-    rewritten_.emplace_back(text);
-    s = Span{0, std::uint32_t(text.size()), std::uint32_t(rewritten_.size())};
+    std::string copy(text); // text may view this very line
+    const auto length = std::uint32_t(copy.size());
+    if (s.store != 0) {
+        // A line rewritten again reuses its own slot instead of piling up copies.
+        rewritten_[s.store - 1] = std::move(copy);
+        s.length = length;
+        return;
+    }
+    rewritten_.push_back(std::move(copy));
+    s = Span{0, length, std::uint32_t(rewritten_.size())};
 }
 
 void MissionText::addLine(std::string_view text)
