@@ -1,0 +1,134 @@
+#include "mission/RmlScan.h"
+
+namespace zrml::rml {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string replaceFirst(std::string_view line, std::string_view from, std::string_view to)
+{
+    std::string out(line);
+    const auto at = out.find(from);
+    if (at != std::string::npos)
+        out.replace(at, from.size(), to);
+    return out;
+}
+
+template <typename Test> std::vector<Entry> entriesWhere(const MissionText& text, Test&& test)
+{
+    std::vector<Entry> out;
+    const RmlRange range = findRml(text);
+    for (std::size_t i = range.first; i < range.last; ++i) {
+        const std::string_view t = trimLeft(text.line(i));
+        if (test(t))
+            out.push_back(Entry{i, t, moduleName(t)});
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::size_t> findStartLine(const MissionText& text)
+{
+    for (std::size_t i = 0; i < text.count(); ++i)
+        if (text.line(i).find(kStartMarker) != std::string_view::npos)
+            return i;
+    return std::nullopt;
+}
+
+std::size_t findEndLine(const MissionText& text, std::size_t start)
+{
+    for (std::size_t i = start; i < text.count(); ++i)
+        if (text.line(i).find(kEndMarker) != std::string_view::npos)
+            return i;
+    return 0;
+}
+
+RmlRange findRml(const MissionText& text)
+{
+    const auto start = findStartLine(text);
+    if (!start)
+        return {};
+    const std::size_t end = findEndLine(text, *start);
+    return end > *start ? RmlRange{*start + 1, end} : RmlRange{};
+}
+
+std::string_view trimLeft(std::string_view line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    return line.substr(i);
+}
+
+std::string_view trim(std::string_view line)
+{
+    line = trimLeft(line);
+    std::size_t n = line.size();
+    while (n > 0 && isBlank(line[n - 1]))
+        --n;
+    return line.substr(0, n);
+}
+
+bool isActiveEntry(std::string_view t)
+{
+    return t.starts_with(kEntryOpener) && t.find(kValueSeparator) != std::string_view::npos;
+}
+
+bool isNeutralisedEntry(std::string_view t)
+{
+    // What neutralise leaves of an entry: the comment opener right before the
+    // key, and the key's closing quote and bracket before the value separator.
+    // Ordinary comments ("-- text", "---") have a blank or hyphen after it.
+    if (!t.starts_with(kCommentOpener) || t.size() <= kCommentOpener.size())
+        return false;
+    const char next = t[kCommentOpener.size()];
+    if (isBlank(next) || next == '-')
+        return false;
+    const auto sep = t.find(kValueSeparator);
+    return sep != std::string_view::npos && sep >= 2 && t.substr(sep - 2, 2) == "\"]";
+}
+
+std::string_view moduleName(std::string_view t)
+{
+    const auto sep = t.find(kValueSeparator);
+    if (sep == std::string_view::npos)
+        return {};
+    // With p the 1-based position of the separator, the name starts at p + 4
+    // and runs for length - p - 5 characters.
+    const auto p = static_cast<long long>(sep) + 1;
+    const auto length = static_cast<long long>(t.size());
+    const long long start = p + 4;
+    long long count = length - p - 5;
+    if (start > length || count < 1)
+        return {};
+    if (count > length - start + 1)
+        count = length - start + 1;
+    return t.substr(std::size_t(start - 1), std::size_t(count));
+}
+
+std::string neutralise(std::string_view line)
+{
+    return replaceFirst(line, kEntryOpener, kCommentOpener);
+}
+
+std::string restore(std::string_view line)
+{
+    return replaceFirst(line, kCommentOpener, kEntryOpener);
+}
+
+std::vector<Entry> activeEntries(const MissionText& text)
+{
+    return entriesWhere(text, isActiveEntry);
+}
+
+std::vector<Entry> neutralisedEntries(const MissionText& text)
+{
+    return entriesWhere(text, isNeutralisedEntry);
+}
+
+} // namespace zrml::rml
