@@ -147,15 +147,16 @@ void utf8ToUtf16(std::string& out, std::string_view text, bool bigEndian)
 void MissionText::clear()
 {
     std::string().swap(buffer_);
-    rewritten_.clear();
-    std::vector<Span>().swap(spans_);
+    std::vector<std::uint64_t>().swap(starts_);
+    std::vector<bool>().swap(isRewritten_);
+    lines_.clear();
     encoding_ = TextEncoding::Ansi;
     oddTail_.clear();
 }
 
 std::size_t MissionText::count() const
 {
-    return spans_.size();
+    return starts_.empty() ? 0 : starts_.size() - 1;
 }
 
 TextEncoding MissionText::encoding() const
@@ -210,44 +211,52 @@ void MissionText::loadFromBytes(std::string bytes)
     // Count first so that the line table is allocated once, at its size.
     std::size_t lines = 0;
     forEachLine(buffer_.data(), start, buffer_.size(), [&](std::size_t, std::size_t) { ++lines; });
-    spans_.reserve(lines);
-    bool tooLong = false;
-    forEachLine(buffer_.data(), start, buffer_.size(), [&](std::size_t from, std::size_t to) {
-        tooLong |= to - from > UINT32_MAX;
-        spans_.push_back(Span{from, std::uint32_t(to - from), 0});
-    });
-    if (tooLong) {
-        clear();
-        throw std::runtime_error("A line of the mission text is longer than 4 GiB");
-    }
+    if (lines == 0)
+        return;
+    starts_.reserve(lines + 1);
+    forEachLine(buffer_.data(), start, buffer_.size(),
+                [&](std::size_t from, std::size_t) { starts_.push_back(from); });
+    starts_.push_back(buffer_.size());
+    isRewritten_.assign(lines, false);
 }
 
 std::string_view MissionText::line(std::size_t i) const
 {
-    const Span& s = spans_.at(i);
-    const std::string& store = s.store == 0 ? buffer_ : rewritten_[s.store - 1];
-    return std::string_view(store.data() + s.offset, s.length);
+    if (i >= count())
+        throw std::out_of_range("line " + std::to_string(i) + " of a text of " + std::to_string(count()));
+    if (isRewritten_[i])
+        return lines_.find(i)->second;
+    const std::size_t from = starts_[i];
+    std::size_t to = starts_[i + 1];
+    // Take off the break before the next start: CR LF, LF, a lone CR, or
+    // nothing after a last line without one. A line itself holds neither CR nor LF.
+    if (to > from && (buffer_[to - 1] == '\n' || buffer_[to - 1] == '\r')) {
+        --to;
+        if (to > from && buffer_[to] == '\n' && buffer_[to - 1] == '\r')
+            --to;
+    }
+    return std::string_view(buffer_.data() + from, to - from);
 }
 
 void MissionText::setLine(std::size_t i, std::string_view text)
 {
-    Span& s = spans_.at(i);
+    if (i >= count())
+        throw std::out_of_range("line " + std::to_string(i) + " of a text of " + std::to_string(count()));
     std::string copy(text); // text may view this very line
-    const auto length = std::uint32_t(copy.size());
-    if (s.store != 0) {
-        // A line rewritten again reuses its own slot instead of piling up copies.
-        rewritten_[s.store - 1] = std::move(copy);
-        s.length = length;
-        return;
-    }
-    rewritten_.push_back(std::move(copy));
-    s = Span{0, length, std::uint32_t(rewritten_.size())};
+    lines_[i] = std::move(copy);
+    isRewritten_[i] = true;
 }
 
 void MissionText::addLine(std::string_view text)
 {
-    rewritten_.emplace_back(text);
-    spans_.push_back(Span{0, std::uint32_t(text.size()), std::uint32_t(rewritten_.size())});
+    // The new line has no bytes in the buffer; the end entry stays where it is
+    // so that the line before still finds its own end.
+    if (starts_.empty())
+        starts_.push_back(buffer_.size());
+    const std::size_t i = count();
+    starts_.push_back(starts_.back());
+    isRewritten_.push_back(true);
+    lines_[i] = std::string(text);
 }
 
 namespace {

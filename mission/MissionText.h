@@ -9,9 +9,9 @@
 // Saving ends every line, the last included, with CR LF.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zrml {
@@ -50,14 +50,13 @@ public:
     void addLine(std::string_view text);
 
 private:
-    struct Span {
-        std::uint64_t offset; // into buffer_, or into rewritten_[store - 1]
-        std::uint32_t length;
-        std::uint32_t store; // 0: buffer_
-    };
-    std::string buffer_;                // the text as read (UTF-8 for UTF-16 files)
-    std::deque<std::string> rewritten_; // lines given by setLine/addLine
-    std::vector<Span> spans_;
+    // Start of each line in buffer_, plus one entry past the last line's break;
+    // a line's end is found from the next start and the break before it.
+    // Eight bytes a line keep a large mission's table small.
+    std::vector<std::uint64_t> starts_;
+    std::string buffer_;                                 // the text as read (UTF-8 for UTF-16 files)
+    std::vector<bool> isRewritten_;                      // one flag a line
+    std::unordered_map<std::size_t, std::string> lines_; // lines given by setLine/addLine
     TextEncoding encoding_ = TextEncoding::Ansi;
     // A UTF-16 file of odd length keeps its last byte through a save.
     std::string oddTail_;
