@@ -142,6 +142,24 @@ TEST(MissionText, SetLineKeepsOtherLinesAndCanRepeat)
     t.setLine(1, "second");
     EXPECT_EQ(linesOf(t), (std::vector<std::string>{"one", "second", "three"}));
     EXPECT_THROW(t.setLine(3, "x"), std::out_of_range);
+    EXPECT_THROW(t.line(3), std::out_of_range);
+}
+
+TEST(MissionText, AddedLinesFollowTheLoadedOnes)
+{
+    // The loaded last line must keep its own end, whatever break it had.
+    for (const std::string bytes : {"one\r\ntwo", "one\r\ntwo\r\n", "one\rtwo\r", "\xEF\xBB\xBFone\ntwo\n"}) {
+        MissionText t;
+        t.loadFromBytes(bytes);
+        t.addLine("three");
+        t.addLine("");
+        EXPECT_EQ(linesOf(t), (std::vector<std::string>{"one", "two", "three", ""})) << bytes;
+        EXPECT_TRUE(t.toBytes().ends_with("one\r\ntwo\r\nthree\r\n\r\n")) << bytes;
+    }
+    MissionText fresh;
+    fresh.addLine("a");
+    fresh.setLine(0, "b");
+    EXPECT_EQ(fresh.toBytes(), "b\r\n");
 }
 
 TEST(MissionText, FileRoundTripReplacesAnExistingFile)
