@@ -22,6 +22,10 @@ struct RunState {
     std::string sevenZipExe;                 // the quoted 7-Zip executable, or empty
     std::string mizName;                     // the archive's file name without folder
     std::string sevenZipArgs;                // the argument text of the latest 7-Zip run
+
+    // True from the start to the end of a processing run; the intakes refuse
+    // a second archive meanwhile (it would change FLastPath under the run).
+    bool runActive = false;
 };
 
 } // namespace zrml
