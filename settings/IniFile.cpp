@@ -1,0 +1,230 @@
+#include "settings/IniFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "core/Paths.h"
+#include "platform/ReplaceFile.h"
+
+namespace zrml {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return asciiLower(std::string(a)) == asciiLower(std::string(b));
+}
+
+// The file's lines; openError is set when the file is there but cannot be opened.
+std::vector<std::string> readLines(const std::string& fileName, int* openError = nullptr)
+{
+    std::vector<std::string> lines;
+    errno = 0;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        if (openError && errno != ENOENT)
+            *openError = errno ? errno : EIO;
+        return lines;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// Section name of a header line "[name]", or nothing for other lines.
+std::optional<std::string_view> sectionOf(std::string_view line)
+{
+    line = trim(line);
+    if (line.empty() || line.front() != '[')
+        return std::nullopt;
+    line.remove_prefix(1);
+    const auto close = line.find(']');
+    return trim(line.substr(0, close));
+}
+
+// Key name of a line "key=value", or nothing for lines without '='.
+std::optional<std::string_view> keyOf(std::string_view line)
+{
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return trim(line.substr(0, eq));
+}
+
+struct KeyPlace {
+    std::optional<std::size_t> sectionLine;
+    std::optional<std::size_t> keyLine;
+    std::size_t sectionEnd = 0; // one past the last non-empty line of the section
+};
+
+KeyPlace locate(const std::vector<std::string>& lines, const std::string& section, const std::string& key)
+{
+    KeyPlace place;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionOf(lines[i])) {
+            if (place.sectionLine)
+                break;
+            if (sameName(*name, trim(section))) {
+                place.sectionLine = i;
+                place.sectionEnd = i + 1;
+            }
+            continue;
+        }
+        if (!place.sectionLine)
+            continue;
+        if (!trim(lines[i]).empty())
+            place.sectionEnd = i + 1;
+        if (!place.keyLine) {
+            const auto name = keyOf(lines[i]);
+            if (name && sameName(*name, trim(key)))
+                place.keyLine = i;
+        }
+    }
+    return place;
+}
+
+std::size_t utf8Prefix(std::string_view text, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == maxChars)
+            return i;
+    }
+    return text.size();
+}
+
+[[noreturn]] void writeError(const std::string& fileName, const std::string& reason)
+{
+    throw std::runtime_error("Cannot write the settings file \"" + fileName + "\": " + reason);
+}
+
+} // namespace
+
+bool parseProfileInteger(const std::string& text, int& value)
+{
+    std::string_view t = trim(text);
+    bool negative = false;
+    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    unsigned base = 10;
+    if (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        t.remove_prefix(2);
+    } else if (!t.empty() && t[0] == '$') {
+        base = 16;
+        t.remove_prefix(1);
+    }
+    if (t.empty())
+        return false;
+    const long long limit =
+        negative ? -static_cast<long long>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
+    long long magnitude = 0;
+    for (const char c : t) {
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        else
+            return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit)
+            return false;
+    }
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const
+{
+    int value = def;
+    return parseProfileInteger(ReadString(section, key, std::string()), value) ? value : def;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const
+{
+    const auto lines = readLines(fileName_);
+    const auto place = locate(lines, section, key);
+    if (!place.keyLine)
+        return def;
+    const std::string& line = lines[*place.keyLine];
+    std::string_view value = trim(std::string_view(line).substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value.substr(0, utf8Prefix(value, kMaxValueChars)));
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    if (value.find_first_of("\r\n") != std::string::npos)
+        writeError(fileName_, "the value of " + key + " holds a line break");
+    if (trim(section).empty() || section.find_first_of("]\r\n") != std::string::npos || trim(key).empty() ||
+        key.find_first_of("=\r\n") != std::string::npos)
+        writeError(fileName_, "invalid section or key name");
+
+    // A file that is there but cannot be read is never overwritten with a new one.
+    int openError = 0;
+    auto lines = readLines(fileName_, &openError);
+    if (openError)
+        writeError(fileName_, std::strerror(openError));
+    const auto place = locate(lines, section, key);
+    if (place.keyLine) {
+        std::string& line = lines[*place.keyLine];
+        line = std::string(keyOf(line).value()) + "=" + value;
+    } else if (place.sectionLine) {
+        lines.insert(lines.begin() + std::ptrdiff_t(place.sectionEnd), key + "=" + value);
+    } else {
+        lines.push_back("[" + section + "]");
+        lines.push_back(key + "=" + value);
+    }
+
+    std::string bytes;
+    for (const auto& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    std::string reason;
+    if (!platform::replaceFileContents(fileName_, bytes, reason))
+        writeError(fileName_, reason);
+}
+
+std::string settingsFileFor(const std::string& exePath)
+{
+    return ChangeFileExt(exePath, ".ini");
+}
+
+} // namespace zrml
