@@ -26,6 +26,10 @@ ChildResult runCommandLine(const std::string& commandLine)
     if (posix_spawn_file_actions_init(&actions) != 0)
         return result;
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Like a child started without inherited handles: only the standard three.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
 
     // A path with a folder runs as it is; a bare name is searched on PATH, as
     // Windows searches its program folders for one.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "sevenzip/Run7Zip.h"
 #include "tests/sevenzip/StandIns.h"
 
@@ -114,6 +117,20 @@ TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(test::readBytes(dir.path() / "work" / "seen"),
               (dir.path() / "work").string() + "\ne\n-y\n--\n-a b*.miz\n");
+}
+
+TEST(Run7Zip, ChildInheritsNoOpenFiles)
+{
+    TempDir dir;
+    const int fd = open(dir.file("held").c_str(), O_CREAT | O_WRONLY, 0600); // no close-on-exec
+    ASSERT_GE(fd, 0);
+    RunState state;
+    state.sevenZipExe = test::quotedExe(
+        test::writeScript(dir, "probe", "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && exit 9; exit 0"));
+    const auto outcome = Run7Zip(state, " e");
+    close(fd);
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
+    EXPECT_EQ(outcome.exitCode, 0u);
 }
 
 } // namespace
