@@ -95,6 +95,8 @@ TEST_F(EndToEnd, RealArchivesExtractAs7ZipSays)
     const auto archives = test::fixtureArchives();
     if (archives.empty())
         GTEST_SKIP() << "no real mission archives: ZRML_FIXTURES is not set or its folder is absent";
+    bool sawFailure = false;   // the damaged archive
+    bool sawNoMission = false; // the archive without `mission`
     for (const auto& source : archives) {
         SCOPED_TRACE(source.filename().string());
         TempDir work;
@@ -108,6 +110,8 @@ TEST_F(EndToEnd, RealArchivesExtractAs7ZipSays)
 
         RecordingHost h;
         const auto result = ExtractMission(state, h, archive);
+        sawFailure |= code != 0;
+        sawNoMission |= code == 0 && !hasMission;
         if (code != 0) {
             EXPECT_EQ(result, "");
             EXPECT_EQ(h.log,
@@ -121,6 +125,8 @@ TEST_F(EndToEnd, RealArchivesExtractAs7ZipSays)
         }
         fs::current_path(work.path());
     }
+    EXPECT_TRUE(sawFailure);
+    EXPECT_TRUE(sawNoMission);
 }
 
 TEST_F(EndToEnd, RealArchiveIsUpdated)
