@@ -1,3 +1,42 @@
 #!/usr/bin/env bash
-# Placeholder until the 7-Zip registry entry is written here.
-exit 0
+# Makes the installed 7-Zip findable the way the program looks for it: a
+# registry file in the Windows .reg format whose HKLM\SOFTWARE\7-Zip "Path"
+# names a folder holding 7z.exe, here a link to the 7zz console program.
+# Quick and idempotent: nothing is rewritten when it is already right.
+set -euo pipefail
+
+reg_file=/etc/zorvelt-rml/registry.reg
+folder=/usr/local/lib/zorvelt-rml/7-Zip/
+program=$(command -v 7zz || true)
+if [ -z "$program" ]; then
+  echo "setup-7zip: 7zz is not installed (Debian package 7zip)" >&2
+  exit 1
+fi
+
+# The .reg text escapes backslashes and double quotes in values.
+escaped=${folder//\\/\\\\}
+escaped=${escaped//\"/\\\"}
+# (The x keeps the final line break from the command substitution.)
+wanted=$(printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\7-Zip]\r\n"Path"="%s"\r\n' "$escaped"; printf x)
+wanted=${wanted%x}
+
+link_ok() { [ "$(readlink "${folder}7z.exe" 2>/dev/null)" = "$program" ]; }
+reg_ok() { [ -f "$reg_file" ] && [ "$(cat "$reg_file"; printf x)" = "${wanted}x" ]; }
+link_ok && reg_ok && exit 0
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup-7zip: please run as root" >&2; exit 1; }
+  sudo_cmd=(sudo)
+fi
+if ! link_ok; then
+  "${sudo_cmd[@]}" mkdir -p "$folder"
+  "${sudo_cmd[@]}" ln -sfn "$program" "${folder}7z.exe"
+fi
+if ! reg_ok; then
+  "${sudo_cmd[@]}" mkdir -p "$(dirname "$reg_file")"
+  printf '%s' "$wanted" | "${sudo_cmd[@]}" tee "$reg_file.tmp" >/dev/null
+  "${sudo_cmd[@]}" chmod 644 "$reg_file.tmp"
+  "${sudo_cmd[@]}" mv -f "$reg_file.tmp" "$reg_file"
+fi
+echo "setup-7zip: $reg_file names ${folder}7z.exe -> $program"

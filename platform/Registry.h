@@ -1,0 +1,40 @@
+#pragma once
+// Read-only access to the machine's registry hive HKEY_LOCAL_MACHINE, in its
+// 64-bit view, in the manner of a registry object opened with KEY_READ |
+// KEY_WOW64_64KEY. Key paths are relative to the hive ("SOFTWARE\\7-Zip") and
+// compared without letter case, as the registry does.
+//
+// Linux has no registry: there the hive is a text file in the Windows `.reg`
+// export format (see RegFile.h) at kRegistryFile, written by the set-up.
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace zrml::platform {
+
+// A registry call failed, or a value is not a text.
+class RegistryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class RegistryReader {
+public:
+    virtual ~RegistryReader() = default;
+    virtual bool keyExists(const std::string& key) = 0;
+    // Opens the key for the reads that follow; false when it cannot be opened.
+    virtual bool openKeyReadOnly(const std::string& key) = 0;
+    // The text value of the open key: empty when there is no such value.
+    // Throws RegistryError for a value that is not a text, or with no key open.
+    virtual std::u16string readString(const std::string& name) = 0;
+};
+
+#ifndef _WIN32
+inline constexpr const char* kRegistryFile = "/etc/zorvelt-rml/registry.reg";
+#endif
+
+// The machine's HKEY_LOCAL_MACHINE. Never fails: a hive that cannot be read
+// answers as one without keys.
+std::unique_ptr<RegistryReader> openLocalMachineRegistry();
+
+} // namespace zrml::platform

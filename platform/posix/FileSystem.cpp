@@ -1,0 +1,268 @@
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zrml::platform {
+namespace {
+
+[[noreturn]] void fail(int err)
+{
+    throw FileError(std::strerror(err));
+}
+
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+void removeEntries(int dirFd)
+{
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    }
+    const int fd = dirfd(dir);
+    for (const auto& name : names) {
+        struct stat st {};
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            fchmodat(fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
+            const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0)
+                removeEntries(sub);
+            unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+        } else {
+            unlinkat(fd, name.c_str(), 0);
+        }
+    }
+    closedir(dir);
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// Copies the bytes of in to out from the start; gives errno, or 0.
+int copyBytes(int in, int out)
+{
+    std::vector<char> buf(1 << 16);
+    while (true) {
+        const ssize_t n = read(in, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buf.data() + done, std::size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
+
+void openSource(const std::string& source, Fd& in, struct stat& st)
+{
+    in.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0)
+        fail(errno);
+    if (fstat(in.fd, &st) != 0)
+        fail(errno);
+    if (S_ISDIR(st.st_mode))
+        fail(EISDIR);
+}
+
+// Writes source's bytes and last-write time into out, then closes it.
+int fillAndClose(int in, Fd& out, const struct stat& st)
+{
+    int err = copyBytes(in, out.fd);
+    if (!err) {
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        if (futimens(out.fd, times) != 0 || fsync(out.fd) != 0)
+            err = errno;
+    }
+    const int fd = out.fd;
+    out.fd = -1;
+    if (close(fd) != 0 && !err)
+        err = errno;
+    return err;
+}
+
+bool isReadOnly(const struct stat& st)
+{
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
+} // namespace
+
+bool directoryExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void deleteTree(const std::string& path)
+{
+    const std::string p = withoutTrailingSlash(path);
+    struct stat st {};
+    if (p.empty() || lstat(p.c_str(), &st) != 0)
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        unlink(p.c_str());
+        return;
+    }
+    chmod(p.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        removeEntries(fd);
+    rmdir(p.c_str());
+}
+
+void createDirectories(const std::string& path)
+{
+    if (path.empty())
+        fail(ENOENT);
+    std::error_code ec;
+    std::filesystem::create_directories(withoutTrailingSlash(path), ec);
+    switch (ec.value()) {
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+        fail(ec.value());
+    default:
+        return;
+    }
+}
+
+void setCurrentDirectory(const std::string& path)
+{
+    if (chdir(path.c_str()) != 0)
+        fail(errno);
+}
+
+void copyFileNew(const std::string& source, const std::string& dest)
+{
+    Fd in;
+    struct stat st {};
+    openSource(source, in, st);
+    Fd out;
+    out.fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out.fd < 0)
+        fail(errno);
+    if (const int err = fillAndClose(in.fd, out, st)) {
+        unlink(dest.c_str());
+        fail(err);
+    }
+}
+
+void replaceFile(const std::string& source, const std::string& dest)
+{
+    Fd in;
+    struct stat srcSt {};
+    openSource(source, in, srcSt);
+
+    // Through a symbolic link the file it names is replaced, as a copy would.
+    std::string target = dest;
+    if (char* real = realpath(dest.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    struct stat dstSt {};
+    const bool exists = stat(target.c_str(), &dstSt) == 0;
+    if (exists && S_ISDIR(dstSt.st_mode))
+        fail(EISDIR);
+    if (exists && isReadOnly(dstSt))
+        fail(EACCES);
+    if (exists && dstSt.st_dev == srcSt.st_dev && dstSt.st_ino == srcSt.st_ino)
+        return;
+
+    const auto slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = folder + "." + name + ".XXXXXX";
+    Fd out;
+    out.fd = mkstemp(temp.data());
+    if (out.fd < 0)
+        fail(errno);
+    int err = 0;
+    if (fchmod(out.fd, (exists ? dstSt.st_mode : srcSt.st_mode) & 07777) != 0)
+        err = errno;
+    if (exists && fchown(out.fd, dstSt.st_uid, dstSt.st_gid) != 0) {
+        // Only root may give a file away; for anyone else the owner stays theirs.
+    }
+    if (!err)
+        err = fillAndClose(in.fd, out, srcSt);
+    if (!err && rename(temp.c_str(), target.c_str()) != 0)
+        err = errno;
+    if (err) {
+        unlink(temp.c_str());
+        fail(err);
+    }
+}
+
+void clearReadOnly(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        fail(errno);
+    if (isReadOnly(st) && chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        fail(errno);
+}
+
+void deleteFile(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        fail(errno);
+    if (!S_ISLNK(st.st_mode) && isReadOnly(st))
+        fail(EACCES);
+    if (unlink(path.c_str()) != 0)
+        fail(errno);
+}
+
+std::optional<LocalDateTime> lastWriteTimeDos(const std::string& path)
+{
+    Fd f;
+    f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0)
+        return std::nullopt;
+    return openFileAgeDos(f.fd);
+}
+
+} // namespace zrml::platform

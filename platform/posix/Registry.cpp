@@ -1,0 +1,11 @@
+#include "platform/Registry.h"
+#include "platform/RegFile.h"
+
+namespace zrml::platform {
+
+std::unique_ptr<RegistryReader> openLocalMachineRegistry()
+{
+    return openRegistryFile(kRegistryFile);
+}
+
+} // namespace zrml::platform

@@ -1,0 +1,39 @@
+#include "platform/ChildProcess.h"
+
+#include <vector>
+
+#include <windows.h>
+
+namespace zrml::platform {
+
+ChildResult runCommandLine(const std::string& commandLine)
+{
+    ChildResult result;
+    // CreateProcessA may write into the command line, so it gets a copy.
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+
+    // All zero but the size; the 32-bit build's record is 68 bytes, a 64-bit
+    // build's is larger, so the size is taken from the type.
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(STARTUPINFOA);
+    PROCESS_INFORMATION process{};
+
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return result;
+
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) {
+        result.kind = ChildResult::Kind::Exited;
+        result.exitCode = code;
+    } else {
+        result.kind = ChildResult::Kind::NoExitCode;
+    }
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return result;
+}
+
+} // namespace zrml::platform

@@ -1,0 +1,185 @@
+#include "platform/FileSystem.h"
+
+#include <windows.h>
+
+namespace zrml::platform {
+namespace {
+
+std::string systemMessage(DWORD code)
+{
+    char* text = nullptr;
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string out = n && text ? std::string(text, n) : "Error " + std::to_string(code);
+    if (text)
+        LocalFree(text);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+[[noreturn]] void fail(DWORD code = GetLastError())
+{
+    throw FileError(systemMessage(code));
+}
+
+DWORD attributes(const std::string& path)
+{
+    return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+}
+
+bool isSep(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+std::string withoutTrailingSep(std::string path)
+{
+    while (path.size() > 1 && isSep(path.back()) && path[path.size() - 2] != ':')
+        path.pop_back();
+    return path;
+}
+
+// A link or junction is removed as itself; its target is never entered.
+void removeEntry(const std::string& path, DWORD attrs)
+{
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileA(path.c_str());
+        return;
+    }
+    if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAA found;
+        const HANDLE h = FindFirstFileA((path + "\\*").c_str(), &found);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string name = found.cFileName;
+                if (name != "." && name != "..")
+                    removeEntry(path + "\\" + name, found.dwFileAttributes);
+            } while (FindNextFileA(h, &found));
+            FindClose(h);
+        }
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+} // namespace
+
+bool directoryExists(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fileExists(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void deleteTree(const std::string& path)
+{
+    const std::string p = withoutTrailingSep(path);
+    const DWORD a = attributes(p);
+    if (a != INVALID_FILE_ATTRIBUTES)
+        removeEntry(p, a);
+}
+
+void createDirectories(const std::string& path)
+{
+    const std::string p = withoutTrailingSep(path);
+    if (p.empty())
+        fail(ERROR_INVALID_NAME);
+    for (std::size_t i = 1; i <= p.size(); ++i) {
+        if (i < p.size() && !isSep(p[i]))
+            continue;
+        const std::string prefix = p.substr(0, i);
+        if (prefix.back() == ':' || (prefix.size() <= 2 && isSep(prefix.front())))
+            continue; // a drive or the start of a network name
+        if (CreateDirectoryA(prefix.c_str(), nullptr))
+            continue;
+        const DWORD err = GetLastError();
+        switch (err) {
+        case ERROR_ALREADY_EXISTS:
+            continue;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_DIRECTORY:
+            fail(err);
+        default:
+            return; // refused: the caller finds the folder missing
+        }
+    }
+}
+
+void setCurrentDirectory(const std::string& path)
+{
+    if (!SetCurrentDirectoryA(path.c_str()))
+        fail();
+}
+
+void copyFileNew(const std::string& source, const std::string& dest)
+{
+    if (!CopyFileA(source.c_str(), dest.c_str(), TRUE))
+        fail();
+}
+
+void replaceFile(const std::string& source, const std::string& dest)
+{
+    const DWORD destAttrs = attributes(dest);
+    if (destAttrs != INVALID_FILE_ATTRIBUTES && (destAttrs & FILE_ATTRIBUTE_READONLY))
+        fail(ERROR_ACCESS_DENIED);
+    const auto sep = dest.find_last_of("\\/:");
+    const std::string folder = sep == std::string::npos ? std::string() : dest.substr(0, sep + 1);
+    const std::string temp = folder + "~" + dest.substr(sep == std::string::npos ? 0 : sep + 1) + "." +
+                             std::to_string(GetTickCount64());
+    if (!CopyFileA(source.c_str(), temp.c_str(), TRUE))
+        fail();
+    if (destAttrs != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(temp.c_str(), destAttrs);
+    if (!MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
+        SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(temp.c_str());
+        fail(err);
+    }
+}
+
+void clearReadOnly(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    if (a == INVALID_FILE_ATTRIBUTES)
+        fail();
+    if ((a & FILE_ATTRIBUTE_READONLY) && !SetFileAttributesA(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY))
+        fail();
+}
+
+void deleteFile(const std::string& path)
+{
+    if (!DeleteFileA(path.c_str()))
+        fail();
+}
+
+std::optional<LocalDateTime> lastWriteTimeDos(const std::string& path)
+{
+    const HANDLE h =
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    FILETIME written{};
+    const BOOL ok = GetFileTime(h, nullptr, nullptr, &written);
+    CloseHandle(h);
+    FILETIME local{};
+    WORD date = 0;
+    WORD time = 0;
+    if (!ok || !FileTimeToLocalFileTime(&written, &local) || !FileTimeToDosDateTime(&local, &date, &time))
+        return std::nullopt;
+    return LocalDateTime{1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F,
+                         time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
+}
+
+} // namespace zrml::platform

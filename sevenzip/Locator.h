@@ -1,0 +1,22 @@
+#pragma once
+// Finding the installed 7-Zip console program through the registry entry
+// that its set-up leaves: HKEY_LOCAL_MACHINE\SOFTWARE\7-Zip, value "Path".
+#include <string>
+
+#include "core/RunHost.h"
+#include "platform/Registry.h"
+
+namespace zrml {
+
+// The executable text for a command line: a double quote, the value of
+// "Path", "7z.exe" and a double quote, or empty when the key is missing or
+// cannot be opened. "Path" is used as a prefix as it stands (it must end in
+// a separator); nothing tests that the file exists. Logs the search's lines.
+// A "Path" that is not a text throws platform::RegistryError out of here,
+// after the first log line.
+std::string Find7Zip(RunHost& host, platform::RegistryReader& registry);
+
+// The same, on the machine's registry.
+std::string Find7Zip(RunHost& host);
+
+} // namespace zrml

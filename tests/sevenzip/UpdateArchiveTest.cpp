@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sevenzip/ExtractMission.h"
+#include "sevenzip/UpdateArchive.h"
+#include "tests/sevenzip/StandIns.h"
+
+namespace zrml {
+namespace {
+
+using test::RecordingHost;
+using test::TempDir;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+Lines exitCodeBlock(const std::string& code)
+{
+    return {std::string(60, 'v'),
+            "Ooops :( 7-Zip exit code = " + code + " :(",
+            " - ? .miz archive open in 7-Zip",
+            " - ? readonly .miz archive",
+            " - ? locked files",
+            std::string(60, '^')};
+}
+
+Lines updateFailureBlock()
+{
+    Lines lines{"Error during archive update :("};
+    for (auto& l : exitCodeBlock("0"))
+        lines.push_back(l);
+    return lines;
+}
+
+class UpdateArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override { prepare("my_test_mission.miz"); }
+
+    // An archive last written on 30 January 2023 at 00:16:37, extracted by a
+    // stand-in; the update's stand-in writes "updated" into the copy ($3).
+    void prepare(const std::string& name)
+    {
+        fs::create_directories(dir.path() / "m");
+        archive = dir.file("m/" + name);
+        test::writeBytes(archive, "original");
+        test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
+        state = RunState{};
+        state.FLastPath = dir.file("m") + "/";
+        state.sevenZipExe = standIn("printf 'mission text' > mission");
+        ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+        state.sevenZipExe = standIn("printf updated > \"$3\"");
+    }
+
+    std::string standIn(const std::string& body)
+    {
+        return test::quotedExe(test::writeScript(dir, "7z-" + std::to_string(++scripts), body));
+    }
+
+    std::string backup() const { return dir.file("m/my_test_mission.20230130_001636"); }
+
+    void expectUnchanged() { EXPECT_EQ(test::readBytes(archive), "original"); }
+
+    TempDir dir;
+    test::CwdGuard cwd;
+    std::string archive;
+    RunState state;
+    RecordingHost host;
+    int scripts = 0;
+};
+
+TEST_F(UpdateArchiveTest, BacksUpThenReplacesTheArchive)
+{
+    fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(UpdateArchive(state, host, archive));
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_EQ(state.sevenZipArgs, " a -- \"my_test_mission.miz\" mission");
+    EXPECT_EQ(state.backupPath, backup());
+    EXPECT_EQ(test::readBytes(backup()), "original");
+    EXPECT_EQ(test::readBytes(archive), "updated");
+    EXPECT_EQ(test::modeBits(archive), 0640u);
+    // The replacement leaves no temporary file beside the archive.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path() / "m"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Lines{"my_test_mission.20230130_001636", "my_test_mission.miz", "tmp-rml-7z"}));
+}
+
+TEST_F(UpdateArchiveTest, NothingHappensWithoutAnExtractedMission)
+{
+    state.FMissionExtracted = false;
+    state.sevenZipArgs = "before";
+    EXPECT_FALSE(UpdateArchive(state, host, archive));
+    EXPECT_EQ(state.sevenZipArgs, "before");
+    EXPECT_TRUE(host.log.empty());
+    expectUnchanged();
+}
+
+TEST_F(UpdateArchiveTest, FailedRunsLeaveArchiveAndNoBackup)
+{
+    const struct {
+        const char* what;
+        std::string exe;
+        Lines log;
+    } cases[] = {
+        {"not started",
+         test::quotedExe(dir.file("no-such-7z")),
+         {"Error CreateProcess : could not start 7-Zip archiving :("}},
+        {"no exit code",
+         standIn("printf updated > \"$3\"; kill -9 $$"),
+         {":( GetExitCodeProcess failure :("}},
+        {"exit code 1", standIn("printf updated > \"$3\"; exit 1"), exitCodeBlock("1")},
+        {"exit code 255", standIn("exit 255"), exitCodeBlock("255")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHost h;
+        state.sevenZipExe = c.exe;
+        EXPECT_FALSE(UpdateArchive(state, h, archive));
+        EXPECT_EQ(h.log, c.log);
+        expectUnchanged();
+        EXPECT_FALSE(fs::exists(backup()));
+    }
+}
+
+TEST_F(UpdateArchiveTest, BackupNameFromTheLastWriteTime)
+{
+    const struct {
+        std::time_t time;
+        const char* stamp;
+    } cases[] = {
+        {test::localTime(2023, 1, 30, 0, 16, 37), ".20230130_001636"}, // odd seconds round down
+        {test::localTime(2023, 1, 30, 0, 16, 36), ".20230130_001636"},
+        {test::localTime(1980, 1, 1, 0, 0, 0), ".19800101_000000"},
+        {test::localTime(2107, 12, 31, 23, 59, 59), ".21071231_235958"},
+        {test::localTime(1979, 12, 31, 23, 59, 59), ""},
+        {test::localTime(2108, 1, 1, 0, 0, 0), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        test::setModified(archive, c.time);
+        EXPECT_EQ(backupStamp(archive), c.stamp);
+    }
+    EXPECT_EQ(backupStamp(dir.file("m/absent.miz")), "");
+}
+
+TEST_F(UpdateArchiveTest, ExtensionIsReplacedWhateverItsCase)
+{
+    prepare("MY_MISSION.MIZ");
+    EXPECT_TRUE(UpdateArchive(state, host, archive));
+    EXPECT_EQ(state.backupPath, dir.file("m/MY_MISSION.20230130_001636"));
+    EXPECT_EQ(test::readBytes(state.backupPath), "original");
+}
+
+TEST_F(UpdateArchiveTest, ArchiveWithoutStampIsLeftAlone)
+{
+    for (const auto t : {test::localTime(1975, 6, 1, 12, 0, 0), test::localTime(2110, 6, 1, 12, 0, 0)}) {
+        RecordingHost h;
+        test::setModified(archive, t);
+        EXPECT_FALSE(UpdateArchive(state, h, archive));
+        EXPECT_EQ(h.log, updateFailureBlock());
+        expectUnchanged();
+    }
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir.path() / "m"))
+        files.push_back(e.path().filename());
+    EXPECT_EQ(files.size(), 2u); // the archive and the working folder
+}
+
+TEST_F(UpdateArchiveTest, ArchiveGoneBeforeItsTimeIsRead)
+{
+    fs::remove(archive);
+    EXPECT_FALSE(UpdateArchive(state, host, archive));
+    EXPECT_EQ(host.log, updateFailureBlock());
+    EXPECT_FALSE(fs::exists(archive));
+}
+
+TEST_F(UpdateArchiveTest, WritableBackupOfTheSameNameIsReplaced)
+{
+    test::writeBytes(backup(), "older backup");
+    EXPECT_TRUE(UpdateArchive(state, host, archive));
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_TRUE(host.errorBoxes.empty());
+    EXPECT_EQ(test::readBytes(backup()), "original");
+    EXPECT_EQ(test::readBytes(archive), "updated");
+}
+
+TEST_F(UpdateArchiveTest, ReadOnlyBackupStopsTheUpdate)
+{
+    test::writeBytes(backup(), "older backup");
+    fs::permissions(backup(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(UpdateArchive(state, host, archive));
+    EXPECT_EQ(host.log, (Lines{"Error deleting existing backup file :(", " - ReadOnly file ? "}));
+    ASSERT_EQ(host.errorBoxes.size(), 1u);
+    EXPECT_EQ(host.errorBoxes[0],
+              "Error deleting existing backup file :(\n'my_test_mission.20230130_001636'\n"
+              " - ? ReadOnly attribute\nPermission denied");
+    EXPECT_EQ(test::readBytes(backup()), "older backup");
+    expectUnchanged();
+    EXPECT_EQ(test::readBytes("my_test_mission.miz"), "updated"); // the updated copy stays
+}
+
+TEST_F(UpdateArchiveTest, ReadOnlyArchiveIsBackedUpButNotReplaced)
+{
+    fs::permissions(archive, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(UpdateArchive(state, host, archive));
+    EXPECT_EQ(host.log, updateFailureBlock());
+    expectUnchanged();
+    EXPECT_EQ(test::readBytes(backup()), "original");
+}
+
+TEST_F(UpdateArchiveTest, BackupThatCannotBeWritten)
+{
+    fs::create_directory(backup()); // a folder of that name: not a file to delete, and no copy lands there
+    EXPECT_FALSE(UpdateArchive(state, host, archive));
+    EXPECT_EQ(host.log, updateFailureBlock());
+    expectUnchanged();
+    EXPECT_TRUE(fs::is_empty(backup()));
+}
+
+TEST_F(UpdateArchiveTest, ArchiveReachedThroughALinkIsReplacedInItsPlace)
+{
+    // The archive's folder entry is a link to the real file elsewhere.
+    fs::create_directory(dir.path() / "real");
+    const auto real = dir.file("real/stored.miz");
+    fs::rename(archive, real);
+    fs::create_symlink(real, archive);
+    EXPECT_TRUE(UpdateArchive(state, host, archive));
+    EXPECT_TRUE(fs::is_symlink(archive));
+    EXPECT_EQ(test::readBytes(real), "updated");
+    EXPECT_EQ(test::readBytes(backup()), "original");
+}
+
+} // namespace
+} // namespace zrml
