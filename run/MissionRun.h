@@ -1,0 +1,32 @@
+#pragma once
+// The processing run: one archive from extraction through the header block,
+// the scan and the selection dialog to the archive update and the removal of
+// the working folder. The window, the command-line tool and the tests all
+// drive this same code through their RunHost.
+#include <functional>
+#include <string>
+
+#include "core/RunHost.h"
+#include "core/RunState.h"
+#include "mission/CheckMods.h"
+
+namespace zrml {
+
+// The Clear command: empties the mission text, the log, the entry indices,
+// the dialog's items and the remembered backup path, in this order.
+void ClearAll(RunState& state, RunHost& host);
+
+// The step between the load and the update: true when it changed and wrote
+// the mission text. The window's run uses CheckMods.
+using ScanStep = std::function<bool(RunState&, RunHost&)>;
+
+// Runs the whole job on one archive. The caller has set state.mizPath and
+// state.FLastPath (the archive's folder). Does nothing and gives false when a
+// run is already active; gives true otherwise.
+bool ProcessMission(RunState& state, RunHost& host, const std::string& archivePath,
+                    const ScanStep& scan = CheckMods);
+
+// The header block's first line, and the run's fixed log texts.
+inline const std::string kRule67 = "//" + std::string(65, '-');
+
+} // namespace zrml

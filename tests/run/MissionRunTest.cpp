@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "run/MissionRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace zrml {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingHost;
+
+const std::string kMission = "mission = \n"
+                             "{\n"
+                             "    [\"requiredModules\"] = \n"
+                             "    {\n"
+                             "        [\"A-4E-C\"] = \"A-4E-C\",\n"
+                             "        [\"Bronco-OV-10A\"] = \"Bronco-OV-10A\",\n"
+                             "    }, -- end of [\"requiredModules\"]\n"
+                             "    [\"date\"] = {},\n"
+                             "}\n";
+
+class MissionRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::sevenZipProgram().empty())
+            GTEST_SKIP() << "7zz is not installed";
+        state.sevenZipExe = "\"" + test::sevenZipProgram() + "\"";
+    }
+
+    // Builds <dir>/<name> holding `mission` and one more member.
+    std::string buildArchive(const std::string& name, const std::string* mission = &kMission)
+    {
+        const fs::path src = dir.path() / "src";
+        fs::create_directories(src / "l10n" / "DEFAULT");
+        if (mission)
+            test::writeBytes(src / "mission", *mission);
+        test::writeBytes(src / "l10n" / "DEFAULT" / "dictionary", "dictionary = {}\n");
+        const std::string archive = dir.file(name);
+        test::makeZip(archive, src.string());
+        fs::remove_all(src);
+        return archive;
+    }
+
+    void intake(const std::string& archive)
+    {
+        state.mizPath = archive;
+        state.FLastPath = dir.str() + "/";
+    }
+
+    test::CwdGuard cwd;
+    test::TempDir dir;
+    RunState state;
+    RecordingHost host;
+};
+
+TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
+{
+    const std::string archive = buildArchive("my_test_mission.miz");
+    const std::string original = test::readBytes(archive);
+    intake(archive);
+    host.status = "old status";
+    host.log = {"Searching a 7-Zip installation ..."};
+    host.onDialog = [](RecordingHost& h) {
+        h.modChecks[1] = true;
+        return int(mrOk);
+    };
+
+    ASSERT_TRUE(ProcessMission(state, host, archive));
+
+    const std::vector<std::string> expected = {
+        "//-----------------------------------------------------------------",
+        "Program: ZORVELT-RML - DCS: Zorvelt",
+        "Version: 2.1.0.61",
+        "User:    pilot@hangar",
+        "//-----------------------------------------------------------------",
+        "",
+        "Mission file : 'my_test_mission.miz'",
+        "Lines read   : 9",
+        "Save path    : '" + dir.str() + "/'",
+        "Working dir  : '" + dir.str() + "/tmp-rml-7z'",
+        "",
+        "Required modules list entries:",
+        std::string(67, '-'),
+        "Found '[\"A-4E-C\"] = \"A-4E-C\",' on line 5",
+        "Found '[\"Bronco-OV-10A\"] = \"Bronco-OV-10A\",' on line 6",
+        "",
+        "Neutralized: --Bronco-OV-10A\"] = \"Bronco-OV-10A\",",
+        "",
+        "New mission file with changes: 'mission'",
+        "",
+        "Updated .miz file with modified 'mission' :)",
+        "",
+        "",
+    };
+    EXPECT_EQ(host.log, expected);
+    EXPECT_EQ(host.currentLine, int(expected.size()) - 1);
+    EXPECT_EQ(host.status, "Processing 'my_test_mission.miz' ... done");
+    EXPECT_EQ(host.busyChanges, (std::vector<std::string>{"busy", "idle"}));
+    EXPECT_EQ(host.controlEvents, (std::vector<std::string>{"Exit:off", "Open:off", "Clear:off", "Save:off",
+                                                            "Save:on", "Clear:on", "Open:on", "Exit:on"}));
+    EXPECT_EQ(fs::current_path(), dir.path());
+    EXPECT_FALSE(fs::exists(dir.path() / "tmp-rml-7z"));
+    EXPECT_FALSE(state.runActive);
+
+    ASSERT_FALSE(state.backupPath.empty());
+    EXPECT_EQ(test::readBytes(state.backupPath), original);
+    const auto mission = test::extractMember(archive, "mission");
+    ASSERT_TRUE(mission);
+    EXPECT_NE(mission->find("        --Bronco-OV-10A\"] = \"Bronco-OV-10A\",\r\n"), std::string::npos);
+    EXPECT_NE(mission->find("        [\"A-4E-C\"] = \"A-4E-C\",\r\n"), std::string::npos);
+    EXPECT_EQ(test::extractMember(archive, "l10n/DEFAULT/dictionary"), "dictionary = {}\n");
+}
+
+TEST_F(MissionRunTest, OtherExtensionIsCancelledWithoutTouchingAnything)
+{
+    const std::string file = dir.file("notes.zip");
+    test::writeBytes(file, "not an archive");
+    intake(file);
+    host.status = "Processing 'x.miz' ... done";
+    host.log = {"old line"};
+    const fs::path before = fs::current_path();
+
+    ASSERT_TRUE(ProcessMission(state, host, file));
+
+    EXPECT_EQ(host.log, (std::vector<std::string>{":( Processing cancelled :(", ""}));
+    EXPECT_EQ(host.currentLine, 1);
+    EXPECT_EQ(host.status, "Processing 'x.miz' ... done");
+    EXPECT_TRUE(host.controlEvents.empty());
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_EQ(host.busyChanges, (std::vector<std::string>{"busy", "idle"}));
+}
+
+TEST_F(MissionRunTest, ArchiveWithoutMissionGoesOnWithAnEmptyText)
+{
+    const std::string archive = buildArchive("empty.miz", nullptr);
+    const std::string original = test::readBytes(archive);
+    intake(archive);
+
+    ASSERT_TRUE(ProcessMission(state, host, archive));
+
+    ASSERT_GE(host.log.size(), 12u);
+    EXPECT_EQ(host.log[7], "Lines read   : 0");
+    EXPECT_EQ(host.log[10], "Ooops :( empty mission?!");
+    EXPECT_EQ(host.log[11], "");
+    EXPECT_EQ(host.log.size(), 12u);
+    EXPECT_EQ(host.status, "Ooops :( empty mission?! done");
+    EXPECT_EQ(host.dialogShows, 0);
+    EXPECT_EQ(test::readBytes(archive), original);
+    EXPECT_FALSE(fs::exists(dir.path() / "tmp-rml-7z"));
+}
+
+TEST_F(MissionRunTest, LeavingTheListUnchangedDoesNotTouchTheArchive)
+{
+    const std::string archive = buildArchive("keep.miz");
+    const std::string original = test::readBytes(archive);
+    intake(archive);
+
+    ASSERT_TRUE(ProcessMission(state, host, archive));
+
+    const std::vector<std::string> tail(host.log.end() - 4, host.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"", "No changes made.", "", ""}));
+    EXPECT_EQ(test::readBytes(archive), original);
+    EXPECT_TRUE(state.backupPath.empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "tmp-rml-7z"));
+    EXPECT_EQ(host.status, "Processing 'keep.miz' ... done");
+}
+
+TEST_F(MissionRunTest, FailedUpdateIsReportedAndTheRunCloses)
+{
+    const std::string archive = buildArchive("locked.miz");
+    intake(archive);
+    host.onDialog = RecordingHost::checkAll;
+    // A working copy that 7-Zip cannot write: the update run fails.
+    const ScanStep scanThenBlock = [](RunState& s, RunHost& h) {
+        const bool changed = CheckMods(s, h);
+        fs::remove(s.mizName);
+        fs::create_directory(s.mizName);
+        return changed;
+    };
+
+    ASSERT_TRUE(ProcessMission(state, host, archive, scanThenBlock));
+
+    const auto failed = std::find(host.log.begin(), host.log.end(), "Archive update failed :(");
+    ASSERT_NE(failed, host.log.end());
+    EXPECT_EQ(host.log.end() - failed, 3); // its empty line and the run's last line
+    EXPECT_EQ(host.controlEvents.back(), "Exit:on");
+    EXPECT_FALSE(fs::exists(dir.path() / "tmp-rml-7z"));
+}
+
+TEST_F(MissionRunTest, ErrorInAStepEndsTheRunEarlyButClosesIt)
+{
+    const std::string archive = buildArchive("broken.miz");
+    const std::string original = test::readBytes(archive);
+    intake(archive);
+    const ScanStep failing = [](RunState&, RunHost&) -> bool {
+        throw std::runtime_error("Cannot create file 'mission': Permission denied");
+    };
+
+    ASSERT_TRUE(ProcessMission(state, host, archive, failing));
+
+    ASSERT_GE(host.log.size(), 2u);
+    EXPECT_EQ(host.log[host.log.size() - 2],
+              ":( Processing stopped: Cannot create file 'mission': Permission denied :(");
+    EXPECT_EQ(host.log.back(), "");
+    EXPECT_EQ(host.status, "Processing 'broken.miz' ... done");
+    EXPECT_EQ(host.controlEvents.size(), 8u);
+    EXPECT_EQ(host.busyChanges.back(), "idle");
+    EXPECT_EQ(fs::current_path(), dir.path());
+    EXPECT_FALSE(fs::exists(dir.path() / "tmp-rml-7z"));
+    EXPECT_EQ(test::readBytes(archive), original);
+    EXPECT_FALSE(state.runActive);
+}
+
+TEST_F(MissionRunTest, SecondRunWhileOneIsActiveIsRefused)
+{
+    const std::string archive = buildArchive("one.miz");
+    intake(archive);
+    bool refused = false;
+    host.onDialog = [&](RecordingHost& h) {
+        refused = !ProcessMission(state, h, archive);
+        return int(mrCancel);
+    };
+
+    ASSERT_TRUE(ProcessMission(state, host, archive));
+
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(host.dialogShows, 1);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "No changes made."), 1);
+}
+
+} // namespace
+} // namespace zrml
