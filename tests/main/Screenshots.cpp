@@ -18,9 +18,7 @@ int main(int argc, char** argv)
     zrml::ui::TfrmReqMods dialog;
     for (const char* name : {"A-4E-C", "Hercules", "SA342 Gazelle"})
         dialog.addItem(QString::fromLatin1(name));
-    dialog.show();
-    dialog.chkReqMods->item(1)->setCheckState(Qt::Checked);
-    dialog.chkReqModsMouseUp();
+    dialog.show(); // as a run first shows it: nothing checked, "Remove Selected" disabled
 
     zrml::ui::TfrmMainRML window(&dialog);
     for (const char* line :
