@@ -1,0 +1,277 @@
+#include "ui/reqmods/uReqModList.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "core/RunHost.h"
+
+namespace zrml::ui {
+
+TfrmReqMods* frmReqMods = nullptr;
+
+namespace {
+
+enum class Picture { SelectAll, UnselectAll, Remove, Keep };
+
+// Draws one 16 x 16 button picture; the disabled look is the same shape in grey.
+QPixmap drawPicture(Picture picture, bool disabled)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor grey(150, 150, 150);
+    auto pick = [&](QColor c) { return disabled ? grey : c; };
+    switch (picture) {
+    case Picture::SelectAll:
+    case Picture::UnselectAll:
+        p.setPen(QPen(pick(QColor(40, 40, 40)), 1));
+        p.setBrush(disabled ? QColor(235, 235, 235) : Qt::white);
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+        if (picture == Picture::SelectAll) {
+            p.setPen(QPen(pick(QColor(0, 120, 0)), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5)}));
+        }
+        break;
+    case Picture::Remove:
+        p.setPen(QPen(pick(QColor(200, 30, 30)), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case Picture::Keep:
+        p.setPen(Qt::NoPen);
+        p.setBrush(pick(QColor(30, 140, 60)));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5.5)}));
+        break;
+    }
+    return pm;
+}
+
+QIcon makeIcon(Picture picture)
+{
+    QIcon icon;
+    icon.addPixmap(drawPicture(picture, false), QIcon::Normal);
+    icon.addPixmap(drawPicture(picture, true), QIcon::Disabled);
+    return icon;
+}
+
+QFont dialogFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+TSpeedButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* hint,
+                         Picture picture, QRect geometry)
+{
+    auto* b = new TSpeedButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QLatin1String(caption));
+    b->setToolTip(QLatin1String(hint));
+    b->setIcon(makeIcon(picture));
+    b->setGeometry(geometry);
+    return b;
+}
+
+} // namespace
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(false);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(16, 16));
+}
+
+void TSpeedButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionButton panel;
+    panel.initFrom(this);
+    panel.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+    p.drawPrimitive(QStyle::PE_PanelButtonCommand, panel);
+
+    const int shift = isDown() ? 1 : 0;
+    const QSize is = iconSize();
+    const QRect iconRect(kMargin + shift, (height() - is.height()) / 2 + shift, is.width(), is.height());
+    icon().paint(&p, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    const QRect textRect(iconRect.right() + 1 + kSpacing, shift, width() - iconRect.right() - 1 - kSpacing,
+                         height());
+    style()->drawItemText(&p, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
+                          isEnabled(), text(), QPalette::ButtonText);
+}
+
+TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent)
+{
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+bool TCheckListBox::viewportEvent(QEvent* event)
+{
+    const bool handled = QListWidget::viewportEvent(event);
+    if (event->type() == QEvent::MouseButtonRelease)
+        emit mouseUp();
+    return handled;
+}
+
+TfrmReqMods::TfrmReqMods(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmReqMods"));
+    // A title bar without any button: no system menu, close, minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("RML Configuration"));
+    setFont(dialogFont());
+    setSizeGripEnabled(false);
+
+    lblTitle = new QLabel(QStringLiteral("Active entries in the Required Modules List (RML)"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->move(16, 16);
+    lblTitle->adjustSize();
+
+    chkReqMods = new TCheckListBox(this);
+    chkReqMods->setObjectName(QStringLiteral("chkReqMods"));
+    chkReqMods->setGeometry(16, 32, 298, 155);
+
+    btnSelectAll = makeButton(this, "btnSelectAll", "Select All", "Select all RML entries",
+                              Picture::SelectAll, QRect(16, 194, 105, 25));
+    btnUnselectAll = makeButton(this, "btnUnselectAll", "Unselect All", "Unselect all RML entries",
+                                Picture::UnselectAll, QRect(208, 194, 105, 25));
+    btnRemoveSelected =
+        makeButton(this, "btnRemoveSelected", "Remove Selected", "Remove the selected entries from the RML",
+                   Picture::Remove, QRect(16, 242, 129, 33));
+    btnDoNotChange = makeButton(this, "btnDoNotChange", "Do Not Change", "Do not make changes to the RML",
+                                Picture::Keep, QRect(184, 242, 129, 33));
+    btnRemoveSelected->setEnabled(false);
+
+    connect(btnSelectAll, &QToolButton::clicked, this, &TfrmReqMods::btnSelectAllClick);
+    connect(btnUnselectAll, &QToolButton::clicked, this, &TfrmReqMods::btnUnselectAllClick);
+    connect(btnRemoveSelected, &QToolButton::clicked, this, &TfrmReqMods::btnRemoveSelectedClick);
+    connect(btnDoNotChange, &QToolButton::clicked, this, &TfrmReqMods::btnDoNotChangeClick);
+    connect(chkReqMods, &TCheckListBox::mouseUp, this, &TfrmReqMods::chkReqModsMouseUp);
+
+    // The design's outer minimum (351 x 331) is exactly the design client area plus the frame.
+    setMinimumSize(kDesignClientSize);
+    resize(kDesignClientSize);
+    move(584, 291);
+    chkReqMods->setFocus();
+}
+
+bool TfrmReqMods::anyChecked() const
+{
+    for (int i = 0; i < chkReqMods->count(); ++i)
+        if (chkReqMods->item(i)->checkState() == Qt::Checked)
+            return true;
+    return false;
+}
+
+void TfrmReqMods::btnSelectAllClick()
+{
+    for (int i = 0; i < chkReqMods->count(); ++i)
+        if (chkReqMods->item(i)->checkState() != Qt::Checked)
+            chkReqMods->item(i)->setCheckState(Qt::Checked);
+    btnRemoveSelected->setEnabled(anyChecked());
+}
+
+void TfrmReqMods::btnUnselectAllClick()
+{
+    for (int i = 0; i < chkReqMods->count(); ++i)
+        if (chkReqMods->item(i)->checkState() == Qt::Checked)
+            chkReqMods->item(i)->setCheckState(Qt::Unchecked);
+    btnRemoveSelected->setEnabled(anyChecked());
+}
+
+void TfrmReqMods::chkReqModsMouseUp()
+{
+    btnRemoveSelected->setEnabled(anyChecked());
+}
+
+void TfrmReqMods::btnRemoveSelectedClick()
+{
+    int result = zrml::mrCancel;
+    for (int i = 0; i < chkReqMods->count(); ++i)
+        if (chkReqMods->item(i)->checkState() == Qt::Checked)
+            result = zrml::mrOk;
+    done(result);
+}
+
+void TfrmReqMods::btnDoNotChangeClick()
+{
+    chkReqMods->clear();
+    done(zrml::mrCancel);
+}
+
+void TfrmReqMods::clearItems()
+{
+    chkReqMods->clear();
+}
+
+void TfrmReqMods::addItem(const QString& name)
+{
+    auto* item = new QListWidgetItem(name, chkReqMods);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+}
+
+int TfrmReqMods::count() const
+{
+    return chkReqMods->count();
+}
+
+bool TfrmReqMods::checked(int index) const
+{
+    const QListWidgetItem* item = chkReqMods->item(index);
+    return item && item->checkState() == Qt::Checked;
+}
+
+int TfrmReqMods::showModal()
+{
+    setResult(0);
+    chkReqMods->setFocus();
+    return exec();
+}
+
+void TfrmReqMods::keyPressEvent(QKeyEvent* event)
+{
+    // No default and no cancel button: Enter and Escape leave the dialog open.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TfrmReqMods::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    layoutControls();
+}
+
+void TfrmReqMods::layoutControls()
+{
+    // Distances to the right and bottom edges as designed for the 335 x 292 client area.
+    const int w = width();
+    const int h = height();
+    chkReqMods->setGeometry(16, 32, w - 16 - 21, h - 32 - 105);
+    btnSelectAll->move(16, h - 98);
+    btnUnselectAll->move(w - 127, h - 98);
+    btnRemoveSelected->move(16, h - 50);
+    btnDoNotChange->move(w - 151, h - 50);
+}
+
+} // namespace zrml::ui
