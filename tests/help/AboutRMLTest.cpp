@@ -101,7 +101,20 @@ TEST_F(AboutWindow, MessagesAreComposedAsDesigned)
     about.ShowVersionInfo();
     ASSERT_EQ(MessageBoxes::messages().size(), 2);
     EXPECT_EQ(MessageBoxes::messages()[0].toStdString(), about.programInfoMessage());
-    EXPECT_EQ(MessageBoxes::messages()[1].toStdString(), about.versionInfoMessage());
+    EXPECT_EQ(MessageBoxes::messages()[1], versionInfoDisplayText(about.versionInfoMessage()));
+}
+
+TEST_F(AboutWindow, VersionInfoIsShownAsATableOfItsLines)
+{
+    const QString html =
+        versionInfoDisplayText("Title:\r\rProduct:\t\rVersion:\t\t1 <b> & 2\rAuthor:\t\tA\tB");
+    EXPECT_TRUE(html.startsWith("<html><table"));
+    EXPECT_EQ(html.count("<tr>"), 5);
+    EXPECT_TRUE(html.contains("<td colspan=\"2\">Title:</td>"));
+    EXPECT_TRUE(html.contains("<td colspan=\"2\">&nbsp;</td>"));
+    EXPECT_TRUE(html.contains(">Product:</td><td></td>"));
+    EXPECT_TRUE(html.contains(">Version:</td><td>1 &lt;b&gt; &amp; 2</td>"));
+    EXPECT_TRUE(html.contains(">Author:</td><td>A\tB</td>"));
 }
 
 TEST_F(AboutWindow, OnlyTheFileNameIsUpperCased)
@@ -175,7 +188,7 @@ TEST_F(AboutWindow, Screenshots)
     TfrmAbout about;
     about.show();
     ASSERT_TRUE(about.grab().save(QString::fromLocal8Bit(dir) + "/about.png"));
-    QMessageBox box(QMessageBox::NoIcon, "Test_help_ui", QString::fromStdString(about.versionInfoMessage()),
+    QMessageBox box(QMessageBox::NoIcon, "Test_help_ui", versionInfoDisplayText(about.versionInfoMessage()),
                     QMessageBox::Ok);
     box.show();
     ASSERT_TRUE(box.grab().save(QString::fromLocal8Bit(dir) + "/version-info.png"));

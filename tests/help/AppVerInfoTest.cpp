@@ -240,7 +240,8 @@ TEST(AppVerInfo, DamagedBlocksGiveEmptyAnswers)
         {"no translation array", tree([](VersionNode& r) { r.children.pop_back(); }), u"", u"2.1.0.61"},
         {"text without its NUL, a node following", tree([&](VersionNode& r) {
              VersionNode& v = table(r).children[0];
-             v.value.resize(v.value.size() - 2);
+             v.value.pop_back(); // the NUL's two bytes
+             v.value.pop_back();
              v.valueLength = 8;
          }),
          u"040904e4", u"2.1.0.61"},

@@ -2,6 +2,10 @@
 # Gives an executable the program's version resource, made from VersionInfo.txt:
 # on Windows a compiled resource script, elsewhere the binary block embedded in
 # the ELF section that TAppVerInfo reads back from the program's own file.
+if(WIN32)
+  enable_language(RC)
+endif()
+
 function(zrml_add_version_resource target)
   set(table ${ZRML_VERSION_TABLE})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_version)

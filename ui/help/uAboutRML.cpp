@@ -130,6 +130,25 @@ QString longTimeFormat()
 
 } // namespace
 
+QString versionInfoDisplayText(const std::string& message)
+{
+    QString html = QStringLiteral("<html><table cellspacing=\"0\" cellpadding=\"0\">");
+    for (const QString& line : unicode(message).split(u'\r')) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab < 0) {
+            html += QStringLiteral("<tr><td colspan=\"2\">%1</td></tr>")
+                        .arg(line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped());
+            continue;
+        }
+        qsizetype value = tab;
+        while (value < line.size() && line[value] == u'\t')
+            ++value;
+        html += QStringLiteral("<tr><td style=\"padding-right:12px\">%1</td><td>%2</td></tr>")
+                    .arg(line.left(tab).toHtmlEscaped(), line.mid(value).toHtmlEscaped());
+    }
+    return html + QStringLiteral("</table></html>");
+}
+
 QString dateTimeText(const zrml::platform::LocalDateTime& t)
 {
     const QLocale locale = QLocale::system();
@@ -290,5 +309,5 @@ void TfrmAbout::ShowProgramInfo()
 
 void TfrmAbout::ShowVersionInfo()
 {
-    zrml::ui::MessageBoxes::showMessage(this, unicode(versionInfoMessage()));
+    zrml::ui::MessageBoxes::showMessage(this, versionInfoDisplayText(versionInfoMessage()));
 }

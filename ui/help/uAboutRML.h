@@ -67,6 +67,11 @@ private:
     QString FExeFileName;
 };
 
+// The version-information message as the message box shows it: a table of
+// its lines, so that each value starts at the same place in any font; a tab
+// run separates the caption from the value. The message itself is unchanged.
+QString versionInfoDisplayText(const std::string& message);
+
 // A local date and time as the user's short date, a blank and the user's long
 // time; only the date when the time is exactly midnight.
 QString dateTimeText(const zrml::platform::LocalDateTime& t);
