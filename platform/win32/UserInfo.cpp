@@ -1,0 +1,33 @@
+#include "platform/UserInfo.h"
+
+#include <windows.h>
+
+namespace zrml::platform {
+
+std::string nameInBuffer(std::string_view name, std::size_t bufferSize)
+{
+    name = name.substr(0, name.find('\0'));
+    if (name.size() + 1 > bufferSize)
+        return {};
+    return std::string(name);
+}
+
+std::string localUserName()
+{
+    char name[kNameBufferSize] = {};
+    DWORD size = kNameBufferSize;
+    if (!GetUserNameA(name, &size))
+        return {};
+    return nameInBuffer(std::string_view(name, kNameBufferSize));
+}
+
+std::string localComputerName()
+{
+    char name[kNameBufferSize] = {};
+    DWORD size = kNameBufferSize;
+    if (!GetComputerNameA(name, &size))
+        return {};
+    return nameInBuffer(std::string_view(name, kNameBufferSize));
+}
+
+} // namespace zrml::platform
