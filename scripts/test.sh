@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (installing what is missing), checks the formatting and
 # runs the whole test suite twice: a normal build, and a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Then cross-builds the
+# UI-free part for Windows, so that its Win32 layer keeps compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -21,4 +22,7 @@ for variant in debug asan; do
   cmake --build "build/$variant" -j "$jobs" >/dev/null
   (cd "build/$variant" && ctest --output-on-failure -j "$jobs")
 done
+echo "== cross build of the UI-free part for Windows (mingw-w64)"
+cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+cmake --build build/win64 -j "$jobs" --target zrml_run zrml_settings zrml_verinfo >/dev/null
 echo "== all tests passed"
