@@ -236,8 +236,9 @@ TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)
             args.insert(args.begin() + 1, {"--7z", sevenZip});
         const CliResult r = runCli(args);
         EXPECT_EQ(r.status, c.status) << args[0] << " " << args.back() << "\n" << r.err;
-        if (!c.err.empty())
+        if (!c.err.empty()) {
             EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        }
     }
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
