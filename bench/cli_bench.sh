@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Times `zorvelt-rml-cli remove --all` on large archives next to the bare
+# commands that such a run has to perform (copy in, 7zz e, 7zz a, backup
+# copy, copy out), and prints the tool's own share of the total.
+# Usage: bench/cli_bench.sh [CLI] [7ZZ] [REPEATS]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cli="${1:-/work/build/cli/cli/zorvelt-rml-cli}"
+sz="${2:-/usr/bin/7zz}"
+reps="${3:-3}"
+fixtures="${ZRML_FIXTURES:-}"
+for guess in "$here/../shared/fixtures/missions" "$here/../../shared/fixtures/missions"; do
+  [ -z "$fixtures" ] && [ -d "$guess" ] && fixtures="$guess"
+done
+source_miz="$fixtures/ninchistudios__DCS_Missions__Pretense_caucasus_1.7.2.miz"
+[ -x "$cli" ] || { echo "no tool at $cli" >&2; exit 2; }
+[ -f "$source_miz" ] || { echo "no fixture at $source_miz" >&2; exit 2; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+now() { date +%s.%N; }
+
+# The fixture's list is empty and opens in the single-quote form that the
+# scan does not know: give it the editor's start line and one entry, so that
+# the run really updates.
+mkdir "$work/prep"
+cp "$source_miz" "$work/prep/pretense.miz"
+chmod u+w "$work/prep/pretense.miz"
+(cd "$work/prep" && "$sz" e -y -- pretense.miz mission >/dev/null)
+awk 'index($0, "['"'"'requiredModules'"'"']=") == 5 { $0 = "    [\"requiredModules\"] = " }
+  !done && index($0, "end of [\"requiredModules\"]") { print "        [\"A-4E-C\"] = \"A-4E-C\","; done = 1 } { print }' \
+  "$work/prep/mission" >"$work/prep/mission.new"
+mv "$work/prep/mission.new" "$work/prep/mission"
+(cd "$work/prep" && "$sz" a -- pretense.miz mission >/dev/null)
+
+# A larger one: the same mission followed by a commented-out copy of itself.
+cp "$work/prep/pretense.miz" "$work/prep/large.miz"
+sed 's/^/-- /' "$work/prep/mission" >"$work/prep/copy"
+cat "$work/prep/copy" >>"$work/prep/mission"
+rm "$work/prep/copy"
+(cd "$work/prep" && "$sz" a -- large.miz mission >/dev/null)
+rm "$work/prep/mission"
+
+bare_run() { # the file work of one run, without the tool
+  local dir="$1" name="$2"
+  mkdir "$dir/tmp-rml-7z"
+  cp -p "$dir/$name" "$dir/tmp-rml-7z/$name"
+  (cd "$dir/tmp-rml-7z" && "$sz" e -y -- "$name" >/dev/null && "$sz" a -- "$name" mission >/dev/null)
+  cp -p "$dir/$name" "$dir/${name%.miz}.backup"
+  cp "$dir/tmp-rml-7z/$name" "$dir/$name"
+  rm -rf "$dir/tmp-rml-7z"
+}
+
+printf '%-14s %10s %10s %10s %9s\n' archive "mission MB" "tool s" "bare s" overhead
+for name in pretense.miz large.miz; do
+  mb=$("$sz" l -slt -- "$work/prep/$name" mission | awk '/^Size = / { s = $3 } END { printf "%.1f", s / 1e6 }')
+  best_tool="" best_bare=""
+  for _ in $(seq "$reps"); do
+    rm -rf "$work/t" "$work/b" && mkdir "$work/t" "$work/b"
+    cp -p "$work/prep/$name" "$work/t/$name"
+    cp -p "$work/prep/$name" "$work/b/$name"
+    t0=$(now); "$cli" remove --all --quiet --7z "$sz" "$work/t/$name" 2>/dev/null; t1=$(now)
+    ls "$work/t/${name%.miz}".2* >/dev/null 2>&1 || { echo "the run on $name made no backup" >&2; exit 1; }
+    bare_run "$work/b" "$name"; t2=$(now)
+    tool=$(echo "$t1 - $t0" | bc -l); bare=$(echo "$t2 - $t1" | bc -l)
+    if [ -z "$best_tool" ] || [ "$(echo "$tool < $best_tool" | bc -l)" = 1 ]; then best_tool=$tool; fi
+    if [ -z "$best_bare" ] || [ "$(echo "$bare < $best_bare" | bc -l)" = 1 ]; then best_bare=$bare; fi
+  done
+  overhead=$(echo "($best_tool - $best_bare) * 100 / $best_tool" | bc -l)
+  printf '%-14s %10s %10.3f %10.3f %8.1f%%\n' "$name" "$mb" "$best_tool" "$best_bare" "$overhead"
+done

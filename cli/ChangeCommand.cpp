@@ -1,0 +1,135 @@
+#include "cli/ChangeCommand.h"
+
+#include <memory>
+#include <ostream>
+
+#include "cli/ScratchDir.h"
+#include "core/Paths.h"
+#include "mission/CheckMods.h"
+#include "mission/RestoreMods.h"
+#include "mission/RmlScan.h"
+#include "platform/FileSystem.h"
+
+namespace zrml::cli {
+
+namespace {
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+const char* const kChangeOptions =
+    "  --all          pick every entry\n"
+    "  --module NAME  pick the entries of this module (repeat for more; also\n"
+    "                 --module=NAME); names are compared exactly\n"
+    "  --dry-run      report what would change and change nothing: no backup,\n"
+    "                 no working folder, the archive keeps its bytes and time\n"
+    "  --quiet        print nothing on standard output\n"
+    "  --json         print one JSON document instead of the log\n"
+    "  --7z EXE       the 7-Zip console program (default: the registry entry)\n"
+    "  -h, --help     show this help\n";
+
+} // namespace
+
+ArchiveReport ChangeCommand::processArchive(const std::string& path, const Options& options, Context& context)
+{
+    ArchiveReport report;
+    report.path = path;
+
+    // A dry run is a real run on a copy in a private folder; its log is then
+    // made to read as if it had run beside the archive.
+    std::unique_ptr<ScratchDir> scratch;
+    std::string runPath = path;
+    if (options.dryRun && asciiLower(ExtractFileExt(path)) == ".miz") {
+        scratch = std::make_unique<ScratchDir>();
+        runPath = scratch->folder() + ExtractFileName(path);
+        platform::copyFileNew(path, runPath);
+    }
+    CurrentDirRestorer restorer(context.startDir);
+
+    RunState state;
+    state.sevenZipExe = context.sevenZipExe;
+    state.mizPath = runPath;
+    state.FLastPath = ExtractFilePath(runPath);
+    CliHost host(options.selection, context.exeName, context.user, context.err);
+
+    bool scanChanged = false;
+    const ScanStep scan = [&](RunState& s, RunHost& h) {
+        report.entries = rmlEntries(s.slMission);
+        scanChanged = scan_(s, h);
+        for (const EntryInfo& e : report.entries) {
+            const std::string_view now = rml::trimLeft(s.slMission.line(e.line - 1));
+            if (now != e.text)
+                report.changed.push_back(EntryInfo{e.line, e.module, !e.active, std::string(now)});
+        }
+        return scanChanged;
+    };
+    ProcessMission(state, host, runPath, scan);
+
+    report.log = host.log();
+    report.backup = state.backupPath;
+    if (scratch) {
+        const std::string real = ExtractFilePath(path);
+        for (std::string& line : report.log)
+            replaceAll(line, scratch->folder(), real);
+        replaceAll(report.backup, scratch->folder(), real);
+    }
+
+    report.reason = failureReason(state.missionFile, report.log);
+    bool updated = false;
+    for (const std::string& line : report.log)
+        updated = updated || line == "Updated .miz file with modified 'mission' :)";
+    if (report.reason.empty() && scanChanged && !updated)
+        report.reason = "archive update failed";
+    if (!updated)
+        report.backup.clear();
+    report.outcome = !report.reason.empty() ? "failed" : updated ? "changed" : "unchanged";
+    return report;
+}
+
+void ChangeCommand::printText(const ArchiveReport& report, const Options& options, std::ostream& out) const
+{
+    if (options.quiet)
+        return;
+    for (const std::string& line : report.log)
+        out << line << '\n';
+    if (options.dryRun)
+        out << "Dry run: '" << report.path << "' was not changed.\n\n";
+}
+
+Remove::Remove() : ChangeCommand(CheckMods)
+{
+}
+
+std::string Remove::help() const
+{
+    return std::string("Usage: zorvelt-rml-cli remove (--all | --module NAME...) [--dry-run] [--json]\n"
+                       "                              [--quiet] [--7z EXE] PATH...\n"
+                       "\n"
+                       "Neutralises the picked active entries of every archive: each entry line\n"
+                       "becomes a Lua comment, the archive is backed up beside itself as\n"
+                       "NAME.yyyymmdd_hhmmss (its last-write time) and then updated. An archive\n"
+                       "where no active entry is picked is left as it is. Standard output carries\n"
+                       "the activity log of every run, as the window shows it.\n"
+                       "\n") +
+           kChangeOptions;
+}
+
+Restore::Restore() : ChangeCommand(RestoreMods)
+{
+}
+
+std::string Restore::help() const
+{
+    return std::string("Usage: zorvelt-rml-cli restore (--all | --module NAME...) [--dry-run] [--json]\n"
+                       "                               [--quiet] [--7z EXE] PATH...\n"
+                       "\n"
+                       "Makes the picked neutralised entries of every archive active again, with\n"
+                       "the same dated backup and update as remove.\n"
+                       "\n") +
+           kChangeOptions;
+}
+
+} // namespace zrml::cli

@@ -1,0 +1,280 @@
+#include "cli/Command.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "cli/ArchivePaths.h"
+#include "cli/Json.h"
+#include "cli/QuietStdout.h"
+#include "cli/UserInfo.h"
+#include "cli/Version.h"
+#include "mission/RmlScan.h"
+#include "platform/Registry.h"
+#include "sevenzip/Locator.h"
+
+namespace zrml::cli {
+
+namespace {
+
+// "--name=value" or "--name value"; gives false when arg is not --name.
+bool optionValue(const std::string& name, const std::vector<std::string>& args, std::size_t& i,
+                 std::string& value)
+{
+    const std::string& arg = args[i];
+    if (arg == name) {
+        if (i + 1 >= args.size())
+            throw UsageError("option '" + name + "' needs a value");
+        value = args[++i];
+        return true;
+    }
+    if (arg.starts_with(name + "=")) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+bool startsWith(const std::string& text, std::string_view prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+std::vector<EntryInfo> rmlEntries(const MissionText& text)
+{
+    std::vector<EntryInfo> out;
+    const rml::RmlRange range = rml::findRml(text);
+    for (std::size_t i = range.first; i < range.last; ++i) {
+        const std::string_view t = rml::trimLeft(text.line(i));
+        const bool active = rml::isActiveEntry(t);
+        if (active || rml::isNeutralisedEntry(t))
+            out.push_back(EntryInfo{i + 1, std::string(rml::moduleName(t)), active, std::string(t)});
+    }
+    return out;
+}
+
+std::string failureReason(const std::string& missionFile, const std::vector<std::string>& log)
+{
+    std::string firstLine;
+    for (const std::string& line : log)
+        if (!line.empty()) {
+            firstLine = line;
+            break;
+        }
+    if (missionFile == "invalid")
+        return firstLine.empty() || firstLine == ":( Processing cancelled :("
+                   ? "not a .miz archive"
+                   : "processing cancelled: " + firstLine;
+    for (const std::string& line : log)
+        if (startsWith(line, ":( Processing stopped"))
+            return line;
+    if (missionFile.empty()) {
+        for (const std::string& line : log)
+            if (startsWith(line, "Ooops :( 7-Zip exit code"))
+                return "7-Zip failure: " + line;
+        return "no mission member in the archive";
+    }
+    return {};
+}
+
+Options Command::parse(const std::vector<std::string>& args) const
+{
+    Options o;
+    bool moduleGiven = false;
+    bool endOfOptions = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string value;
+        if (endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
+            o.paths.push_back(arg);
+        } else if (arg == "--") {
+            endOfOptions = true;
+        } else if (arg == "-h" || arg == "--help") {
+            o.help = true;
+        } else if (arg == "--json") {
+            o.json = true;
+        } else if (optionValue("--7z", args, i, value)) {
+            if (value.empty())
+                throw UsageError("option '--7z' needs a value");
+            if (value.find('"') != std::string::npos)
+                throw UsageError("option '--7z': a path with a double quote cannot be run: '" + value + "'");
+            o.sevenZip = value;
+        } else if (changesArchives() && arg == "--quiet") {
+            o.quiet = true;
+        } else if (changesArchives() && arg == "--dry-run") {
+            o.dryRun = true;
+        } else if (changesArchives() && arg == "--all") {
+            o.selection.all = true;
+        } else if (changesArchives() && optionValue("--module", args, i, value)) {
+            if (value.empty())
+                throw UsageError("option '--module' needs a module name");
+            o.selection.modules.insert(value);
+            moduleGiven = true;
+        } else {
+            throw UsageError("unknown option '" + arg + "' for " + name());
+        }
+    }
+    if (o.help)
+        return o;
+    if (changesArchives()) {
+        if (o.selection.all && moduleGiven)
+            throw UsageError("options '--all' and '--module' exclude each other");
+        if (!o.selection.all && !moduleGiven)
+            throw UsageError(name() + " needs '--all' or '--module NAME'");
+    }
+    if (o.paths.empty())
+        throw UsageError(name() + " needs at least one PATH");
+    return o;
+}
+
+std::string Command::find7Zip(const Options& options, std::ostream& err) const
+{
+    if (!options.sevenZip.empty())
+        return "\"" + options.sevenZip + "\"";
+    CliHost search({}, {}, {}, err);
+    std::string exe;
+    try {
+        exe = Find7Zip(search);
+    } catch (const std::exception& e) {
+        search.addLogLine(std::string("Error: ") + e.what());
+    }
+    if (exe.empty()) {
+        // The window shows these lines at start-up; here they explain why
+        // every archive will fail.
+        for (const std::string& line : search.log())
+            if (!line.empty())
+                err << line << '\n';
+        err << "Name the 7-Zip program with --7z EXE.\n";
+    }
+    return exe;
+}
+
+int Command::execute(const std::vector<std::string>& args, const std::string& exeName, std::ostream& out,
+                     std::ostream& err)
+{
+    const Options options = parse(args);
+    if (options.help) {
+        out << help();
+        return 0;
+    }
+
+    std::error_code ec;
+    Context context{find7Zip(options, err),
+                    exeName,
+                    userAtComputer(),
+                    std::filesystem::current_path(ec).string(),
+                    out,
+                    err};
+    std::vector<std::string> emptyFolders;
+    const std::vector<ArchivePath> archives = expandArchivePaths(options.paths, &emptyFolders);
+    const bool progress = archives.size() > 1 && isatty(STDERR_FILENO);
+
+    std::vector<ArchiveReport> reports;
+    std::size_t index = 0;
+    for (const ArchivePath& archive : archives) {
+        ++index;
+        if (progress)
+            err << "[" << index << "/" << archives.size() << "] " << archive.path << '\n';
+        ArchiveReport report;
+        if (!archive.error.empty()) {
+            report.path = archive.path;
+            report.outcome = "failed";
+            report.reason = archive.error;
+        } else {
+            try {
+                const QuietStdout quiet;
+                report = processArchive(archive.path, options, context);
+            } catch (const std::exception& e) {
+                report.path = archive.path;
+                report.outcome = "failed";
+                report.reason = e.what();
+            }
+        }
+        if (!options.json)
+            printText(report, options, out);
+        if (report.failed())
+            err << exeName << ": " << report.path << ": " << report.reason << '\n';
+        reports.push_back(std::move(report));
+    }
+    for (const std::string& folder : emptyFolders)
+        err << exeName << ": no .miz archive below '" << folder << "'\n";
+
+    int status = 0;
+    for (const ArchiveReport& r : reports)
+        if (r.failed())
+            status = 1;
+    if (options.json)
+        printJson(reports, options, status, out);
+    out.flush();
+    return status;
+}
+
+void Command::printJson(const std::vector<ArchiveReport>& reports, const Options& options, int status,
+                        std::ostream& out) const
+{
+    JsonWriter w;
+    w.beginObject();
+    w.key("program");
+    w.value(kProgramName);
+    w.key("version");
+    w.value(kVersion);
+    w.key("command");
+    w.value(name());
+    w.key("dryRun");
+    w.value(options.dryRun);
+    w.key("archives");
+    w.beginArray();
+    for (const ArchiveReport& r : reports) {
+        w.beginObject();
+        w.key("path");
+        w.value(r.path);
+        w.key("outcome");
+        w.value(r.outcome);
+        w.key("reason");
+        r.reason.empty() ? w.null() : w.value(r.reason);
+        w.key("entries");
+        w.beginArray();
+        for (const EntryInfo& e : r.entries) {
+            w.beginObject();
+            w.key("line");
+            w.value(static_cast<long long>(e.line));
+            w.key("module");
+            w.value(e.module);
+            w.key("state");
+            w.value(e.active ? "active" : "neutralised");
+            w.endObject();
+        }
+        w.endArray();
+        w.key("changed");
+        w.beginArray();
+        for (const EntryInfo& e : r.changed) {
+            w.beginObject();
+            w.key("line");
+            w.value(static_cast<long long>(e.line));
+            w.key("module");
+            w.value(e.module);
+            w.key("text");
+            w.value(e.text);
+            w.endObject();
+        }
+        w.endArray();
+        w.key("backup");
+        r.backup.empty() ? w.null() : w.value(r.backup);
+        w.key("log");
+        w.beginArray();
+        for (const std::string& line : r.log)
+            w.value(line);
+        w.endArray();
+        w.endObject();
+    }
+    w.endArray();
+    w.key("exitStatus");
+    w.value(static_cast<long long>(status));
+    w.endObject();
+    out << w.text() << '\n';
+}
+
+} // namespace zrml::cli

@@ -1,0 +1,96 @@
+#pragma once
+// One class per command of the tool. The base class parses the options that
+// the commands share, finds 7-Zip, expands the PATH arguments and reports
+// every archive as text or as one JSON document.
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/CliHost.h"
+#include "mission/MissionText.h"
+
+namespace zrml::cli {
+
+// A bad command line; what() names the bad argument.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An RML entry as the report shows it.
+struct EntryInfo {
+    std::size_t line = 0; // 1-based
+    std::string module;
+    bool active = false;
+    std::string text; // the left-trimmed line
+};
+
+// Active and neutralised entries of the text's RML, in file order.
+std::vector<EntryInfo> rmlEntries(const MissionText& text);
+
+struct ArchiveReport {
+    std::string path;
+    std::string outcome; // "listed", "changed", "unchanged" or "failed"
+    std::string reason;  // why it failed
+    std::vector<EntryInfo> entries;
+    std::vector<EntryInfo> changed; // text holds the line as it is now
+    std::string backup;
+    std::vector<std::string> log;
+
+    bool failed() const { return outcome == "failed"; }
+};
+
+struct Options {
+    bool json = false;
+    bool quiet = false;
+    bool dryRun = false;
+    bool help = false;
+    Selection selection;
+    std::string sevenZip;
+    std::vector<std::string> paths;
+};
+
+// What every archive of one invocation shares.
+struct Context {
+    std::string sevenZipExe; // quoted, as the engine expects it
+    std::string exeName;
+    std::string user;
+    std::string startDir; // restored after every archive
+    std::ostream& out;
+    std::ostream& err;
+};
+
+class Command {
+public:
+    virtual ~Command() = default;
+
+    virtual std::string name() const = 0;
+    virtual std::string summary() const = 0;
+    virtual std::string help() const = 0;
+
+    // Runs the command on its arguments (those after the command's name) and
+    // gives the exit status: 0 all handled, 1 some archive failed. Throws
+    // UsageError for a bad command line.
+    int execute(const std::vector<std::string>& args, const std::string& exeName, std::ostream& out,
+                std::ostream& err);
+
+protected:
+    // Whether --all, --module, --dry-run and --quiet apply.
+    virtual bool changesArchives() const = 0;
+    virtual ArchiveReport processArchive(const std::string& path, const Options& options,
+                                         Context& context) = 0;
+    virtual void printText(const ArchiveReport& report, const Options& options, std::ostream& out) const = 0;
+
+private:
+    Options parse(const std::vector<std::string>& args) const;
+    std::string find7Zip(const Options& options, std::ostream& err) const;
+    void printJson(const std::vector<ArchiveReport>& reports, const Options& options, int status,
+                   std::ostream& out) const;
+};
+
+// Why a run that the engine ended gave no result: the extraction's answer
+// and the run's log decide.
+std::string failureReason(const std::string& missionFile, const std::vector<std::string>& log);
+
+} // namespace zrml::cli

@@ -1,0 +1,71 @@
+#include "cli/List.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "cli/ScratchDir.h"
+#include "core/Paths.h"
+#include "platform/FileSystem.h"
+#include "sevenzip/ExtractMission.h"
+
+namespace zrml::cli {
+
+std::string List::help() const
+{
+    return "Usage: zorvelt-rml-cli list [--json] [--7z EXE] PATH...\n"
+           "\n"
+           "Shows the required-modules entries of every archive: the 1-based line\n"
+           "number in `mission`, whether the entry is active or neutralised, and the\n"
+           "module name. Nothing is changed; the archive is read through a copy in a\n"
+           "private temporary folder.\n"
+           "\n"
+           "  --json      print one JSON document instead of text\n"
+           "  --7z EXE    the 7-Zip console program (default: the registry entry)\n"
+           "  -h, --help  show this help\n";
+}
+
+ArchiveReport List::processArchive(const std::string& path, const Options&, Context& context)
+{
+    ArchiveReport report;
+    report.path = path;
+    report.outcome = "failed";
+    if (asciiLower(ExtractFileExt(path)) != ".miz") {
+        report.reason = "not a .miz archive";
+        return report;
+    }
+
+    ScratchDir scratch;
+    CurrentDirRestorer restorer(context.startDir);
+    const std::string copy = scratch.folder() + ExtractFileName(path);
+    platform::copyFileNew(path, copy);
+
+    RunState state;
+    state.sevenZipExe = context.sevenZipExe;
+    CliHost host({}, context.exeName, context.user, context.err);
+    const std::string result = ExtractMission(state, host, copy);
+    report.log = host.log();
+    if (result != "mission") {
+        report.reason = failureReason(result, report.log);
+        return report;
+    }
+    state.slMission.loadFromFile(state.workDir + "mission");
+    report.entries = rmlEntries(state.slMission);
+    report.outcome = "listed";
+    return report;
+}
+
+void List::printText(const ArchiveReport& report, const Options&, std::ostream& out) const
+{
+    if (report.failed())
+        return;
+    out << report.path << '\n';
+    if (report.entries.empty())
+        out << "  no required-modules entries\n";
+    for (const EntryInfo& e : report.entries) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%8zu", e.line);
+        out << number << "  " << (e.active ? "active     " : "neutralised") << "  " << e.module << '\n';
+    }
+}
+
+} // namespace zrml::cli

@@ -1,0 +1,19 @@
+#pragma once
+#include "cli/Command.h"
+
+namespace zrml::cli {
+
+// Shows each archive's RML entries; changes nothing.
+class List : public Command {
+public:
+    std::string name() const override { return "list"; }
+    std::string summary() const override { return "show each archive's required-modules entries"; }
+    std::string help() const override;
+
+protected:
+    bool changesArchives() const override { return false; }
+    ArchiveReport processArchive(const std::string& path, const Options& options, Context& context) override;
+    void printText(const ArchiveReport& report, const Options& options, std::ostream& out) const override;
+};
+
+} // namespace zrml::cli

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "cli/UserInfo.h"
+#include "core/Paths.h"
+#include "mission/RmlScan.h"
+#include "run/MissionRun.h"
+#include "tests/support/TestSupport.h"
+
+extern char** environ;
+
+namespace zrml {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the tool as a child with its output caught in files; extraEnv entries
+// are "NAME=value".
+CliResult runCli(const Lines& args, const Lines& extraEnv = {})
+{
+    test::TempDir io;
+    const std::string outFile = io.file("out"), errFile = io.file("err");
+    Lines argvText = {ZRML_CLI_PATH};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Lines envText(extraEnv);
+    for (char** e = environ; *e; ++e)
+        envText.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    CliResult r;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int ws = 0;
+        waitpid(pid, &ws, 0);
+        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = test::readBytes(outFile);
+    r.err = test::readBytes(errFile);
+    return r;
+}
+
+Lines splitLines(const std::string& text)
+{
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines of a mission text, line breaks aside.
+Lines missionLines(const std::string& bytes)
+{
+    MissionText text;
+    text.loadFromBytes(bytes);
+    Lines lines;
+    for (std::size_t i = 0; i < text.count(); ++i)
+        lines.emplace_back(text.line(i));
+    return lines;
+}
+
+std::size_t activeCount(const std::string& missionBytes)
+{
+    MissionText text;
+    text.loadFromBytes(missionBytes);
+    return rml::activeEntries(text).size();
+}
+
+const std::string kMission = "mission = \n"
+                             "{\n"
+                             "    [\"requiredModules\"] = \n"
+                             "    {\n"
+                             "        [\"A-4E-C\"] = \"A-4E-C\",\n"
+                             "        [\"Bronco-OV-10A\"] = \"Bronco-OV-10A\",\n"
+                             "    }, -- end of [\"requiredModules\"]\n"
+                             "    [\"date\"] = {},\n"
+                             "}\n";
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::sevenZipProgram().empty())
+            GTEST_SKIP() << "7zz is not installed";
+        sevenZip = test::sevenZipProgram();
+    }
+
+    // Builds an archive holding `mission` (when given) and one more member.
+    std::string build(const std::string& path, const std::optional<std::string>& mission = kMission)
+    {
+        test::TempDir src;
+        fs::create_directories(src.path() / "l10n" / "DEFAULT");
+        if (mission)
+            test::writeBytes(src.path() / "mission", *mission);
+        test::writeBytes(src.path() / "l10n" / "DEFAULT" / "dictionary", "dictionary = {}\n");
+        fs::create_directories(fs::path(path).parent_path());
+        test::makeZip(path, src.str());
+        return path;
+    }
+
+    // Copies the real archives into folder (writable); empty when they are absent.
+    std::vector<fs::path> copyFixtures(const fs::path& folder)
+    {
+        std::vector<fs::path> out;
+        for (const fs::path& f : test::fixtureArchives()) {
+            const fs::path to = folder / f.filename();
+            fs::copy_file(f, to);
+            fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
+            out.push_back(to);
+        }
+        return out;
+    }
+
+    // The lines the window's log holds after a run on archive with the same choice.
+    Lines windowLog(const std::string& archive, const std::function<bool(const std::string&)>& picks)
+    {
+        test::CwdGuard cwd;
+        RunState state;
+        state.sevenZipExe = "\"" + sevenZip + "\"";
+        state.mizPath = archive;
+        state.FLastPath = ExtractFilePath(archive);
+        test::RecordingHost host;
+        host.exeName = "zorvelt-rml-cli";
+        host.user = cli::userAtComputer();
+        host.onDialog = [&](test::RecordingHost& h) {
+            bool any = false;
+            for (std::size_t i = 0; i < h.modNames.size(); ++i)
+                any |= bool(h.modChecks[i] = picks(h.modNames[i]));
+            return any ? int(mrOk) : int(mrCancel);
+        };
+        ProcessMission(state, host, archive);
+        return host.log;
+    }
+
+    std::string sevenZip;
+    test::TempDir dir;
+};
+
+TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
+{
+    const struct {
+        Lines args;
+        std::string message;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate", "a.miz"}, "unknown command 'frobnicate'"},
+        {{"--frob"}, "unknown option '--frob'"},
+        {{"list", "--all", "a.miz"}, "unknown option '--all' for list"},
+        {{"list", "--dry-run", "a.miz"}, "unknown option '--dry-run' for list"},
+        {{"remove", "--bogus", "--all", "a.miz"}, "unknown option '--bogus' for remove"},
+        {{"remove", "a.miz"}, "remove needs '--all' or '--module NAME'"},
+        {{"restore", "--all", "--module", "A-4E-C", "a.miz"},
+         "options '--all' and '--module' exclude each other"},
+        {{"remove", "--all"}, "remove needs at least one PATH"},
+        {{"remove", "--all", "a.miz", "--module"}, "option '--module' needs a value"},
+        {{"list", "a.miz", "--7z"}, "option '--7z' needs a value"},
+        {{"list", "--7z=", "a.miz"}, "option '--7z' needs a value"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find("zorvelt-rml-cli: " + c.message + "\n"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.message;
+    }
+
+    const CliResult help = runCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"list", "remove", "restore", "--version", "Exit status"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    const CliResult removeHelp = runCli({"remove", "--help"});
+    EXPECT_EQ(removeHelp.status, 0);
+    for (const char* option : {"--all", "--module NAME", "--dry-run", "--quiet", "--json", "--7z EXE"})
+        EXPECT_NE(removeHelp.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(runCli({"--version"}).out, "zorvelt-rml-cli 2.1.0.61\n");
+}
+
+TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)
+{
+    const std::string good = build(dir.file("good.miz"));
+    const std::string plain = build(dir.file("plain.miz"), std::string("mission = {}\n"));
+    const std::string noMission = build(dir.file("nomission.miz"), std::nullopt);
+    const std::string damaged = dir.file("damaged.miz");
+    test::writeBytes(damaged, "PK\x03\x04 this is not an archive");
+    const std::string zip = build(dir.file("other.zip"));
+
+    const struct {
+        Lines args;
+        int status;
+        std::string err; // expected on standard error
+    } cases[] = {
+        {{"list", plain}, 0, ""},
+        {{"remove", "--module", "F-14", plain}, 0, ""},
+        {{"remove", "--module", "not-there", good}, 0, ""},
+        {{"remove", "--all", "--dry-run", good}, 0, ""},
+        {{"list", noMission}, 1, noMission + ": no mission member in the archive"},
+        {{"remove", "--all", damaged}, 1, damaged + ": 7-Zip failure: Ooops :( 7-Zip exit code = "},
+        {{"remove", "--all", zip}, 1, zip + ": not a .miz archive"},
+        {{"list", dir.file("missing.miz")}, 1, dir.file("missing.miz") + ": no such file or folder"},
+        {{"list", "--7z", dir.file("no-7zz"), good},
+         1,
+         "Error CreateProcess : could not start 7_zip archiving :("},
+    };
+    for (const auto& c : cases) {
+        Lines args = c.args;
+        if (std::find(args.begin(), args.end(), "--7z") == args.end())
+            args.insert(args.begin() + 1, {"--7z", sevenZip});
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.status, c.status) << args[0] << " " << args.back() << "\n" << r.err;
+        if (!c.err.empty()) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
+}
+
+TEST_F(CliTest, RemoveStdoutIsTheWindowsLogForTheSameChoice)
+{
+    const std::string archive = build(dir.file("my_test_mission.miz"));
+    const std::string original = test::readBytes(archive);
+
+    const CliResult r = runCli({"remove", "--7z", sevenZip, "--module", "Bronco-OV-10A", archive});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto mission = test::extractMember(archive, "mission");
+    ASSERT_TRUE(mission);
+    EXPECT_NE(mission->find("        --Bronco-OV-10A\"] = \"Bronco-OV-10A\",\r\n"), std::string::npos);
+    EXPECT_EQ(activeCount(*mission), 1u);
+
+    // The same archive, run again by the engine the window drives.
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        fs::remove(e.path());
+    test::writeBytes(archive, original);
+    const Lines log = windowLog(archive, [](const std::string& name) { return name == "Bronco-OV-10A"; });
+    EXPECT_EQ(splitLines(r.out), log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Updated .miz file with modified 'mission' :)"), log.end());
+}
+
+TEST_F(CliTest, RealArchivesRemoveStdoutIsTheWindowsLog)
+{
+    const auto fixtures = copyFixtures(dir.path());
+    if (fixtures.empty())
+        GTEST_SKIP() << "real archives are absent (ZRML_FIXTURES not set)";
+    test::TempDir windowDir;
+    for (const fs::path& archive : fixtures) {
+        const std::string twin = windowDir.file(archive.filename().string());
+        fs::copy_file(archive, twin);
+        const CliResult r = runCli({"remove", "--7z", sevenZip, "--all", archive.string()});
+        // The two runs print their own folder; the rest must be the same.
+        std::string out = r.out;
+        for (std::size_t at; (at = out.find(dir.str())) != std::string::npos;)
+            out.replace(at, dir.str().size(), windowDir.str());
+        EXPECT_EQ(splitLines(out), windowLog(twin, [](const std::string&) { return true; })) << archive;
+    }
+}
+
+TEST_F(CliTest, FolderOfMixedArchivesHandlesEveryGoodOneAndGivesOne)
+{
+    // Sorted path order, extension in any letter case, the copy in a working
+    // folder left by an earlier run passed over (the first run removes it).
+    build(dir.file("b.miz"));
+    build(dir.file("a/z.MIZ"));
+    build(dir.file("tmp-rml-7z/leftover.miz"));
+    test::writeBytes(dir.file("a/broken.miz"), "not a zip");
+    test::writeBytes(dir.file("notes.txt"), "x");
+
+    const CliResult r = runCli({"remove", "--7z", sevenZip, "--all", dir.str()});
+    EXPECT_EQ(r.status, 1);
+    Lines order;
+    for (const std::string& line : splitLines(r.out))
+        if (line.starts_with("Mission file : "))
+            order.push_back(line);
+    EXPECT_EQ(order,
+              (Lines{"Mission file : 'broken.miz'", "Mission file : 'z.MIZ'", "Mission file : 'b.miz'"}));
+    EXPECT_NE(r.err.find(dir.file("a/broken.miz") + ": 7-Zip failure"), std::string::npos) << r.err;
+    for (const char* good : {"a/z.MIZ", "b.miz"})
+        EXPECT_EQ(activeCount(test::extractMember(dir.file(good), "mission").value()), 0u) << good;
+}
+
+TEST_F(CliTest, RealArchivesRemoveListRestoreRoundTrip)
+{
+    const auto fixtures = copyFixtures(dir.path());
+    if (fixtures.empty())
+        GTEST_SKIP() << "real archives are absent (ZRML_FIXTURES not set)";
+    // What 7-Zip itself says of each archive decides what the tool must do.
+    std::map<fs::path, std::string> originals;
+    std::set<std::string> failing;
+    for (const fs::path& f : fixtures) {
+        const auto mission = test::extractMember(f.string(), "mission");
+        if (test::runProgram({sevenZip, "t", "--", f.string()}) != 0 || !mission)
+            failing.insert(f.string());
+        else
+            originals[f] = *mission;
+    }
+    ASSERT_FALSE(failing.empty());
+
+    const CliResult removed = runCli({"remove", "--7z", sevenZip, "--quiet", "--all", dir.str()});
+    EXPECT_EQ(removed.status, 1);
+    EXPECT_TRUE(removed.out.empty());
+    for (const std::string& f : failing)
+        EXPECT_NE(removed.err.find(f + ": "), std::string::npos) << f;
+    for (const auto& [f, mission] : originals)
+        EXPECT_EQ(activeCount(test::extractMember(f.string(), "mission").value()), 0u) << f;
+
+    const CliResult listed = runCli({"list", "--7z", sevenZip, dir.str()});
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(listed.out.find(" active "), std::string::npos) << listed.out;
+
+    const CliResult restored = runCli({"restore", "--7z", sevenZip, "--quiet", "--all", dir.str()});
+    EXPECT_EQ(restored.status, 1);
+    for (const auto& [f, mission] : originals)
+        EXPECT_EQ(missionLines(test::extractMember(f.string(), "mission").value()), missionLines(mission))
+            << f;
+}
+
+TEST_F(CliTest, DryRunLeavesBytesTimesAndFoldersAsTheyWere)
+{
+    build(dir.file("m.miz"));
+    copyFixtures(dir.path());
+    fs::last_write_time(dir.file("m.miz"), fs::file_time_type::clock::now() - std::chrono::hours(50));
+    std::map<fs::path, std::pair<std::string, fs::file_time_type>> before;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        before[e.path()] = {test::readBytes(e.path()), fs::last_write_time(e.path())};
+    test::TempDir tmp;
+
+    for (const char* command : {"remove", "restore"}) {
+        const CliResult r =
+            runCli({command, "--7z", sevenZip, "--all", "--dry-run", dir.str()}, {"TMPDIR=" + tmp.str()});
+        std::map<fs::path, std::pair<std::string, fs::file_time_type>> after;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            after[e.path()] = {test::readBytes(e.path()), fs::last_write_time(e.path())};
+        EXPECT_TRUE(after == before) << command;
+        EXPECT_TRUE(fs::is_empty(tmp.path())) << command;
+        // The log reads like a run beside the archive.
+        EXPECT_NE(r.out.find("Save path    : '" + dir.str() + "/'"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Dry run: '" + dir.file("m.miz") + "' was not changed."), std::string::npos);
+    }
+    const CliResult r = runCli({"remove", "--7z", sevenZip, "--all", "--dry-run", dir.file("m.miz")});
+    EXPECT_NE(r.out.find("Updated .miz file with modified 'mission' :)"), std::string::npos);
+}
+
+TEST_F(CliTest, JsonReportsEntriesChangesAndBackupAsValidText)
+{
+    // A module name with a quote, a backslash and a byte that is not UTF-8.
+    std::string mission = kMission;
+    mission.insert(mission.find("    }, -- end"), "        [\"odd\"] = \"q\\\"b\xFF\",\n");
+    const std::string archive = build(dir.file("j.miz"), mission);
+
+    const CliResult r = runCli({"remove", "--7z", sevenZip, "--json", "--module", "A-4E-C", archive});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Program: "), r.out.find("\"Program: ") + 1); // the log only inside the document
+    EXPECT_EQ(r.out.front(), '{');
+    EXPECT_EQ(r.out.substr(r.out.size() - 2), "}\n");
+    for (const std::string& part : {
+             std::string(R"("command":"remove","dryRun":false,"archives":[{"path":")") + archive +
+                 R"(","outcome":"changed","reason":null,)",
+             std::string(R"("entries":[{"line":5,"module":"A-4E-C","state":"active"},)"),
+             std::string(R"({"line":7,"module":"q\\\"b\ufffd","state":"active"}],)"),
+             std::string(R"("changed":[{"line":5,"module":"A-4E-C","text":"--A-4E-C\"] = \"A-4E-C\","}],)"),
+             std::string(R"("backup":")") + dir.file("j.2"),
+             std::string(R"("exitStatus":0})"),
+         })
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+}
+
+} // namespace
+} // namespace zrml
