@@ -52,7 +52,7 @@ void CliHost::showErrorBox(const std::string& text)
 
 std::string CliHost::versionText() const
 {
-    return kVersion;
+    return programVersion();
 }
 
 } // namespace zrml::cli

@@ -220,7 +220,7 @@ void Command::printJson(const std::vector<ArchiveReport>& reports, const Options
     w.key("program");
     w.value(kProgramName);
     w.key("version");
-    w.value(kVersion);
+    w.value(programVersion());
     w.key("command");
     w.value(name());
     w.key("dryRun");

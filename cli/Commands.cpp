@@ -59,7 +59,7 @@ int runCli(const std::string& exeName, const std::vector<std::string>& args, std
             return 0;
         }
         if (first == "-V" || first == "--version") {
-            out << kProgramName << ' ' << kVersion << '\n';
+            out << kProgramName << ' ' << programVersion() << '\n';
             return 0;
         }
         for (const auto& command : allCommands())

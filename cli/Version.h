@@ -1,11 +1,15 @@
 #pragma once
-// The version the command-line tool reports (--version and the run header's
-// "Version:" line). One place, so that it can follow the program's version
-// resource later.
+// What the command-line tool reports about itself (--version, the JSON report
+// and the run header's "Version:" line): the file version from its own
+// version resource, as the window's About box shows it.
+#include <string>
 
 namespace zrml::cli {
 
-inline constexpr const char* kVersion = "2.1.0.61";
 inline constexpr const char* kProgramName = "zorvelt-rml-cli";
+
+// The FileVersion of the running executable's version resource, read once;
+// "unknown" when it cannot be read.
+const std::string& programVersion();
 
 } // namespace zrml::cli
