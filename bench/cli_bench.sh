@@ -5,7 +5,7 @@
 # Usage: bench/cli_bench.sh [CLI] [7ZZ] [REPEATS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-cli="${1:-/work/build/cli/cli/zorvelt-rml-cli}"
+cli="${1:-$here/build/release/cli/zorvelt-rml-cli}"
 sz="${2:-/usr/bin/7zz}"
 reps="${3:-3}"
 fixtures="${ZRML_FIXTURES:-}"
