@@ -202,24 +202,35 @@ void writeLogFile(const std::string& fileName, const QListWidget& list)
                                  std::strerror(written ? errno : writeError));
 }
 
-// The settings keep outer sizes, but a window that was never shown has no
-// frame yet and takes them as its client size. Once the frame is known after
-// the first showing, the outer sizes are put in place again.
+// The settings keep outer geometry (frame included), but a window that was
+// never shown has no frame yet, and Qt takes a size given then as the client
+// size. Once the frame is known after the first showing, the outer sizes and
+// the outer minimum are put in place.
 class OuterSizeKeeper : public QObject {
 public:
-    OuterSizeKeeper(QWidget* window, std::optional<int> width, std::optional<int> height, QSize minOuter)
-        : QObject(window), window_(window), width_(width), height_(height), minOuter_(minOuter)
+    OuterSizeKeeper(QWidget* window, QSize minOuter, int assumedFrameWidth)
+        : QObject(window), window_(window), minOuter_(minOuter)
     {
+        if (minOuter.isValid())
+            window->setMinimumSize(minOuter - QSize(assumedFrameWidth, 0));
         window->installEventFilter(this);
-        // A platform that never reports a frame has nothing to correct.
-        QTimer::singleShot(5000, this, [this] { deleteLater(); });
+    }
+
+    void setOuterSize(std::optional<int> width, std::optional<int> height)
+    {
+        width_ = width;
+        height_ = height;
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        const auto type = event->type();
-        if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)
+        if (done_)
+            return false;
+        // The frame may come with the showing, or later from the window manager.
+        if (event->type() == QEvent::Show)
+            applyOnceFramed();
+        else if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
             QTimer::singleShot(0, this, [this] { applyOnceFramed(); });
         return false;
     }
@@ -240,13 +251,12 @@ private:
         if (width_)
             setOuterWidth(*window_, *width_);
         window_->removeEventFilter(this);
-        deleteLater();
     }
 
     QPointer<QWidget> window_;
+    QSize minOuter_;
     std::optional<int> width_;
     std::optional<int> height_;
-    QSize minOuter_;
     bool done_ = false;
 };
 
@@ -258,14 +268,20 @@ constexpr int kNoValue = std::numeric_limits<int>::min();
 std::pair<std::optional<int>, std::optional<int>> readGeometry(const TIniFile& ini, const char* section,
                                                                QWidget& w)
 {
-    setOuterTop(w, ini.ReadInteger(section, "Top", outerTop(w)));
-    setOuterLeft(w, ini.ReadInteger(section, "Left", outerLeft(w)));
+    // Before its first showing a window is placed by move(), which Qt takes as
+    // the frame's place once the frame exists.
+    const bool framed = w.testAttribute(Qt::WA_WState_Created);
+    const int top = ini.ReadInteger(section, "Top", outerTop(w));
+    framed ? setOuterTop(w, top) : w.move(w.x(), top);
+    const int left = ini.ReadInteger(section, "Left", outerLeft(w));
+    framed ? setOuterLeft(w, left) : w.move(left, w.y());
+    // resize() keeps the pending frame place that setGeometry() would drop.
     const int height = ini.ReadInteger(section, "Height", kNoValue);
     if (height != kNoValue)
-        setOuterHeight(w, height);
+        framed ? setOuterHeight(w, height) : w.resize(w.width(), height);
     const int width = ini.ReadInteger(section, "Width", kNoValue);
     if (width != kNoValue)
-        setOuterWidth(w, width);
+        framed ? setOuterWidth(w, width) : w.resize(width, w.height());
     return {width != kNoValue ? std::optional<int>(width) : std::nullopt,
             height != kNoValue ? std::optional<int>(height) : std::nullopt};
 }
@@ -376,8 +392,10 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     // Key preview: the window sees every key before the focused control does.
     qApp->installEventFilter(this);
 
-    // The minimum is an outer size; without a frame it is the client size.
-    setMinimumSize(kMinOuterWidth, kMinOuterHeight);
+    // The minimum is an outer size; until the frame is known, the design's
+    // own frame (the difference of its client and minimum widths) is assumed.
+    sizeKeeper_ = new OuterSizeKeeper(this, QSize(kMinOuterWidth, kMinOuterHeight),
+                                      kMinOuterWidth - kDesignClientWidth);
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
     move(kDesignLeft, kDesignTop);
 }
@@ -408,7 +426,7 @@ void TfrmMainRML::FormCreate()
     const TIniFile ini(settingsFile_);
     const auto [width, height] = readGeometry(ini, "MAIN", *this);
     state_.FLastPath = ini.ReadString("PATH", "LastPath", kDefaultLastPath);
-    new OuterSizeKeeper(this, width, height, QSize(kMinOuterWidth, kMinOuterHeight));
+    static_cast<OuterSizeKeeper*>(sizeKeeper_)->setOuterSize(width, height);
 
     if (openRegistry_) {
         const auto registry = openRegistry_();
@@ -425,7 +443,7 @@ void TfrmMainRML::FormShow()
     const TIniFile ini(settingsFile_);
     const auto [width, height] = readGeometry(ini, "MODS", *reqMods_);
     if (width || height)
-        new OuterSizeKeeper(reqMods_, width, height, QSize());
+        (new OuterSizeKeeper(reqMods_, QSize(), 0))->setOuterSize(width, height);
 }
 
 bool TfrmMainRML::FormClose()
@@ -728,14 +746,13 @@ void TfrmMainRML::showEvent(QShowEvent* event)
 
 void TfrmMainRML::dragEnterEvent(QDragEnterEvent* event)
 {
+    // Links that name no local file are taken too: the drop then tells the
+    // user that it wants one mission file.
     const QMimeData* data = event->mimeData();
     if (data && data->hasUrls())
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile()) {
-                event->acceptProposedAction();
-                return;
-            }
-    event->ignore();
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TfrmMainRML::dropEvent(QDropEvent* event)

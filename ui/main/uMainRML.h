@@ -161,6 +161,7 @@ private:
     QLabel* statusLabel_;
     bool busy_ = false;
     bool shownOnce_ = false;
+    QObject* sizeKeeper_;
 };
 
 // The one main window of the program (tests make their own).
