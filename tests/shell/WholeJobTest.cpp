@@ -276,8 +276,9 @@ TEST_F(WholeJob, OutcomesThatLeaveTheArchiveAsItWas)
         EXPECT_EQ(w.statusText(), c.status);
         expectClosedUp(w);
         EXPECT_EQ(readBytes(miz), original);
-        if (!c.failUpdate)
+        if (!c.failUpdate) {
             EXPECT_TRUE(backups().empty());
+        }
         for (const fs::path& b : backups())
             fs::remove(b);
         fs::remove(miz);

@@ -194,8 +194,9 @@ TEST_F(Window, MenuButtonsAndCreditLookAsDesigned)
         for (std::size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(menu->actions()[qsizetype(i)], items[i].action);
             EXPECT_EQ(items[i].action->text(), items[i].caption);
-            if (*items[i].hint)
+            if (*items[i].hint) {
                 EXPECT_EQ(items[i].action->toolTip(), items[i].hint);
+            }
         }
     }
     EXPECT_TRUE(w.N1->isSeparator());

@@ -333,7 +333,9 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     lstChanges->setObjectName(QStringLiteral("lstChanges"));
     lstChanges->setFont(logFont());
     lstChanges->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstChanges->setUniformItemSizes(true);
+    // Each line as wide as its text (a scroll bar shows the rest): uniform
+    // sizes would cut every line to the width of the first one.
+    lstChanges->setTextElideMode(Qt::ElideNone);
     lstChanges->setItemDelegate(new FixedHeightDelegate(lstChanges));
     lstChanges->setCursor(Qt::DragMoveCursor);
     lstChanges->setToolTip(QStringLiteral("Open or Drop a mission file here ..."));
