@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <filesystem>
 
+#include "platform/RegFile.h"
 #include "settings/IniFile.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "ui/common/MessageBoxes.h"
@@ -87,6 +88,28 @@ TEST_F(Window, FirstStartWithoutSettingsUsesTheDesignAndWritesAllThreeSectionsAt
     const std::string text = readBytes(shell.settingsFile);
     EXPECT_LT(text.find("[MAIN]"), text.find("[MODS]"));
     EXPECT_LT(text.find("[MODS]"), text.find("[PATH]"));
+}
+
+TEST_F(Window, ErrorDuringStartUpIsShownAndTheProgramEndsWithZero)
+{
+    // A "Path" that is no text makes the 7-Zip search raise in FormCreate.
+    writeBytes(shell.registryFile, "Windows Registry Editor Version 5.00\r\n\r\n"
+                                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\7-Zip]\r\n"
+                                   "\"Path\"=dword:00000001\r\n");
+    ui::StartupOptions options;
+    options.exePath = QCoreApplication::applicationFilePath();
+    options.settingsFile = shell.settingsFile;
+    const std::string reg = shell.registryFile;
+    options.openRegistry = [reg] { return platform::openRegistryFile(reg); };
+    // Should the error not come, the event loop must not wait for a person.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::quit(); });
+    guard.start(2000);
+
+    EXPECT_EQ(ui::runProgram(options), 0);
+    EXPECT_EQ(MessageBoxes::errors().size(), 1);
+    EXPECT_EQ(ui::frmMainRML, nullptr);
 }
 
 TEST_F(Window, StoredValuesComeBackAndAreWrittenBackAsTheyWere)
