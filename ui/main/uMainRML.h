@@ -1,22 +1,34 @@
 #pragma once
-// The main window: the activity log, the status line and the log commands,
-// and the RunHost through which a processing run reaches the window.
+// The main window: the activity log, the status line, the menu and speed
+// buttons, the keyboard shortcuts, the two intakes (open dialog and dropped
+// files), the settings it keeps, and the RunHost through which a processing
+// run reaches the window.
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/RunHost.h"
 #include "core/RunState.h"
 
 class QAction;
+class QFrame;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QStatusBar;
 class QToolButton;
+class TfrmAbout;
+
+namespace zrml::platform {
+class RegistryReader;
+}
 
 namespace zrml::ui {
 
 class TfrmReqMods;
+class TfrmInstructions;
 
 // Where the run's header takes the program's facts from (the About window).
 struct ProgramFacts {
@@ -36,6 +48,16 @@ public:
     void setReqModsDialog(TfrmReqMods* dialog) { reqMods_ = dialog; }
     TfrmReqMods* reqModsDialog() const { return reqMods_; }
     void setProgramFacts(ProgramFacts facts) { facts_ = std::move(facts); }
+    // The About window gives the header's facts and answers the Help items.
+    void setAboutWindow(TfrmAbout* about);
+    void setInstructionsWindow(TfrmInstructions* instructions) { instructions_ = instructions; }
+
+    // The settings file that FormCreate, FormShow and FormClose open.
+    void setSettingsFile(std::string fileName) { settingsFile_ = std::move(fileName); }
+    const std::string& settingsFile() const { return settingsFile_; }
+    // The registry the 7-Zip search reads; by default the machine's.
+    using RegistryOpener = std::function<std::unique_ptr<platform::RegistryReader>()>;
+    void setRegistryOpener(RegistryOpener opener) { openRegistry_ = std::move(opener); }
 
     // Controls, named as designed.
     QToolButton* btnOpen;
@@ -43,7 +65,43 @@ public:
     QToolButton* btnClear;
     QListWidget* lstChanges;
     QStatusBar* barStatus;
+    QFrame* pnlSpecialControls;
+    QLabel* lblTarvosk;
+    QMenu* mnuFile;
+    QAction* mnuOpen;
+    QAction* N1;
+    QAction* mnuSaveLog;
+    QAction* mnuClear;
+    QMenu* mnuHelp;
+    QAction* mnuInstructions;
+    QAction* mnuAbout;
+    QAction* mnuInfo;
     QAction* mnuExit;
+
+    static constexpr int kDesignLeft = 229;
+    static constexpr int kDesignTop = 107;
+    static constexpr int kDesignClientWidth = 485;
+    static constexpr int kDesignClientHeight = 414; // below the menu bar
+    static constexpr int kMinOuterWidth = 501;
+    static constexpr int kMinOuterHeight = 401;
+    static constexpr const char* kDefaultLastPath = "D:\\";
+
+    // Start-up: accepts drops, reads MAIN and PATH, searches for 7-Zip.
+    void FormCreate();
+    // First showing: applies MODS to the selection dialog.
+    void FormShow();
+    // Writes MAIN, MODS and PATH, then stops accepting drops. Every way of
+    // closing the window ends here. Gives false when the file could not be written.
+    bool FormClose();
+    // Ctrl+Alt+A, Ctrl+Alt+I, Ctrl+Alt+V; Shift is not looked at.
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // The two intakes. A second archive while a run is active is refused
+    // with a beep, before mizPath or FLastPath change.
+    void btnOpenClick();
+    void WMDropFiles(const std::vector<std::string>& fileNames);
+    void ProcessMission(const std::string& archivePath);
+    bool CheckMods();
 
     // Writes the log beside the archive (extension ".log"), then confirms it.
     // Throws std::runtime_error naming the file when it cannot be written; the
@@ -52,7 +110,14 @@ public:
     // Empties the mission text, the log, the entry indices, the dialog's list
     // and the backup path; the status line stays.
     void btnClearClick();
+    void mnuOpenClick() { btnOpenClick(); }
+    void mnuSaveLogClick() { btnSaveClick(); }
+    void mnuClearClick() { btnClearClick(); }
+    void mnuInstructionsClick();
+    void mnuAboutClick();
+    void mnuInfoClick();
     void mnuExitClick();
+    void lblTarvoskClick();
 
     // RunHost
     void addLogLine(const std::string& line) override;
@@ -76,15 +141,27 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // Places the controls on the central area; the buttons keep to the top right.
     virtual void layoutControls();
 
 private:
+    bool isKeyPreviewTarget(QObject* watched) const;
+
     zrml::RunState state_;
     TfrmReqMods* reqMods_;
+    TfrmAbout* about_ = nullptr;
+    TfrmInstructions* instructions_ = nullptr;
     ProgramFacts facts_;
+    std::string settingsFile_;
+    RegistryOpener openRegistry_;
     QLabel* statusLabel_;
     bool busy_ = false;
+    bool shownOnce_ = false;
+    QObject* sizeKeeper_;
 };
 
 // The one main window of the program (tests make their own).

@@ -1,0 +1,83 @@
+#include "app/Startup.h"
+
+#include <QApplication>
+#include <exception>
+
+#include "platform/AnsiText.h"
+#include "settings/IniFile.h"
+#include "ui/common/GuardedApplication.h"
+#include "ui/help/uAboutRML.h"
+#include "ui/help/uInstrRML.h"
+#include "ui/reqmods/uReqModList.h"
+
+TfrmAbout* frmAbout = nullptr;
+
+namespace zrml::ui {
+
+namespace {
+
+std::string settingsFileOf(const StartupOptions& options)
+{
+    if (!options.settingsFile.empty())
+        return options.settingsFile;
+    return settingsFileFor(platform::toAnsi(options.exePath.toStdU16String()));
+}
+
+} // namespace
+
+Program::Program(const StartupOptions& options)
+{
+    const std::string settings = settingsFileOf(options);
+
+    main_ = std::make_unique<TfrmMainRML>();
+    frmMainRML = main_.get();
+    main_->setSettingsFile(settings);
+    if (options.openRegistry)
+        main_->setRegistryOpener(options.openRegistry);
+    main_->FormCreate();
+
+    about_ = std::make_unique<TfrmAbout>(options.exePath);
+    frmAbout = about_.get();
+    main_->setAboutWindow(about_.get());
+
+    instructions_ = std::make_unique<TfrmInstructions>(settings);
+    frmInstructions = instructions_.get();
+    main_->setInstructionsWindow(instructions_.get());
+
+    reqMods_ = std::make_unique<TfrmReqMods>();
+    frmReqMods = reqMods_.get();
+    main_->setReqModsDialog(reqMods_.get());
+}
+
+Program::~Program()
+{
+    if (frmReqMods == reqMods_.get())
+        frmReqMods = nullptr;
+    if (frmInstructions == instructions_.get())
+        frmInstructions = nullptr;
+    if (frmAbout == about_.get())
+        frmAbout = nullptr;
+    main_->setReqModsDialog(nullptr);
+    main_->setAboutWindow(nullptr);
+    main_->setInstructionsWindow(nullptr);
+    reqMods_.reset();
+    instructions_.reset();
+    about_.reset();
+    main_.reset();
+}
+
+int runProgram(const StartupOptions& options)
+{
+    try {
+        Program program(options);
+        program.main()->show();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        GuardedApplication::showException(QString::fromStdU16String(platform::fromAnsi(e.what())));
+    } catch (...) {
+        GuardedApplication::showException(QStringLiteral("Unknown error."));
+    }
+    return 0;
+}
+
+} // namespace zrml::ui
