@@ -1,5 +1,7 @@
 #include "ui/main/uMainRML.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,8 +64,14 @@ std::string fromQt(const QString& text)
 // The run's header pads its labels, so the log needs a monospaced font.
 QFont logFont()
 {
-    if (QFontDatabase::families().contains(QStringLiteral("Consolas")))
-        return QFont(QStringLiteral("Consolas"), 9);
+    // Scalable monospaced families first: the system's fixed font may be an X
+    // bitmap font on a bare machine.
+    const QStringList families = QFontDatabase::families();
+    for (const char* name :
+         {"Consolas", "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Courier New"}) {
+        if (families.contains(QString::fromLatin1(name)))
+            return QFont(QString::fromLatin1(name), 9);
+    }
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(9);
     return fixed;
@@ -79,13 +87,15 @@ QFont windowFont()
     return font;
 }
 
-// Every log line is 14 pixels high, whatever the font's own line height.
+// Every log line is 14 pixels high, as designed for Consolas 9 pt; a fallback
+// font that needs more gets its own line height, so that no glyph is cut.
 class FixedHeightDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), 14};
+        return {QStyledItemDelegate::sizeHint(option, index).width(),
+                std::max(14, option.fontMetrics.height())};
     }
 };
 
