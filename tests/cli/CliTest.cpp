@@ -96,16 +96,6 @@ std::size_t activeCount(const std::string& missionBytes)
     return rml::activeEntries(text).size();
 }
 
-const std::string kMission = "mission = \n"
-                             "{\n"
-                             "    [\"requiredModules\"] = \n"
-                             "    {\n"
-                             "        [\"A-4E-C\"] = \"A-4E-C\",\n"
-                             "        [\"Bronco-OV-10A\"] = \"Bronco-OV-10A\",\n"
-                             "    }, -- end of [\"requiredModules\"]\n"
-                             "    [\"date\"] = {},\n"
-                             "}\n";
-
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -116,7 +106,8 @@ protected:
     }
 
     // Builds an archive holding `mission` (when given) and one more member.
-    std::string build(const std::string& path, const std::optional<std::string>& mission = kMission)
+    std::string build(const std::string& path,
+                      const std::optional<std::string>& mission = test::kEditorMission)
     {
         test::TempDir src;
         fs::create_directories(src.path() / "l10n" / "DEFAULT");
@@ -370,7 +361,7 @@ TEST_F(CliTest, DryRunLeavesBytesTimesAndFoldersAsTheyWere)
 TEST_F(CliTest, JsonReportsEntriesChangesAndBackupAsValidText)
 {
     // A module name with a quote, a backslash and a byte that is not UTF-8.
-    std::string mission = kMission;
+    std::string mission = test::kEditorMission;
     mission.insert(mission.find("    }, -- end"), "        [\"odd\"] = \"q\\\"b\xFF\",\n");
     const std::string archive = build(dir.file("j.miz"), mission);
 

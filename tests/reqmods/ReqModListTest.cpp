@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "core/RunHost.h"
+#include "tests/support/QtTestSupport.h"
 #include "ui/reqmods/uReqModList.h"
 
 namespace zrml::ui {
 namespace {
+
+using test::clickCheckBox;
 
 // A dialog on screen holding the given names, unchecked.
 struct ShownDialog {
@@ -24,20 +27,6 @@ struct ShownDialog {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     }
 };
-
-// Clicks the check box of one list row, as a user does with the mouse.
-void clickCheckBox(TCheckListBox* list, int row, Qt::MouseButton button = Qt::LeftButton)
-{
-    QListWidgetItem* item = list->item(row);
-    QStyleOptionViewItem opt;
-    opt.initFrom(list);
-    opt.rect = list->visualItemRect(item);
-    opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    opt.text = item->text();
-    opt.checkState = item->checkState();
-    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
-    QTest::mouseClick(list->viewport(), button, {}, box.center());
-}
 
 // Shows the dialog modally; `whileShown` runs inside the modal loop and is
 // expected to close it (a dialog left open fails the test instead of hanging).

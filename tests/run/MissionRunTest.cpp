@@ -12,16 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::RecordingHost;
 
-const std::string kMission = "mission = \n"
-                             "{\n"
-                             "    [\"requiredModules\"] = \n"
-                             "    {\n"
-                             "        [\"A-4E-C\"] = \"A-4E-C\",\n"
-                             "        [\"Bronco-OV-10A\"] = \"Bronco-OV-10A\",\n"
-                             "    }, -- end of [\"requiredModules\"]\n"
-                             "    [\"date\"] = {},\n"
-                             "}\n";
-
 class MissionRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,7 +22,7 @@ protected:
     }
 
     // Builds <dir>/<name> holding `mission` and one more member.
-    std::string buildArchive(const std::string& name, const std::string* mission = &kMission)
+    std::string buildArchive(const std::string& name, const std::string* mission = &test::kEditorMission)
     {
         const fs::path src = dir.path() / "src";
         fs::create_directories(src / "l10n" / "DEFAULT");

@@ -1,5 +1,7 @@
 #include "tests/shell/ShellTestSupport.h"
 
+#include "tests/support/QtTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -110,16 +112,7 @@ std::shared_ptr<bool> answerDialogWith(ui::TfrmReqMods& dialog, std::function<vo
 
 void clickCheckBox(ui::TfrmReqMods& dialog, int row)
 {
-    QListWidget* list = dialog.chkReqMods;
-    QListWidgetItem* item = list->item(row);
-    QStyleOptionViewItem opt;
-    opt.initFrom(list);
-    opt.rect = list->visualItemRect(item);
-    opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    opt.text = item->text();
-    opt.checkState = item->checkState();
-    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    clickCheckBox(dialog.chkReqMods, row);
 }
 
 std::string buildArchive(const std::string& dir, const std::string& name,

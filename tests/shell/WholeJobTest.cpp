@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 using ui::FileDialogs;
 using ui::MessageBoxes;
 
-const std::string kMission = "mission = \n"
-                             "{\n"
-                             "    [\"requiredModules\"] = \n"
-                             "    {\n"
-                             "        [\"A-4E-C\"] = \"A-4E-C\",\n"
-                             "        [\"Bronco-OV-10A\"] = \"Bronco-OV-10A\",\n"
-                             "    }, -- end of [\"requiredModules\"]\n"
-                             "    [\"date\"] = {},\n"
-                             "}\n";
 const std::string kDictionary = "dictionary = {}\n";
 const std::string kRule = "//" + std::string(65, '-');
 
@@ -52,7 +43,7 @@ protected:
         return p;
     }
 
-    std::string archive(const std::string& name, const std::string* mission = &kMission)
+    std::string archive(const std::string& name, const std::string* mission = &test::kEditorMission)
     {
         std::vector<std::pair<std::string, std::string>> members = {{"l10n/DEFAULT/dictionary", kDictionary}};
         if (mission)
@@ -252,7 +243,7 @@ TEST_F(WholeJob, OutcomesThatLeaveTheArchiveAsItWas)
         shell.writeRegistry(c.failUpdate);
         ui::Program& p = start();
         ui::TfrmMainRML& w = *p.main();
-        const std::string miz = archive("job.miz", c.withMission ? &kMission : nullptr);
+        const std::string miz = archive("job.miz", c.withMission ? &test::kEditorMission : nullptr);
         const std::string original = readBytes(miz);
         const auto shown = answerDialogWith(*p.reqMods(), [&] {
             if (std::string(c.answer) == "keep") {
@@ -352,7 +343,7 @@ TEST_F(WholeJob, SecondArchiveDuringARunIsRefusedWithoutTouchingItsPaths)
 
     EXPECT_TRUE(*shown);
     EXPECT_EQ(logLines(w)[logLines(w).size() - 3], "Updated .miz file with modified 'mission' :)");
-    EXPECT_EQ(extractMember(elsewhere, "mission"), kMission);
+    EXPECT_EQ(extractMember(elsewhere, "mission"), test::kEditorMission);
     EXPECT_FALSE(fs::exists(shell.tmp.file("elsewhere/tmp-rml-7z")));
     expectClosedUp(w);
 }

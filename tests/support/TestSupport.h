@@ -13,6 +13,18 @@ namespace zrml::test {
 
 namespace fs = std::filesystem;
 
+// A small mission text in the mission editor's layout, with two active entries
+// (lines 5 and 6) in its required-modules list.
+inline const std::string kEditorMission = "mission = \n"
+                                          "{\n"
+                                          "    [\"requiredModules\"] = \n"
+                                          "    {\n"
+                                          "        [\"A-4E-C\"] = \"A-4E-C\",\n"
+                                          "        [\"Bronco-OV-10A\"] = \"Bronco-OV-10A\",\n"
+                                          "    }, -- end of [\"requiredModules\"]\n"
+                                          "    [\"date\"] = {},\n"
+                                          "}\n";
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
 public:
