@@ -19,6 +19,11 @@ ChildResult runCommandLine(const std::string& commandLine)
     startup.cb = sizeof(STARTUPINFOA);
     PROCESS_INFORMATION process{};
 
+    // A bare program name ("7z.exe" from a key without "Path") would also be
+    // looked for in the current directory, which is the working folder full of
+    // the archive's members: leave it out of the search.
+    SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", "1");
+
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return result;
