@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/AnsiText.h"
 #include "ui/common/MessageBoxes.h"
 
 namespace zrml::ui {
@@ -12,14 +13,21 @@ GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(ar
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
+    bool handled = false;
+    runGuarded([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+void runGuarded(const std::function<void()>& handler)
+{
     try {
-        return QApplication::notify(receiver, event);
+        handler();
     } catch (const std::exception& e) {
-        showException(QString::fromUtf8(e.what()));
+        // Error texts are 8-bit text in the system code page, like every message.
+        GuardedApplication::showException(QString::fromStdU16String(platform::fromAnsi(e.what())));
     } catch (...) {
-        showException(QStringLiteral("Unknown error."));
+        GuardedApplication::showException(QStringLiteral("Unknown error."));
     }
-    return false;
 }
 
 void GuardedApplication::showException(const QString& message)

@@ -3,6 +3,7 @@
 // in an error box and the program goes on, as a desktop user expects; Qt
 // itself would end the program.
 #include <QApplication>
+#include <functional>
 
 namespace zrml::ui {
 
@@ -15,5 +16,10 @@ public:
     // Shows an error that escaped from an event handler or from start-up.
     static void showException(const QString& message);
 };
+
+// Runs an event handler; an error leaving it goes to the application's error
+// box. Handlers connected to signals use it, because an exception must not
+// pass through Qt's signal delivery.
+void runGuarded(const std::function<void()>& handler);
 
 } // namespace zrml::ui

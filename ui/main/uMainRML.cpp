@@ -306,19 +306,6 @@ void writeGeometry(TIniFile& ini, const char* section, const QWidget& w)
 
 } // namespace
 
-void runGuarded(const std::function<void()>& handler)
-{
-    // Handled here rather than thrown through Qt's signal delivery, which
-    // does not let exceptions pass.
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        GuardedApplication::showException(toQt(e.what()));
-    } catch (...) {
-        GuardedApplication::showException(QStringLiteral("Unknown error."));
-    }
-}
-
 void AddLogLine(const std::string& text)
 {
     if (frmMainRML)

@@ -11,6 +11,7 @@
 
 #include "core/RunHost.h"
 #include "core/RunState.h"
+#include "ui/common/GuardedApplication.h"
 
 class QAction;
 class QFrame;
@@ -169,8 +170,5 @@ extern TfrmMainRML* frmMainRML;
 
 // Appends an 8-bit text as the new last line of the main window's log.
 void AddLogLine(const std::string& text);
-
-// Runs an event handler; an error leaving it goes to the application's error box.
-void runGuarded(const std::function<void()>& handler);
 
 } // namespace zrml::ui
