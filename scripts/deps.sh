@@ -3,7 +3,8 @@
 # Usage: scripts/deps.sh [test]   ("test" adds what the test suite needs)
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev 7zip fonts-dejavu-core)
+packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev 7zip fonts-dejavu-core
+  fonts-crosextra-carlito)
 if [ "${1:-}" = "test" ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format xvfb xauth binutils-mingw-w64-x86-64
     g++-mingw-w64-x86-64-posix)
