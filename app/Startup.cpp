@@ -1,7 +1,6 @@
 #include "app/Startup.h"
 
 #include <QApplication>
-#include <exception>
 
 #include "platform/AnsiText.h"
 #include "settings/IniFile.h"
@@ -68,15 +67,11 @@ Program::~Program()
 
 int runProgram(const StartupOptions& options)
 {
-    try {
+    runGuarded([&] {
         Program program(options);
         program.main()->show();
         QApplication::exec();
-    } catch (const std::exception& e) {
-        GuardedApplication::showException(QString::fromStdU16String(platform::fromAnsi(e.what())));
-    } catch (...) {
-        GuardedApplication::showException(QStringLiteral("Unknown error."));
-    }
+    });
     return 0;
 }
 
