@@ -1,5 +1,7 @@
 #include "ui/help/uAboutRML.h"
 
+#include "ui/common/Fonts.h"
+
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
@@ -34,16 +36,6 @@ QString unicode(const std::string& text)
 QString fromU16(const std::u16string& text)
 {
     return QString::fromStdU16String(text);
-}
-
-QFont labelFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
 }
 
 // A delta-wing jet climbing through a night sky, seen from above.
@@ -104,7 +96,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
-    label->setFont(labelFont());
+    label->setFont(zrml::ui::classicWindowFont());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);

@@ -38,6 +38,7 @@
 #include "run/MissionRun.h"
 #include "settings/IniFile.h"
 #include "sevenzip/Locator.h"
+#include "ui/common/Fonts.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WindowGeometry.h"
@@ -75,16 +76,6 @@ QFont logFont()
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(9);
     return fixed;
-}
-
-QFont windowFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
 }
 
 // Every log line is 14 pixels high, as designed for Consolas 9 pt; a fallback
@@ -316,7 +307,7 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
 {
     setObjectName(QStringLiteral("frmMainRML"));
     setWindowTitle(QStringLiteral("Zorvelt for DCS World"));
-    setFont(windowFont());
+    setFont(classicWindowFont());
 
     auto* central = new QWidget(this);
     setCentralWidget(central);

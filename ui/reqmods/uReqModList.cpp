@@ -1,5 +1,7 @@
 #include "ui/reqmods/uReqModList.h"
 
+#include "ui/common/Fonts.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -63,15 +65,6 @@ QIcon makeIcon(Picture picture)
     return icon;
 }
 
-QFont dialogFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
-}
-
 TSpeedButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* hint,
                          Picture picture, QRect geometry)
 {
@@ -132,7 +125,7 @@ TfrmReqMods::TfrmReqMods(QWidget* parent) : QDialog(parent)
     // A title bar without any button: no system menu, close, minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("RML Configuration"));
-    setFont(dialogFont());
+    setFont(classicWindowFont());
     setSizeGripEnabled(false);
 
     lblTitle = new QLabel(QStringLiteral("Active entries in the Required Modules List (RML)"), this);
