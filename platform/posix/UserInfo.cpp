@@ -7,14 +7,6 @@
 
 namespace zrml::platform {
 
-std::string nameInBuffer(std::string_view name, std::size_t bufferSize)
-{
-    name = name.substr(0, name.find('\0'));
-    if (name.size() + 1 > bufferSize)
-        return {};
-    return std::string(name);
-}
-
 std::string localUserName()
 {
     long hint = sysconf(_SC_GETPW_R_SIZE_MAX);

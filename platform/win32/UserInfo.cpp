@@ -4,14 +4,6 @@
 
 namespace zrml::platform {
 
-std::string nameInBuffer(std::string_view name, std::size_t bufferSize)
-{
-    name = name.substr(0, name.find('\0'));
-    if (name.size() + 1 > bufferSize)
-        return {};
-    return std::string(name);
-}
-
 std::string localUserName()
 {
     char name[kNameBufferSize] = {};

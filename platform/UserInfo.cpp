@@ -1,0 +1,13 @@
+#include "platform/UserInfo.h"
+
+namespace zrml::platform {
+
+std::string nameInBuffer(std::string_view name, std::size_t bufferSize)
+{
+    name = name.substr(0, name.find('\0'));
+    if (name.size() + 1 > bufferSize)
+        return {};
+    return std::string(name);
+}
+
+} // namespace zrml::platform
