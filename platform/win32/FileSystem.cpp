@@ -43,12 +43,21 @@ std::string withoutTrailingSep(std::string path)
     return path;
 }
 
+// A child that has just ended (7-Zip) may still hold its current directory
+// and its files for a moment after the wait for it returned: a sharing
+// violation is tried again for up to two seconds.
+template <typename Remove> void removeRetrying(Remove remove)
+{
+    for (int attempt = 0; !remove() && GetLastError() == ERROR_SHARING_VIOLATION && attempt < 200; ++attempt)
+        Sleep(10);
+}
+
 // A link or junction is removed as itself; its target is never entered.
 void removeEntry(const std::string& path, DWORD attrs)
 {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileA(path.c_str());
+        removeRetrying([&] { return DeleteFileA(path.c_str()); });
         return;
     }
     if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -63,7 +72,7 @@ void removeEntry(const std::string& path, DWORD attrs)
             FindClose(h);
         }
     }
-    RemoveDirectoryA(path.c_str());
+    removeRetrying([&] { return RemoveDirectoryA(path.c_str()); });
 }
 
 } // namespace

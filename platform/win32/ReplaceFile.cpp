@@ -52,6 +52,9 @@ bool replaceFileContents(const std::string& path, std::string_view bytes, std::s
                                   : MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
         if (!moved)
             code = GetLastError();
+        // Wine's ReplaceFile drops them; Windows keeps them, and setting them again costs nothing.
+        else if (exists)
+            SetFileAttributesA(path.c_str(), attributes);
     }
     if (code != ERROR_SUCCESS) {
         DeleteFileA(temp.c_str());

@@ -38,7 +38,7 @@ protected:
     void intake(const std::string& archive)
     {
         state.mizPath = archive;
-        state.FLastPath = dir.str() + "/";
+        state.FLastPath = dir.str() + test::kSep;
     }
 
     test::CwdGuard cwd;
@@ -70,8 +70,8 @@ TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
         "",
         "Mission file : 'my_test_mission.miz'",
         "Lines read   : 9",
-        "Save path    : '" + dir.str() + "/'",
-        "Working dir  : '" + dir.str() + "/tmp-rml-7z'",
+        "Save path    : '" + dir.str() + test::kSep + "'",
+        "Working dir  : '" + dir.str() + test::kSep + "tmp-rml-7z'",
         "",
         "Required modules list entries:",
         std::string(67, '-'),

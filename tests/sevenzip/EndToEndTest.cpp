@@ -37,8 +37,11 @@ protected:
 // Names that 7-Zip would read as a switch or a list file without "--".
 TEST_F(EndToEnd, ExtractNeutraliseUpdate)
 {
-    for (const std::string name :
-         {"my_test_mission.miz", "-odd.miz", "@list mission.miz", "with \"quote\".miz"}) {
+    std::vector<std::string> names = {"my_test_mission.miz", "-odd.miz", "@list mission.miz"};
+#ifndef _WIN32
+    names.push_back("with \"quote\".miz"); // a character Windows file names cannot hold
+#endif
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         TempDir work;
         fs::create_directories(work.path() / "src/l10n/DEFAULT");
@@ -54,7 +57,7 @@ TEST_F(EndToEnd, ExtractNeutraliseUpdate)
 
         state = RunState{};
         state.sevenZipExe = test::quotedExe(test::sevenZipProgram());
-        state.FLastPath = work.file("missions") + "/";
+        state.FLastPath = work.file("missions") + test::kSep;
         ASSERT_EQ(ExtractMission(state, host, archive), "mission");
         state.slMission.loadFromFile("mission");
         ASSERT_EQ(state.slMission.line(4), "        [\"A-4E-C\"] = \"A-4E-C\",");
@@ -141,7 +144,7 @@ TEST_F(EndToEnd, RealArchiveIsUpdated)
     fs::copy_file(*it, archive);
     fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
     const auto original = test::readBytes(archive);
-    state.FLastPath = dir.str() + "/";
+    state.FLastPath = dir.str() + test::kSep;
 
     ASSERT_EQ(ExtractMission(state, host, archive), "mission");
     const auto members = {"options", "warehouses", "theatre", "l10n/DEFAULT/dictionary"};

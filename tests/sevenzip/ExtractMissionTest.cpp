@@ -29,7 +29,7 @@ protected:
         return test::quotedExe(test::writeStandIn(dir, "7z-" + std::to_string(++scripts), steps));
     }
 
-    std::string workDir() const { return dir.file("m/tmp-rml-7z") + "/"; }
+    std::string workDir() const { return (dir.path() / "m" / "tmp-rml-7z").string() + test::kSep; }
 
     TempDir dir;
     test::CwdGuard cwd;
@@ -145,6 +145,8 @@ TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
     EXPECT_EQ(left, (std::vector<std::string>{"extracted", "my_test_mission.miz"}));
 }
 
+#ifndef _WIN32
+// Wine can make no symbolic links or junctions, so these have no Windows twin.
 TEST_F(ExtractMissionTest, WorkingFolderThatIsALinkIsRemovedAsALink)
 {
     fs::create_directory(dir.path() / "elsewhere");
@@ -171,13 +173,20 @@ TEST_F(ExtractMissionTest, LinksInsideTheOldFolderAreNotFollowed)
     EXPECT_FALSE(fs::exists(fs::symlink_status(workDir() + "filelink")));
     EXPECT_EQ(test::readBytes(dir.file("elsewhere/precious")), "keep");
 }
+#endif
 
 TEST_F(ExtractMissionTest, ReadOnlyArchiveGivesAWritableWorkingCopy)
 {
     fs::permissions(archive, fs::perms::owner_read | fs::perms::group_read);
     EXPECT_EQ(ExtractMission(state, host, archive), "mission");
+#ifdef _WIN32
+    // Windows knows only the read-only attribute, which the C runtime shows as 0444.
+    EXPECT_EQ(test::modeBits(workDir() + "my_test_mission.miz"), 0666u);
+    EXPECT_EQ(test::modeBits(archive), 0444u);
+#else
     EXPECT_EQ(test::modeBits(workDir() + "my_test_mission.miz"), 0640u);
     EXPECT_EQ(test::modeBits(archive), 0440u);
+#endif
 }
 
 } // namespace

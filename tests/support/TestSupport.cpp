@@ -154,6 +154,22 @@ int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
 }
 #endif
 
+#ifdef _WIN32
+std::string systemText(unsigned long code)
+{
+    char* text = nullptr;
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = n ? std::string(text, n) : std::string();
+    if (text)
+        LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
+}
+#endif
+
 std::string writeStandIn(const TempDir& dir, const std::string& name, const std::string& steps)
 {
     const char* program = std::getenv("ZRML_STANDIN");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Paths.h"
 #include "core/RunHost.h"
 
 namespace zrml::test {
@@ -34,8 +35,11 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const fs::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
-    // path() / name, as a string
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // path() / name, as a string; "/" in name is the platform's separator
+    std::string file(const std::string& name) const
+    {
+        return (path_ / fs::path(name).make_preferred()).string();
+    }
 
 private:
     fs::path path_;
@@ -49,6 +53,9 @@ std::optional<fs::path> fixturesDir();
 // The real archives, sorted by name (empty when the folder is absent).
 std::vector<fs::path> fixtureArchives();
 
+// The folder separator as the engine writes it ("/", on Windows "\\").
+inline const std::string kSep(1, kPathSep);
+
 #ifdef _WIN32
 inline constexpr const char* kExeSuffix = ".exe";
 #else
@@ -58,6 +65,12 @@ inline constexpr const char* kExeSuffix = "";
 // The 7-Zip console program of this machine ("/usr/bin/7zz"; on Windows the
 // 7z.exe named by ZRML_7ZIP), or empty.
 std::string sevenZipProgram();
+#ifdef _WIN32
+// The system's message for an error code, as FormatMessage gives it, without
+// the line break at its end.
+std::string systemText(unsigned long code);
+#endif
+
 // Puts a copy of the stand-in 7-Zip (tests/support/StandIn7z.cpp) into dir as
 // name (with ".exe" on Windows), to take the given steps; gives its path.
 std::string writeStandIn(const TempDir& dir, const std::string& name, const std::string& steps);
