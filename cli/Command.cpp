@@ -36,11 +36,6 @@ bool optionValue(const std::string& name, const std::vector<std::string>& args, 
     return false;
 }
 
-bool startsWith(const std::string& text, std::string_view prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 } // namespace
 
 std::vector<EntryInfo> rmlEntries(const MissionText& text)
@@ -54,30 +49,6 @@ std::vector<EntryInfo> rmlEntries(const MissionText& text)
             out.push_back(EntryInfo{i + 1, std::string(rml::moduleName(t)), active, std::string(t)});
     }
     return out;
-}
-
-std::string failureReason(const std::string& missionFile, const std::vector<std::string>& log)
-{
-    std::string firstLine;
-    for (const std::string& line : log)
-        if (!line.empty()) {
-            firstLine = line;
-            break;
-        }
-    if (missionFile == "invalid")
-        return firstLine.empty() || firstLine == ":( Processing cancelled :("
-                   ? "not a .miz archive"
-                   : "processing cancelled: " + firstLine;
-    for (const std::string& line : log)
-        if (startsWith(line, ":( Processing stopped"))
-            return line;
-    if (missionFile.empty()) {
-        for (const std::string& line : log)
-            if (startsWith(line, "Ooops :( 7-Zip exit code"))
-                return "7-Zip failure: " + line;
-        return "no mission member in the archive";
-    }
-    return {};
 }
 
 Options Command::parse(const std::vector<std::string>& args) const

@@ -89,8 +89,4 @@ private:
                    std::ostream& out) const;
 };
 
-// Why a run that the engine ended gave no result: the extraction's answer
-// and the run's log decide.
-std::string failureReason(const std::string& missionFile, const std::vector<std::string>& log);
-
 } // namespace zrml::cli

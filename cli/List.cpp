@@ -42,10 +42,10 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
     CliHost host({}, context.exeName, context.user, context.err);
-    const std::string result = ExtractMission(state, host, copy);
+    const ExtractionResult result = ExtractMission(state, host, copy);
     report.log = host.log();
-    if (result != "mission") {
-        report.reason = failureReason(result, report.log);
+    if (result.extraction != MissionExtraction::Extracted) {
+        report.reason = result.reason;
         return report;
     }
     state.slMission.loadFromFile(state.workDir + "mission");
