@@ -9,6 +9,7 @@
 #include "mission/RestoreMods.h"
 #include "mission/RmlScan.h"
 #include "platform/FileSystem.h"
+#include "text/Ascii.h"
 
 namespace zrml::cli {
 
@@ -42,7 +43,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     // made to read as if it had run beside the archive.
     std::unique_ptr<ScratchDir> scratch;
     std::string runPath = path;
-    if (options.dryRun && asciiLower(ExtractFileExt(path)) == ".miz") {
+    if (options.dryRun && text::asciiLower(ExtractFileExt(path)) == ".miz") {
         scratch = std::make_unique<ScratchDir>();
         runPath = scratch->folder() + ExtractFileName(path);
         platform::copyFileNew(path, runPath);

@@ -1,17 +1,15 @@
 #include "cli/Command.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <ostream>
 
 #include "cli/ArchivePaths.h"
 #include "cli/Json.h"
-#include "cli/QuietStdout.h"
-#include "cli/UserInfo.h"
 #include "cli/Version.h"
 #include "mission/RmlScan.h"
+#include "platform/Console.h"
 #include "platform/Registry.h"
+#include "platform/UserInfo.h"
 #include "sevenzip/Locator.h"
 
 namespace zrml::cli {
@@ -133,13 +131,13 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     std::error_code ec;
     Context context{find7Zip(options, err),
                     exeName,
-                    userAtComputer(),
+                    platform::userAtComputer(),
                     std::filesystem::current_path(ec).string(),
                     out,
                     err};
     std::vector<std::string> emptyFolders;
     const std::vector<ArchivePath> archives = expandArchivePaths(options.paths, &emptyFolders);
-    const bool progress = archives.size() > 1 && isatty(STDERR_FILENO);
+    const bool progress = archives.size() > 1 && platform::standardErrorIsTerminal();
 
     std::vector<ArchiveReport> reports;
     std::size_t index = 0;
@@ -154,7 +152,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
             report.reason = archive.error;
         } else {
             try {
-                const QuietStdout quiet;
+                const platform::NullStdout quiet;
                 report = processArchive(archive.path, options, context);
             } catch (const std::exception& e) {
                 report.path = archive.path;

@@ -7,6 +7,7 @@
 #include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
+#include "text/Ascii.h"
 
 namespace zrml::cli {
 
@@ -29,7 +30,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
     ArchiveReport report;
     report.path = path;
     report.outcome = "failed";
-    if (asciiLower(ExtractFileExt(path)) != ".miz") {
+    if (text::asciiLower(ExtractFileExt(path)) != ".miz") {
         report.reason = "not a .miz archive";
         return report;
     }

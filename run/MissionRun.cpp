@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
+#include "text/Ascii.h"
 
 namespace zrml {
 
@@ -87,7 +88,7 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     host.setStatusText("Processing '" + fileName + "' ...");
 
     host.addLogLine(kRule67);
-    host.addLogLine("Program: " + asciiUpper(host.exeFileName()) + " - DCS: Zorvelt");
+    host.addLogLine("Program: " + text::asciiUpper(host.exeFileName()) + " - DCS: Zorvelt");
     host.addLogLine("Version: " + host.versionText());
     host.addLogLine("User:    " + host.userAtComputer());
     host.addLogLine(kRule67);

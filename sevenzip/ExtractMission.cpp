@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Run7Zip.h"
+#include "text/Ascii.h"
 
 namespace zrml {
 
@@ -37,7 +38,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     const std::string ext = ExtractFileExt(archivePath);
 
     state.FMissionExtracted = false;
-    if (asciiLower(ext) != ".miz")
+    if (text::asciiLower(ext) != ".miz")
         return {MissionExtraction::Invalid, "not a .miz archive"};
 
     state.workDir = folder + kWorkDirName + kPathSep;
