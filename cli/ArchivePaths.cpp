@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/Paths.h"
 #include "sevenzip/ExtractMission.h"
 #include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 

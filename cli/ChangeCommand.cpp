@@ -4,12 +4,12 @@
 #include <ostream>
 
 #include "cli/ScratchDir.h"
-#include "core/Paths.h"
 #include "mission/CheckMods.h"
 #include "mission/RestoreMods.h"
 #include "mission/RmlScan.h"
 #include "platform/FileSystem.h"
 #include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/CliHost.h"
-#include "mission/MissionText.h"
+#include "text/MissionText.h"
 
 namespace zrml::cli {
 

@@ -4,10 +4,10 @@
 #include <ostream>
 
 #include "cli/ScratchDir.h"
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
 #include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 

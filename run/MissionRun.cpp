@@ -3,12 +3,12 @@
 #include <exception>
 #include <filesystem>
 
-#include "core/Paths.h"
 #include "mission/CheckMods.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
 #include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml {
 

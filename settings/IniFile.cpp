@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Paths.h"
 #include "platform/ReplaceFile.h"
 #include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml {
 

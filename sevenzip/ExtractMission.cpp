@@ -1,9 +1,9 @@
 #include "sevenzip/ExtractMission.h"
 
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml {
 

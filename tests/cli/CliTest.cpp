@@ -11,11 +11,11 @@
 #include <set>
 #include <sstream>
 
-#include "core/Paths.h"
 #include "mission/RmlScan.h"
 #include "platform/UserInfo.h"
 #include "run/MissionRun.h"
 #include "tests/support/TestSupport.h"
+#include "text/Paths.h"
 
 extern char** environ;
 

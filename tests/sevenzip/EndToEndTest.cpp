@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
+#include "text/Paths.h"
 
 namespace zrml {
 namespace {

@@ -1,4 +1,4 @@
-#include "mission/MissionText.h"
+#include "text/MissionText.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "core/Paths.h"
+#include "text/Paths.h"
 
 namespace zrml {
 
