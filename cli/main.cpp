@@ -2,7 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Version.h"
-#include "core/Paths.h"
+#include "text/Paths.h"
 
 #ifdef _WIN32
 #include <windows.h>

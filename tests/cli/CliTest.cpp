@@ -3,7 +3,6 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/ChildProcess.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,11 +17,11 @@
 #include <set>
 #include <sstream>
 
-#include "cli/UserInfo.h"
-#include "core/Paths.h"
 #include "mission/RmlScan.h"
+#include "platform/UserInfo.h"
 #include "run/MissionRun.h"
 #include "tests/support/TestSupport.h"
+#include "text/Paths.h"
 
 #ifndef _WIN32
 extern char** environ;
@@ -53,20 +52,13 @@ struct CliResult {
 // Runs the tool as a child with its output caught in files; extraEnv entries
 // are "NAME=value".
 #ifdef _WIN32
-// The tool's path as built; Wine shows the build's folder as drive Z:.
-std::string cliPath()
-{
-    std::string path = ZRML_CLI_PATH;
-    return path.starts_with("/") ? "Z:" + path : path;
-}
-
 CliResult runCli(const Lines& args, const Lines& extraEnv = {})
 {
     test::TempDir io;
     const std::string outFile = io.file("out"), errFile = io.file("err");
-    std::string line = platform::quoteArgument(cliPath());
-    for (const auto& a : args)
-        line += " " + platform::quoteArgument(a);
+    Lines argv{test::hostPath(ZRML_CLI_PATH)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string line = test::commandLineOf(argv);
     // The caller's environment with the extra entries first (the first of a name wins).
     std::string env;
     for (const auto& e : extraEnv)
@@ -221,7 +213,7 @@ protected:
         state.FLastPath = ExtractFilePath(archive);
         test::RecordingHost host;
         host.exeName = kCliName;
-        host.user = cli::userAtComputer();
+        host.user = platform::userAtComputer();
         host.onDialog = [&](test::RecordingHost& h) {
             bool any = false;
             for (std::size_t i = 0; i < h.modNames.size(); ++i)
@@ -312,6 +304,53 @@ TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)
     }
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
+
+#ifdef _WIN32
+// The Windows twin: a Windows name holds no quote, but blanks, &, ( ), ',
+// $( ), a leading dash and letters beyond ASCII all reach the real 7-Zip
+// whole, the program's own folder included. (The tool's narrow strings are
+// UTF-8 throughout: its manifest makes that the ANSI code page.)
+TEST_F(CliTest, NamesWithBlanksShellSignsAndNonAsciiLettersGoThroughTheReal7Zip)
+{
+    const fs::path sevenZipDir = dir.path() / toFsPath("7 & (z) \xC3\x9C $(x)");
+    fs::create_directories(sevenZipDir);
+    for (const char* file : {"7z.exe", "7z.dll"})
+        fs::copy_file(fs::path(sevenZip).parent_path() / file, sevenZipDir / file);
+    for (const std::string name : {"it's a & b (1).miz", "-dash $(x).miz",
+                                   "\xC3\x9C"
+                                   "bung_Tag.miz",
+                                   "\xD0\x9C\xD0\xB8\xD1\x81\xD1\x81\xD0\xB8\xD1\x8F.miz"}) {
+        SCOPED_TRACE(name);
+        const std::string archive = build(dir.file("m/" + name));
+        const CliResult r =
+            runCli({"remove", "--7z", (sevenZipDir / "7z.exe").string(), "--all", "--", archive});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(activeCount(test::extractMember(archive, "mission").value()), 0u);
+        EXPECT_NE(r.out.find("Mission file : '" + name + "'"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Updated .miz file with modified 'mission' :)"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "tmp-rml-7z"));
+}
+#else
+TEST_F(CliTest, NamesWithQuotesAndShellSignsGoThroughTheReal7Zip)
+{
+    // The 7-Zip program too may sit in such a folder: --7z takes it as it is.
+    const fs::path sevenZipDir = dir.path() / "7 \"z\" $(x)";
+    fs::create_directories(sevenZipDir);
+    fs::create_symlink(sevenZip, sevenZipDir / "7zz");
+    for (const std::string name : {"q\"uote it's.miz", "-dash $(touch pwned).miz"}) {
+        SCOPED_TRACE(name);
+        const std::string archive = build(dir.file("m/" + name));
+        const CliResult r =
+            runCli({"remove", "--7z", (sevenZipDir / "7zz").string(), "--all", "--", archive});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(activeCount(test::extractMember(archive, "mission").value()), 0u);
+        EXPECT_NE(r.out.find("Updated .miz file with modified 'mission' :)"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "pwned"));
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "tmp-rml-7z"));
+}
+#endif
 
 TEST_F(CliTest, RemoveStdoutIsTheWindowsLogForTheSameChoice)
 {

@@ -49,9 +49,9 @@ protected:
         test::writeBytes(archive, "original");
         test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
         state = RunState{};
-        state.FLastPath = dir.file("m") + "/";
+        state.FLastPath = dir.file("m") + test::kSep;
         state.sevenZipExe = standIn("write mission mission text");
-        ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+        ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
         state.sevenZipExe = standIn("write $3 updated");
     }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Paths.h"
 #include "core/RunHost.h"
+#include "text/Paths.h"
 
 namespace zrml::test {
 
@@ -38,7 +38,7 @@ public:
     // path() / name, as a string; "/" in name is the platform's separator
     std::string file(const std::string& name) const
     {
-        return (path_ / fs::path(name).make_preferred()).string();
+        return (path_ / toFsPath(name).make_preferred()).string();
     }
 
 private:
@@ -62,6 +62,10 @@ inline constexpr const char* kExeSuffix = ".exe";
 inline constexpr const char* kExeSuffix = "";
 #endif
 
+// A path of the build (a program it made) as this test program sees it: on
+// Windows under Wine, the Linux file system is drive Z:.
+std::string hostPath(const std::string& buildPath);
+
 // The 7-Zip console program of this machine ("/usr/bin/7zz"; on Windows the
 // 7z.exe named by ZRML_7ZIP), or empty.
 std::string sevenZipProgram();
@@ -77,6 +81,11 @@ std::string writeStandIn(const TempDir& dir, const std::string& name, const std:
 // Runs a program with arguments in a folder, standard input from the null
 // device, output discarded; gives its exit code (-1 when it could not run).
 int runProgram(const std::vector<std::string>& argv, const std::string& cwd = {});
+#ifdef _WIN32
+// The Windows command line for argv: each argument in double quotes (none of
+// the tests' arguments holds a quote or ends in a backslash).
+std::string commandLineOf(const std::vector<std::string>& argv);
+#endif
 // Builds a ZIP archive at zipPath from the files below sourceDir (all of them).
 void makeZip(const std::string& zipPath, const std::string& sourceDir);
 // Extracts one member of an archive into outDir; gives its bytes, or empty optional.
