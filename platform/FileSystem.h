@@ -39,7 +39,9 @@ void copyFileNew(const std::string& source, const std::string& dest);
 // Replaces dest with a copy of source in one step: a temporary file in dest's
 // folder, renamed over it, so that dest is either old or new and never half
 // written. dest keeps its permission bits; it gets source's last-write time.
-// A read-only dest is refused with FileError and left as it is.
+// A read-only dest, or one the running user may not write (its effective
+// rights, whatever the folder allows), is refused with FileError and left as
+// it is.
 void replaceFile(const std::string& source, const std::string& dest);
 
 // Gives the owner write permission (clears the read-only attribute).

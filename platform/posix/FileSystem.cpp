@@ -207,7 +207,9 @@ void replaceFile(const std::string& source, const std::string& dest)
     const bool exists = stat(target.c_str(), &dstSt) == 0;
     if (exists && S_ISDIR(dstSt.st_mode))
         fail(EISDIR);
-    if (exists && isReadOnly(dstSt))
+    // The rename below needs only the folder's rights: in a folder that others
+    // may write, it would let them replace a file that is not theirs to write.
+    if (exists && (isReadOnly(dstSt) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
         fail(EACCES);
     if (exists && dstSt.st_dev == srcSt.st_dev && dstSt.st_ino == srcSt.st_ino)
         return;

@@ -133,6 +133,16 @@ void replaceFile(const std::string& source, const std::string& dest)
     const DWORD destAttrs = attributes(dest);
     if (destAttrs != INVALID_FILE_ATTRIBUTES && (destAttrs & FILE_ATTRIBUTE_READONLY))
         fail(ERROR_ACCESS_DENIED);
+    // The move below needs only the folder's rights; the user must also be
+    // allowed to write the file itself. Opening it for writing changes nothing.
+    if (destAttrs != INVALID_FILE_ATTRIBUTES) {
+        const HANDLE h =
+            CreateFileA(dest.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            fail();
+        CloseHandle(h);
+    }
     const auto sep = dest.find_last_of("\\/:");
     const std::string folder = sep == std::string::npos ? std::string() : dest.substr(0, sep + 1);
     const std::string temp = folder + "~" + dest.substr(sep == std::string::npos ? 0 : sep + 1) + "." +

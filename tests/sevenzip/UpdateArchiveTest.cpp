@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+
+#include "platform/FileSystem.h"
 
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
@@ -301,6 +306,43 @@ TEST_F(UpdateArchiveTest, ArchiveReachedThroughALinkIsReplacedInItsPlace)
     EXPECT_TRUE(fs::is_symlink(archive));
     EXPECT_EQ(test::readBytes(real), "updated");
     EXPECT_EQ(test::readBytes(backup()), "original");
+}
+
+// In a folder that everyone may write, another user could rename a file over
+// the archive; the replacement asks for the user's own right to write it.
+TEST(ReplaceFile, NeedsTheRunningUsersWriteAccess)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another owner";
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const std::string archive = dir.file("root.miz"), updated = dir.file("updated.miz");
+    test::writeBytes(archive, "root's archive");
+    fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+    test::writeBytes(updated, "someone else's");
+    fs::permissions(updated, fs::perms::all);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        try {
+            platform::replaceFile(updated, archive);
+            _exit(1);
+        } catch (const platform::FileError&) {
+            _exit(0);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 3: could not become nobody";
+    EXPECT_EQ(test::readBytes(archive), "root's archive");
+    struct stat st {};
+    ASSERT_EQ(stat(archive.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
 }
 
 } // namespace
