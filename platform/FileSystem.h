@@ -30,6 +30,22 @@ void deleteTree(const std::string& path);
 // file system refuses (rights, read-only medium) throws nothing.
 void createDirectories(const std::string& path);
 
+// Creates the folder's missing parents, then the folder itself, open to the
+// running user alone. Throws FileError when anything already stands at path
+// (a file, a folder or a link that appeared after it was deleted) or for a
+// path that cannot name a folder; a creation the file system refuses throws
+// nothing.
+void createNewDirectory(const std::string& path);
+
+// Makes the folder the current directory through a handle opened without
+// following a link, after checking that it is a folder that only the running
+// user may write into (as createNewDirectory made it). Later renames or links
+// at its name do not move the process. Throws FileError otherwise.
+void enterOwnDirectory(const std::string& path);
+
+// A regular file, not a link nor anything else.
+bool plainFileExists(const std::string& path);
+
 void setCurrentDirectory(const std::string& path); // throws FileError
 
 // Copies a file with its permission bits and last-write time into a new

@@ -21,7 +21,9 @@ std::string ExtractMission(RunState& state, RunHost& host, const std::string& ar
     try {
         if (platform::directoryExists(state.workDir))
             platform::deleteTree(state.workDir);
-        platform::createDirectories(state.workDir);
+        // Whatever stands at the name now appeared after the delete: it is
+        // not ours, and the run never works in it.
+        platform::createNewDirectory(state.workDir);
     } catch (...) {
         host.addLogLine("Error: Working directory creation failure");
         return "invalid";
@@ -30,11 +32,13 @@ std::string ExtractMission(RunState& state, RunHost& host, const std::string& ar
         return "invalid";
 
     try {
-        platform::copyFileNew(archivePath, state.workDir + name);
+        // Entered by handle first, so that the copy and every later step
+        // work in this folder even if its name is taken over meanwhile.
+        platform::enterOwnDirectory(state.workDir);
+        platform::copyFileNew(archivePath, name);
         // 7-Zip refuses to update a read-only copy; whether the archive itself
         // is read-only is judged when it is replaced.
-        platform::clearReadOnly(state.workDir + name);
-        platform::setCurrentDirectory(state.workDir);
+        platform::clearReadOnly(name);
         state.mizName = name;
         const RunOutcome run = Run7Zip(state, extractionArgs(name));
         switch (run.kind) {
@@ -48,7 +52,9 @@ std::string ExtractMission(RunState& state, RunHost& host, const std::string& ar
             if (run.exitCode != 0) {
                 host.addLogLine(exitCodeLine(run.exitCode));
                 result = "";
-            } else if (platform::fileExists("mission")) {
+            } else if (platform::plainFileExists("mission")) {
+                // A link named `mission` would have the scan read and write
+                // whatever it points to.
                 state.FMissionExtracted = true;
                 result = "mission";
             } else {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+
+#include "platform/FileSystem.h"
 
 #include "sevenzip/ExtractMission.h"
 #include "tests/sevenzip/StandIns.h"
@@ -90,6 +93,8 @@ TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
         {"exit code 1", standIn("printf x > mission; exit 1"), "", {"Ooops :( 7-Zip exit code = 1 :("}},
         {"exit code 2", standIn("exit 2"), "", {"Ooops :( 7-Zip exit code = 2 :("}},
         {"no mission", standIn("printf x > options"), "", {}},
+        // A link is not the member's text: the scan would read and write its target.
+        {"mission is a link", standIn("printf x > ../secret; ln -s ../secret mission"), "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,6 +114,15 @@ TEST_F(ExtractMissionTest, FolderFailures)
     test::writeBytes(dir.file("m/plain"), "x");
     EXPECT_EQ(ExtractMission(state, host, dir.file("m/plain/inner.miz")), "invalid");
     EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
+
+    // Something at the working folder's name that is not a folder is never
+    // deleted, and the run does not take it for its folder.
+    test::writeBytes(dir.file("m/tmp-rml-7z"), "someone's file");
+    host.log.clear();
+    EXPECT_EQ(ExtractMission(state, host, archive), "invalid");
+    EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
+    EXPECT_EQ(test::readBytes(dir.file("m/tmp-rml-7z")), "someone's file");
+    fs::remove(dir.file("m/tmp-rml-7z"));
 
     // The archive is missing: copying it in fails.
     host.log.clear();
@@ -168,6 +182,70 @@ TEST_F(ExtractMissionTest, LinksInsideTheOldFolderAreNotFollowed)
     EXPECT_FALSE(fs::exists(fs::symlink_status(workDir() + "dirlink")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(workDir() + "filelink")));
     EXPECT_EQ(test::readBytes(dir.file("elsewhere/precious")), "keep");
+}
+
+// The working folder is made afresh or not at all, and entered only when it
+// is the folder made for this run: never through a link, never one that
+// others could write into.
+TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
+{
+    fs::create_directory(dir.path() / "elsewhere");
+    const std::string at = dir.file("m/fresh");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool created;
+        bool entered;
+    } cases[] = {
+        {"nothing there", [] {}, true, true},
+        {"a link to a folder", [&] { fs::create_directory_symlink(dir.path() / "elsewhere", at); }, false,
+         false},
+        {"a dangling link", [&] { fs::create_symlink(dir.file("nowhere"), at); }, false, false},
+        {"a file", [&] { test::writeBytes(at, "x"); }, false, false},
+        {"a folder open to all",
+         [&] {
+             fs::create_directory(at);
+             fs::permissions(at, fs::perms::all);
+         },
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CwdGuard back;
+        c.plant();
+        bool created = true, entered = true;
+        try {
+            platform::createNewDirectory(at);
+        } catch (const platform::FileError&) {
+            created = false;
+        }
+        try {
+            platform::enterOwnDirectory(at);
+        } catch (const platform::FileError&) {
+            entered = false;
+        }
+        EXPECT_EQ(created, c.created);
+        EXPECT_EQ(entered, c.entered);
+        if (entered)
+            EXPECT_EQ(fs::current_path(), fs::path(at));
+        else
+            EXPECT_NE(fs::current_path(), fs::canonical(dir.path() / "elsewhere"));
+        EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+        fs::remove_all(at);
+    }
+}
+
+// A link planted at the working folder's name during the run: the run stays
+// in its own folder, and nothing lands in the link's target.
+TEST_F(ExtractMissionTest, FolderSwappedForALinkDuringTheRun)
+{
+    fs::create_directory(dir.path() / "elsewhere");
+    state.sevenZipExe = standIn("mv ../tmp-rml-7z ../moved && ln -s ../elsewhere ../tmp-rml-7z && "
+                                "printf 'mission text' > mission");
+    EXPECT_EQ(ExtractMission(state, host, archive), "mission");
+    EXPECT_EQ(fs::current_path(), fs::path(dir.file("m/moved")));
+    EXPECT_EQ(test::readBytes("my_test_mission.miz"), "archive bytes");
+    EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
 }
 
 TEST_F(ExtractMissionTest, ReadOnlyArchiveGivesAWritableWorkingCopy)
