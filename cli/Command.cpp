@@ -99,8 +99,6 @@ Options Command::parse(const std::vector<std::string>& args) const
         } else if (optionValue("--7z", args, i, value)) {
             if (value.empty())
                 throw UsageError("option '--7z' needs a value");
-            if (value.find('"') != std::string::npos)
-                throw UsageError("option '--7z': a path with a double quote cannot be run: '" + value + "'");
             o.sevenZip = value;
         } else if (changesArchives() && arg == "--quiet") {
             o.quiet = true;

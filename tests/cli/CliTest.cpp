@@ -234,6 +234,25 @@ TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
 
+TEST_F(CliTest, NamesWithQuotesAndShellSignsGoThroughTheReal7Zip)
+{
+    // The 7-Zip program too may sit in such a folder: --7z takes it as it is.
+    const fs::path sevenZipDir = dir.path() / "7 \"z\" $(x)";
+    fs::create_directories(sevenZipDir);
+    fs::create_symlink(sevenZip, sevenZipDir / "7zz");
+    for (const std::string name : {"q\"uote it's.miz", "-dash $(touch pwned).miz"}) {
+        SCOPED_TRACE(name);
+        const std::string archive = build(dir.file("m/" + name));
+        const CliResult r =
+            runCli({"remove", "--7z", (sevenZipDir / "7zz").string(), "--all", "--", archive});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(activeCount(test::extractMember(archive, "mission").value()), 0u);
+        EXPECT_NE(r.out.find("Updated .miz file with modified 'mission' :)"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "pwned"));
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "tmp-rml-7z"));
+}
+
 TEST_F(CliTest, RemoveStdoutIsTheWindowsLogForTheSameChoice)
 {
     const std::string archive = build(dir.file("my_test_mission.miz"));
