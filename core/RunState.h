@@ -23,6 +23,12 @@ struct RunState {
     std::string mizName;                     // the archive's file name without folder
     std::string sevenZipArgs;                // the argument text of the latest 7-Zip run
 
+    // sevenZipExe's program as an absolute path (empty: not found), resolved
+    // for the text in sevenZipPathOf before the run enters the working folder,
+    // whose files must never be taken for 7-Zip.
+    std::string sevenZipPath;
+    std::string sevenZipPathOf;
+
     // True from the start to the end of a processing run; the intakes refuse
     // a second archive meanwhile (it would change FLastPath under the run).
     bool runActive = false;

@@ -32,6 +32,9 @@ std::string ExtractMission(RunState& state, RunHost& host, const std::string& ar
         return "invalid";
 
     try {
+        // 7-Zip is looked for while the current directory is still the
+        // caller's: the working folder fills with the archive's members.
+        Resolve7Zip(state);
         // Entered by handle first, so that the copy and every later step
         // work in this folder even if its name is taken over meanwhile.
         platform::enterOwnDirectory(state.workDir);

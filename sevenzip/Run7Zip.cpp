@@ -14,11 +14,23 @@ std::string quoted(const std::string& name)
 
 } // namespace
 
+void Resolve7Zip(RunState& state)
+{
+    state.sevenZipPath = platform::findProgram(sevenZipProgram(state.sevenZipExe));
+    state.sevenZipPathOf = state.sevenZipExe;
+}
+
 RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args)
 {
     state.sevenZipArgs = args.text;
-    return platform::runChild(platform::ChildCommand{sevenZipProgram(state.sevenZipExe), args.parts,
-                                                     state.sevenZipExe + args.text});
+    if (state.sevenZipPathOf != state.sevenZipExe || state.sevenZipExe.empty())
+        Resolve7Zip(state);
+    if (state.sevenZipPath.empty())
+        return RunOutcome{};
+    // The command line names the resolved program too, so that Windows does
+    // not search for it again.
+    return platform::runChild(
+        platform::ChildCommand{state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text});
 }
 
 std::string sevenZipProgram(const std::string& exeText)

@@ -19,9 +19,16 @@ struct SevenZipArgs {
     std::vector<std::string> parts;
 };
 
+// Resolves state.sevenZipExe's program to an absolute path (state.sevenZipPath,
+// empty when there is none) in the current directory. The extraction does
+// this before it enters the working folder, so that no file there, nor a
+// relative PATH entry, is ever taken for 7-Zip.
+void Resolve7Zip(RunState& state);
+
 // Stores args.text in state.sevenZipArgs and runs 7-Zip (state.sevenZipExe,
-// the quoted executable) in the current directory, waiting without a time
-// limit. Exit code 0 alone is success. An empty sevenZipExe starts nothing.
+// the quoted executable, as Resolve7Zip resolved it; resolved now when it has
+// not been) in the current directory, waiting without a time limit. Exit code
+// 0 alone is success. An empty or unresolved sevenZipExe starts nothing.
 RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args);
 
 // The program that a quoted executable text names: the text inside one pair

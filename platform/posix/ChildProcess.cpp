@@ -1,8 +1,12 @@
 #include "platform/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -11,10 +15,48 @@ extern char** environ;
 
 namespace zrml::platform {
 
+namespace {
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+} // namespace
+
+std::string findProgram(const std::string& program)
+{
+    if (program.empty())
+        return {};
+    if (program.find('/') != std::string::npos) {
+        if (program.front() == '/')
+            return program;
+        std::error_code ec;
+        const auto cwd = std::filesystem::current_path(ec);
+        return ec ? std::string() : (cwd / program).string();
+    }
+    const char* path = std::getenv("PATH");
+    const std::string folders = path ? path : "/bin:/usr/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const auto end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder.front() != '/')
+            continue;
+        const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + program;
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
 ChildResult runChild(const ChildCommand& command)
 {
     ChildResult result;
-    if (command.program.empty())
+    const std::string program = findProgram(command.program);
+    if (program.empty())
         return result;
 
     std::vector<char*> argv;
@@ -32,12 +74,8 @@ ChildResult runChild(const ChildCommand& command)
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 #endif
 
-    // A path with a folder runs as it is; a bare name is searched on PATH, as
-    // Windows searches its program folders for one.
     pid_t pid = 0;
-    const bool bare = command.program.find('/') == std::string::npos;
-    const int rc = bare ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
-                        : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return result;

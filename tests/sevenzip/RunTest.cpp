@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/win32/CommandLine.h"
+#include "sevenzip/ExtractMission.h"
 #include "sevenzip/Run7Zip.h"
+#include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
 
 namespace zrml {
 namespace {
 
+using test::RecordingHost;
 using test::TempDir;
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
@@ -167,6 +171,85 @@ TEST(Run7Zip, ChildInheritsNoOpenFiles)
     close(fd);
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(outcome.exitCode, 0u);
+}
+
+// Sets PATH for the life of the object.
+class PathGuard {
+public:
+    explicit PathGuard(const std::string& path)
+    {
+        if (const char* old = std::getenv("PATH"))
+            saved_ = old;
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~PathGuard() { setenv("PATH", saved_.c_str(), 1); }
+
+private:
+    std::string saved_;
+};
+
+// A bare program name is looked for in absolute PATH entries only; a path
+// with a folder is taken against the current directory at once.
+TEST(Run7Zip, ProgramIsFoundInAbsoluteFoldersOnly)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    fs::create_directories(dir.path() / "bin");
+    fs::create_directories(dir.path() / "work");
+    const std::string real = test::writeScript(dir, "bin/zrml-7z", "exit 0");
+    test::writeScript(dir, "work/zrml-7z", "exit 0");
+    fs::current_path(dir.path() / "work");
+    const std::string bin = dir.file("bin");
+    const struct {
+        std::string path;
+        std::string program;
+        std::string found;
+    } cases[] = {
+        {bin, "zrml-7z", real},
+        {".:" + bin, "zrml-7z", real},
+        {":" + bin, "zrml-7z", real},
+        {bin + "::", "zrml-7z", real},
+        {"work:../work:" + bin + "/", "zrml-7z", real},
+        {".", "zrml-7z", ""},
+        {"", "zrml-7z", ""},
+        {".", "./zrml-7z", (dir.path() / "work" / "./zrml-7z").string()},
+        {".", real, real},
+        {bin, "absent-7z", ""},
+        {bin, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("PATH=" + c.path + " program=" + c.program);
+        const PathGuard path(c.path);
+        EXPECT_EQ(platform::findProgram(c.program), c.found);
+    }
+}
+
+// An archive whose members include an executable named like a bare 7-Zip,
+// with "." first on PATH: the update still runs the installed program, not
+// the member that the extraction put into the working folder.
+TEST(Run7Zip, AMemberNamedLike7ZipNeverRuns)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    fs::create_directories(dir.path() / "bin");
+    fs::create_directories(dir.path() / "m");
+    test::writeScript(dir, "bin/zrml-7z",
+                      "if [ \"$1\" = e ]; then printf text > mission; "
+                      "printf '#!/bin/sh\\ntouch ../../pwned\\n' > zrml-7z; chmod +x zrml-7z; "
+                      "else printf updated > \"$3\"; fi");
+    const std::string archive = dir.file("m/a.miz");
+    test::writeBytes(archive, "original");
+    const PathGuard path(".:" + dir.file("bin") + ":/usr/bin:/bin");
+    RunState state;
+    RecordingHost host;
+    state.sevenZipExe = "\"zrml-7z\""; // as a registry key without "Path" gives it
+    state.FLastPath = dir.file("m") + "/";
+    ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+    ASSERT_TRUE(fs::exists("zrml-7z"));
+    EXPECT_TRUE(UpdateArchive(state, host, archive));
+    EXPECT_EQ(test::readBytes(archive), "updated");
+    EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
+    EXPECT_EQ(state.sevenZipPath, dir.file("bin/zrml-7z"));
 }
 
 } // namespace
