@@ -29,6 +29,9 @@ const char* const kChangeOptions =
     "  --quiet        print nothing on standard output\n"
     "  --json         print one JSON document instead of the log\n"
     "  --7z EXE       the 7-Zip console program (default: the registry entry)\n"
+    "  --timeout SECONDS\n"
+    "                 stop a 7-Zip run after this long and count it as failed\n"
+    "                 (default: 600)\n"
     "  -h, --help     show this help\n";
 
 } // namespace
@@ -51,6 +54,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.sevenZipTimeLimit = context.timeLimit;
     state.mizPath = runPath;
     state.FLastPath = ExtractFilePath(runPath);
     CliHost host(options.selection, context.exeName, context.user, context.err);
@@ -106,7 +110,7 @@ Remove::Remove() : ChangeCommand(CheckMods)
 std::string Remove::help() const
 {
     return std::string("Usage: zorvelt-rml-cli remove (--all | --module NAME...) [--dry-run] [--json]\n"
-                       "                              [--quiet] [--7z EXE] PATH...\n"
+                       "                              [--quiet] [--7z EXE] [--timeout SECONDS] PATH...\n"
                        "\n"
                        "Neutralises the picked active entries of every archive: each entry line\n"
                        "becomes a Lua comment, the archive is backed up beside itself as\n"
@@ -124,7 +128,7 @@ Restore::Restore() : ChangeCommand(RestoreMods)
 std::string Restore::help() const
 {
     return std::string("Usage: zorvelt-rml-cli restore (--all | --module NAME...) [--dry-run] [--json]\n"
-                       "                               [--quiet] [--7z EXE] PATH...\n"
+                       "                               [--quiet] [--7z EXE] [--timeout SECONDS] PATH...\n"
                        "\n"
                        "Makes the picked neutralised entries of every archive active again, with\n"
                        "the same dated backup and update as remove.\n"

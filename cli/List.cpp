@@ -12,7 +12,7 @@ namespace zrml::cli {
 
 std::string List::help() const
 {
-    return "Usage: zorvelt-rml-cli list [--json] [--7z EXE] PATH...\n"
+    return "Usage: zorvelt-rml-cli list [--json] [--7z EXE] [--timeout SECONDS] PATH...\n"
            "\n"
            "Shows the required-modules entries of every archive: the 1-based line\n"
            "number in `mission`, whether the entry is active or neutralised, and the\n"
@@ -21,6 +21,9 @@ std::string List::help() const
            "\n"
            "  --json      print one JSON document instead of text\n"
            "  --7z EXE    the 7-Zip console program (default: the registry entry)\n"
+           "  --timeout SECONDS\n"
+           "              stop a 7-Zip run after this long and count it as failed\n"
+           "              (default: 600)\n"
            "  -h, --help  show this help\n";
 }
 
@@ -41,6 +44,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.sevenZipTimeLimit = context.timeLimit;
     CliHost host({}, context.exeName, context.user, context.err);
     const std::string result = ExtractMission(state, host, copy);
     report.log = host.log();

@@ -14,6 +14,7 @@ struct ChildResult {
         NotStarted, // the program could not be started
         NoExitCode, // it ended without an exit code (on POSIX: killed by a signal)
         Exited,
+        TimedOut, // it had not ended at the time limit and was killed
     };
     Kind kind = Kind::NotStarted;
     std::uint32_t exitCode = 0; // valid for Exited
@@ -26,6 +27,7 @@ struct ChildCommand {
     std::string program; // a path, or a bare name looked for as findProgram does; empty starts nothing
     std::vector<std::string> args; // the arguments after the program
     std::string commandLine;       // the same run as one Windows command line
+    int timeLimitSeconds = 0;      // 0 waits without a limit
 };
 
 // The program as an absolute path, or empty when there is none. A path with a
@@ -36,7 +38,8 @@ struct ChildCommand {
 // absolute PATH entries, with ".exe" added to a name without extension.
 std::string findProgram(const std::string& program);
 
-// Runs the command and waits without a time limit. On Windows a command line
+// Runs the command and waits for its end, at most timeLimitSeconds; then the
+// child (on POSIX its whole process group) is killed and waited for. On Windows a command line
 // that would not split into exactly program and args does not start.
 ChildResult runChild(const ChildCommand& command);
 

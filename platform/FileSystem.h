@@ -49,7 +49,8 @@ bool plainFileExists(const std::string& path);
 void setCurrentDirectory(const std::string& path); // throws FileError
 
 // Copies a file with its permission bits and last-write time into a new
-// file; fails when dest exists. A failed copy leaves no dest behind.
+// file; fails when dest exists, and at once when source is not a regular
+// file (a FIFO is never waited on). A failed copy leaves no dest behind.
 void copyFileNew(const std::string& source, const std::string& dest);
 
 // Replaces dest with a copy of source in one step: a temporary file in dest's

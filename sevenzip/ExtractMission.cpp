@@ -51,6 +51,12 @@ std::string ExtractMission(RunState& state, RunHost& host, const std::string& ar
         case RunOutcome::Kind::NoExitCode:
             host.addLogLine(":( GetExitCodeProcess failure :(");
             break;
+        case RunOutcome::Kind::TimedOut:
+            // A failure of 7-Zip like a non-zero exit code: the run goes on
+            // without a mission and its closing steps remove the folder.
+            host.addLogLine(timeLimitLine(state.sevenZipTimeLimit));
+            result = "";
+            break;
         case RunOutcome::Kind::Exited:
             if (run.exitCode != 0) {
                 host.addLogLine(exitCodeLine(run.exitCode));

@@ -29,8 +29,13 @@ RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args)
         return RunOutcome{};
     // The command line names the resolved program too, so that Windows does
     // not search for it again.
-    return platform::runChild(
-        platform::ChildCommand{state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text});
+    return platform::runChild(platform::ChildCommand{
+        state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text, state.sevenZipTimeLimit});
+}
+
+std::string timeLimitLine(int seconds)
+{
+    return "Ooops :( 7-Zip stopped at the time limit of " + std::to_string(seconds) + " s :(";
 }
 
 std::string sevenZipProgram(const std::string& exeText)

@@ -28,7 +28,8 @@ void Resolve7Zip(RunState& state);
 // Stores args.text in state.sevenZipArgs and runs 7-Zip (state.sevenZipExe,
 // the quoted executable, as Resolve7Zip resolved it; resolved now when it has
 // not been) in the current directory, waiting without a time limit. Exit code
-// 0 alone is success. An empty or unresolved sevenZipExe starts nothing.
+// 0 alone is success. An empty or unresolved sevenZipExe starts nothing. A
+// run longer than state.sevenZipTimeLimit seconds is killed (TimedOut).
 RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args);
 
 // The program that a quoted executable text names: the text inside one pair
@@ -45,5 +46,8 @@ std::string exitCodeText(std::uint32_t code);
 
 // "Ooops :( 7-Zip exit code = <code> :("
 std::string exitCodeLine(std::uint32_t code);
+
+// "Ooops :( 7-Zip stopped at the time limit of <seconds> s :("
+std::string timeLimitLine(int seconds);
 
 } // namespace zrml

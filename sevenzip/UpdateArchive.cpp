@@ -71,6 +71,9 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
     case RunOutcome::Kind::NoExitCode:
         host.addLogLine(":( GetExitCodeProcess failure :(");
         return false;
+    case RunOutcome::Kind::TimedOut:
+        host.addLogLine(timeLimitLine(state.sevenZipTimeLimit));
+        return false;
     case RunOutcome::Kind::Exited:
         if (run.exitCode != 0) {
             logExitCodeBlock(host, run.exitCode);

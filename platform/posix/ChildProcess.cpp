@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -68,6 +71,15 @@ ChildResult runChild(const ChildCommand& command)
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return result;
+    // A group of its own, so that a child killed at the time limit takes
+    // whatever it started with it.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return result;
+    }
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Like a child started without inherited handles: only the standard three.
@@ -75,17 +87,43 @@ ChildResult runChild(const ChildCommand& command)
 #endif
 
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0)
         return result;
 
     int status = 0;
     pid_t waited = 0;
-    do {
-        waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited == pid && WIFEXITED(status)) {
+    bool timedOut = false;
+    if (command.timeLimitSeconds > 0) {
+        // Polled with growing pauses: a quick 7-Zip run costs a millisecond,
+        // a long one a check every 50 ms.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(command.timeLimitSeconds);
+        auto pause = std::chrono::microseconds(200);
+        while (true) {
+            waited = waitpid(pid, &status, WNOHANG);
+            if (waited != 0 && !(waited < 0 && errno == EINTR))
+                break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                timedOut = true;
+                kill(-pid, SIGKILL);
+                kill(pid, SIGKILL);
+                break;
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::microseconds(50000));
+        }
+    }
+    if (timedOut || command.timeLimitSeconds <= 0) {
+        do {
+            waited = waitpid(pid, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+    }
+    if (timedOut) {
+        result.kind = ChildResult::Kind::TimedOut;
+    } else if (waited == pid && WIFEXITED(status)) {
         result.kind = ChildResult::Kind::Exited;
         result.exitCode = std::uint32_t(WEXITSTATUS(status));
     } else {

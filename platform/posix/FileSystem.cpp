@@ -90,15 +90,22 @@ int copyBytes(int in, int out)
     }
 }
 
+// Opened without waiting: a FIFO would block the open until a writer came,
+// and a FIFO or device is no file to copy.
 void openSource(const std::string& source, Fd& in, struct stat& st)
 {
-    in.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    in.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in.fd < 0)
         fail(errno);
     if (fstat(in.fd, &st) != 0)
         fail(errno);
     if (S_ISDIR(st.st_mode))
         fail(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError("Not a regular file");
+    const int flags = fcntl(in.fd, F_GETFL);
+    if (flags < 0 || fcntl(in.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        fail(errno);
 }
 
 // Writes source's bytes and last-write time into out, then closes it.

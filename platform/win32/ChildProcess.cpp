@@ -104,9 +104,13 @@ ChildResult runChild(const ChildCommand& command)
                         &process))
         return result;
 
-    WaitForSingleObject(process.hProcess, INFINITE);
+    const DWORD limit = command.timeLimitSeconds > 0 ? DWORD(command.timeLimitSeconds) * 1000 : INFINITE;
     DWORD code = 0;
-    if (GetExitCodeProcess(process.hProcess, &code)) {
+    if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        result.kind = ChildResult::Kind::TimedOut;
+    } else if (GetExitCodeProcess(process.hProcess, &code)) {
         result.kind = ChildResult::Kind::Exited;
         result.exitCode = code;
     } else {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -95,11 +97,16 @@ TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
         {"no mission", standIn("printf x > options"), "", {}},
         // A link is not the member's text: the scan would read and write its target.
         {"mission is a link", standIn("printf x > ../secret; ln -s ../secret mission"), "", {}},
+        {"hangs",
+         standIn("printf x > mission; sleep 600"),
+         "",
+         {"Ooops :( 7-Zip stopped at the time limit of 1 s :("}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingHost h;
         state.sevenZipExe = c.exe;
+        state.sevenZipTimeLimit = 1;
         EXPECT_EQ(ExtractMission(state, h, archive), c.result);
         EXPECT_FALSE(state.FMissionExtracted);
         EXPECT_EQ(h.log, c.log);
@@ -246,6 +253,21 @@ TEST_F(ExtractMissionTest, FolderSwappedForALinkDuringTheRun)
     EXPECT_EQ(fs::current_path(), fs::path(dir.file("m/moved")));
     EXPECT_EQ(test::readBytes("my_test_mission.miz"), "archive bytes");
     EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+}
+
+// A FIFO or a device named like an archive is not waited on nor read for ever.
+TEST_F(ExtractMissionTest, ArchiveThatIsNoFileIsRefusedAtOnce)
+{
+    const std::string fifo = dir.file("m/pipe.miz");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = dir.file("m/zero.miz");
+    fs::create_symlink("/dev/zero", device);
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        RecordingHost h;
+        EXPECT_EQ(ExtractMission(state, h, path), "invalid");
+        EXPECT_EQ(h.log, Lines{":( Unsolicited error during processing :("});
+    }
 }
 
 TEST_F(ExtractMissionTest, ReadOnlyArchiveGivesAWritableWorkingCopy)

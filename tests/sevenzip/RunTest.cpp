@@ -81,12 +81,16 @@ TEST(Run7Zip, OutcomesOfTheChild)
         {"not executable", test::quotedExe(dir.file("plain.txt")), RunOutcome::Kind::NotStarted, 0},
         {"empty", "", RunOutcome::Kind::NotStarted, 0},
         {"bare name not on PATH", "\"zrml-no-such-7z.exe\"", RunOutcome::Kind::NotStarted, 0},
+        // Killed at the time limit, with what it started.
+        {"hangs", test::quotedExe(test::writeScript(dir, "hang", "sleep 600 & echo $! > sleeper; wait")),
+         RunOutcome::Kind::TimedOut, 0},
     };
     test::writeBytes(dir.file("plain.txt"), "exit 0\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunState state;
         state.sevenZipExe = c.exe;
+        state.sevenZipTimeLimit = 1;
         const auto outcome = Run7Zip(state, extractionArgs("x.miz"));
         EXPECT_EQ(state.sevenZipArgs, " e -y -- \"x.miz\"");
         EXPECT_EQ(outcome.kind, c.kind);
@@ -94,6 +98,20 @@ TEST(Run7Zip, OutcomesOfTheChild)
             EXPECT_EQ(outcome.exitCode, c.code);
         }
     }
+    // The hung child's own child went with it (it may stay a zombie until
+    // init reaps it, but it runs no more).
+    const std::string sleeper = test::readBytes(dir.file("sleeper"));
+    ASSERT_FALSE(sleeper.empty());
+    const std::string stat = "/proc/" + sleeper.substr(0, sleeper.find('\n')) + "/stat";
+    bool running = true;
+    for (int i = 0; i < 200 && running; ++i) {
+        const std::string text = fs::exists(stat) ? test::readBytes(stat) : std::string();
+        const auto close = text.rfind(')');
+        running = close != std::string::npos && text.compare(close, 3, ") Z") != 0;
+        if (running)
+            usleep(10000);
+    }
+    EXPECT_FALSE(running) << "the hung child's own child is still running";
 }
 
 TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)

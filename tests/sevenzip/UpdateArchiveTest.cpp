@@ -116,11 +116,15 @@ TEST_F(UpdateArchiveTest, FailedRunsLeaveArchiveAndNoBackup)
          {":( GetExitCodeProcess failure :("}},
         {"exit code 1", standIn("printf updated > \"$3\"; exit 1"), exitCodeBlock("1")},
         {"exit code 255", standIn("exit 255"), exitCodeBlock("255")},
+        {"hangs",
+         standIn("printf updated > \"$3\"; sleep 600"),
+         {"Ooops :( 7-Zip stopped at the time limit of 1 s :("}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingHost h;
         state.sevenZipExe = c.exe;
+        state.sevenZipTimeLimit = 1;
         EXPECT_FALSE(UpdateArchive(state, h, archive));
         EXPECT_EQ(h.log, c.log);
         expectUnchanged();
