@@ -47,7 +47,10 @@ std::string sevenZipProgram(const std::string& exeText)
 
 SevenZipArgs extractionArgs(const std::string& archiveName)
 {
-    return {" e -y -- " + quoted(archiveName), {"e", "-y", "--", archiveName}};
+    // Only the root member: a bare name without wildcards matches no member in
+    // a folder, so neither `zz/mission` nor a member named like the archive
+    // lands in the working folder.
+    return {" e -y -- " + quoted(archiveName) + " mission", {"e", "-y", "--", archiveName, "mission"}};
 }
 
 SevenZipArgs updateArgs(const std::string& archiveName)

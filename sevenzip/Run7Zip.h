@@ -38,7 +38,7 @@ std::string sevenZipProgram(const std::string& exeText);
 
 // The arguments of the two runs. The archive name stands after "--" so that
 // a name beginning with '-' or '@' is never read as a switch or a list.
-SevenZipArgs extractionArgs(const std::string& archiveName); // ` e -y -- "<name>"`
+SevenZipArgs extractionArgs(const std::string& archiveName); // ` e -y -- "<name>" mission`
 SevenZipArgs updateArgs(const std::string& archiveName);     // ` a -- "<name>" mission`
 
 // An exit code as the log shows it: a signed 32-bit decimal (4294967295 is -1).

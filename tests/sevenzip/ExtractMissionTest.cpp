@@ -52,7 +52,7 @@ TEST_F(ExtractMissionTest, GoodExtraction)
     EXPECT_TRUE(host.log.empty());
     EXPECT_EQ(state.workDir, workDir());
     EXPECT_EQ(state.mizName, "my_test_mission.miz");
-    EXPECT_EQ(state.sevenZipArgs, " e -y -- \"my_test_mission.miz\"");
+    EXPECT_EQ(state.sevenZipArgs, " e -y -- \"my_test_mission.miz\" mission");
     EXPECT_EQ(fs::current_path(), fs::path(dir.file("m/tmp-rml-7z")));
     EXPECT_EQ(test::readBytes(workDir() + "my_test_mission.miz"), "archive bytes");
     EXPECT_EQ(test::readBytes(archive), "archive bytes");

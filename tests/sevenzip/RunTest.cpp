@@ -36,7 +36,7 @@ TEST(Run7Zip, ArgumentTextsSplitBackIntoTheirPartsOnWindows)
     const SevenZipArgs odd = extractionArgs("q\"uote.miz");
     EXPECT_NE(platform::splitCommandLine(exe + odd.text).back(), "q\"uote.miz");
 
-    EXPECT_EQ(extractionArgs("my_test_mission.miz").text, " e -y -- \"my_test_mission.miz\"");
+    EXPECT_EQ(extractionArgs("my_test_mission.miz").text, " e -y -- \"my_test_mission.miz\" mission");
     EXPECT_EQ(updateArgs("my_test_mission.miz").text, " a -- \"my_test_mission.miz\" mission");
     EXPECT_EQ(sevenZipProgram("\"/usr/bin/7zz\""), "/usr/bin/7zz");
     EXPECT_EQ(sevenZipProgram("\"/odd \"dir\"/7zz\""), "/odd \"dir\"/7zz");
@@ -92,7 +92,7 @@ TEST(Run7Zip, OutcomesOfTheChild)
         state.sevenZipExe = c.exe;
         state.sevenZipTimeLimit = 1;
         const auto outcome = Run7Zip(state, extractionArgs("x.miz"));
-        EXPECT_EQ(state.sevenZipArgs, " e -y -- \"x.miz\"");
+        EXPECT_EQ(state.sevenZipArgs, " e -y -- \"x.miz\" mission");
         EXPECT_EQ(outcome.kind, c.kind);
         if (c.kind == RunOutcome::Kind::Exited) {
             EXPECT_EQ(outcome.exitCode, c.code);
@@ -161,7 +161,7 @@ TEST(Run7Zip, ChildGetsEveryNameWholeWithoutAShell)
             SevenZipArgs args;
             Args argv;
         } runs[] = {
-            {extractionArgs(name), {program.string(), "e", "-y", "--", name}},
+            {extractionArgs(name), {program.string(), "e", "-y", "--", name, "mission"}},
             {updateArgs(name), {program.string(), "a", "--", name, "mission"}},
         };
         for (const auto& run : runs) {
