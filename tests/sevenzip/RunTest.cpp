@@ -126,7 +126,7 @@ TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)
     const auto outcome = Run7Zip(state, extractionArgs("-a b*.miz"));
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(test::readBytes(dir.path() / "work" / "seen"),
-              (dir.path() / "work").string() + "\ne\n-y\n--\n-a b*.miz\n");
+              (dir.path() / "work").string() + "\ne\n-y\n--\n-a b*.miz\nmission\n");
 }
 
 // The NUL-separated arguments that the recording stand-in wrote in folder.
