@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 
 #include "platform/UserInfo.h"
-#include "tests/help/VersionFiles.h"
 #include "tests/support/TestSupport.h"
+#include "tests/verinfo/VersionFiles.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/help/uAboutRML.h"
 

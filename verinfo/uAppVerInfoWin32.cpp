@@ -1,5 +1,5 @@
 // The system's version API reads and parses the block.
-#include "ui/help/uAppVerInfo.h"
+#include "verinfo/uAppVerInfo.h"
 
 #include <new>
 #include <windows.h>
