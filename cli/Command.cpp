@@ -5,6 +5,7 @@
 
 #include "cli/ArchivePaths.h"
 #include "cli/Json.h"
+#include "cli/Usage.h"
 #include "cli/Version.h"
 #include "mission/RmlScan.h"
 #include "platform/Console.h"
@@ -47,6 +48,11 @@ std::vector<EntryInfo> rmlEntries(const MissionText& text)
             out.push_back(EntryInfo{i + 1, std::string(rml::moduleName(t)), active, std::string(t)});
     }
     return out;
+}
+
+std::string Command::help() const
+{
+    return usageLine(name(), synopsis()) + "\n" + description() + "\n" + optionHelp(changesArchives());
 }
 
 Options Command::parse(const std::vector<std::string>& args) const

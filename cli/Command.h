@@ -67,7 +67,13 @@ public:
 
     virtual std::string name() const = 0;
     virtual std::string summary() const = 0;
-    virtual std::string help() const = 0;
+    // The arguments after the command's name, as the usage line shows them.
+    virtual std::string synopsis() const = 0;
+    // What the command does, in lines of up to 75 characters.
+    virtual std::string description() const = 0;
+
+    // The usage line, the description and the option block (see Usage.h).
+    std::string help() const;
 
     // Runs the command on its arguments (those after the command's name) and
     // gives the exit status: 0 all handled, 1 some archive failed. Throws
@@ -75,9 +81,10 @@ public:
     int execute(const std::vector<std::string>& args, const std::string& exeName, std::ostream& out,
                 std::ostream& err);
 
-protected:
     // Whether --all, --module, --dry-run and --quiet apply.
     virtual bool changesArchives() const = 0;
+
+protected:
     virtual ArchiveReport processArchive(const std::string& path, const Options& options,
                                          Context& context) = 0;
     virtual void printText(const ArchiveReport& report, const Options& options, std::ostream& out) const = 0;
