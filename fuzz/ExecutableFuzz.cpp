@@ -10,8 +10,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "platform/AnsiText.h"
-#include "ui/help/ExecutableResources.h"
-#include "ui/help/uAppVerInfo.h"
+#include "verinfo/ExecutableResources.h"
+#include "verinfo/uAppVerInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "mission/MissionText.h"
 #include "mission/RmlScan.h"
+#include "text/MissionText.h"
 
 namespace {
 

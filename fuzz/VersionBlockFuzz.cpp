@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
-#include "ui/help/VersionBlock.h"
+#include "verinfo/VersionBlock.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Run7Zip.h"
+#include "text/Paths.h"
 
 namespace zrml {
 namespace {

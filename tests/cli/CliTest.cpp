@@ -13,11 +13,11 @@
 #include <set>
 #include <sstream>
 
-#include "cli/UserInfo.h"
-#include "core/Paths.h"
 #include "mission/RmlScan.h"
+#include "platform/UserInfo.h"
 #include "run/MissionRun.h"
 #include "tests/support/TestSupport.h"
+#include "text/Paths.h"
 
 extern char** environ;
 
@@ -144,7 +144,7 @@ protected:
         state.FLastPath = ExtractFilePath(archive);
         test::RecordingHost host;
         host.exeName = "zorvelt-rml-cli";
-        host.user = cli::userAtComputer();
+        host.user = platform::userAtComputer();
         host.onDialog = [&](test::RecordingHost& h) {
             bool any = false;
             for (std::size_t i = 0; i < h.modNames.size(); ++i)

@@ -262,7 +262,7 @@ TEST(Run7Zip, AMemberNamedLike7ZipNeverRuns)
     RecordingHost host;
     state.sevenZipExe = "\"zrml-7z\""; // as a registry key without "Path" gives it
     state.FLastPath = dir.file("m") + "/";
-    ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+    ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     ASSERT_TRUE(fs::exists("zrml-7z"));
     EXPECT_TRUE(UpdateArchive(state, host, archive));
     EXPECT_EQ(test::readBytes(archive), "updated");

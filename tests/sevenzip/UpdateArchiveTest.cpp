@@ -52,7 +52,7 @@ protected:
         state = RunState{};
         state.FLastPath = dir.file("m") + "/";
         state.sevenZipExe = standIn("printf 'mission text' > mission");
-        ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+        ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
         state.sevenZipExe = standIn("printf updated > \"$3\"");
     }
 
@@ -258,7 +258,7 @@ TEST_F(UpdateArchiveTest, RunsThatShareOneBackupNameLoseNothing)
     test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 36));
     state.sevenZipExe = standIn("printf 'mission text' > mission");
     test::CwdGuard back;
-    ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+    ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     state.sevenZipExe = standIn("printf 'updated twice' > \"$3\"");
     RecordingHost second;
     EXPECT_TRUE(UpdateArchive(state, second, archive));
@@ -272,7 +272,7 @@ TEST_F(UpdateArchiveTest, RunsThatShareOneBackupNameLoseNothing)
     test::writeBytes(upper, "upper original");
     test::setModified(upper, test::localTime(2023, 1, 30, 0, 16, 37));
     state.sevenZipExe = standIn("printf 'mission text' > mission");
-    ASSERT_EQ(ExtractMission(state, host, upper), "mission");
+    ASSERT_EQ(ExtractMission(state, host, upper).missionFile(), "mission");
     state.sevenZipExe = standIn("printf updated > \"$3\"");
     EXPECT_TRUE(UpdateArchive(state, host, upper));
     EXPECT_EQ(state.backupPath, backup() + "_2");
