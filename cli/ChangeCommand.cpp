@@ -41,6 +41,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.sevenZipTimeLimit = context.timeLimit;
     state.mizPath = runPath;
     state.FLastPath = ExtractFilePath(runPath);
     CliHost host(options.selection, context.exeName, context.user, context.err);
