@@ -18,7 +18,7 @@ for variant in debug asan; do
   echo "== build and test: $variant"
   extra=()
   [ "$variant" = asan ] && extra=(-DZRML_SANITIZE=ON -DZRML_BUILD_BENCH=OFF)
-  cmake -S . -B "build/$variant" -DCMAKE_BUILD_TYPE=Debug "${extra[@]}" >/dev/null
+  cmake -S . -B "build/$variant" -DCMAKE_BUILD_TYPE=Debug -DZRML_WERROR=ON "${extra[@]}" >/dev/null
   cmake --build "build/$variant" -j "$jobs" 2>&1 | grep -E "error|warning:" || true
   cmake --build "build/$variant" -j "$jobs" >/dev/null
   (cd "build/$variant" && ctest --output-on-failure -j "$jobs")
@@ -29,6 +29,6 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DZRML_BU
 cmake --build build/fuzz -j "$jobs" >/dev/null
 (cd build/fuzz && ctest --output-on-failure -j "$jobs")
 echo "== cross build of the UI-free part for Windows (mingw-w64)"
-cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZRML_WERROR=ON >/dev/null
 cmake --build build/win64 -j "$jobs" --target zrml_run zrml_settings zrml_verinfo zrml_cli >/dev/null
 echo "== all tests passed"

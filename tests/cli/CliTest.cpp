@@ -107,18 +107,11 @@ protected:
         sevenZip = test::sevenZipProgram();
     }
 
-    // Builds an archive holding `mission` (when given) and one more member.
+    // An archive holding `mission` (when given) and one more member.
     std::string build(const std::string& path,
                       const std::optional<std::string>& mission = test::kEditorMission)
     {
-        test::TempDir src;
-        fs::create_directories(src.path() / "l10n" / "DEFAULT");
-        if (mission)
-            test::writeBytes(src.path() / "mission", *mission);
-        test::writeBytes(src.path() / "l10n" / "DEFAULT" / "dictionary", "dictionary = {}\n");
-        fs::create_directories(fs::path(path).parent_path());
-        test::makeZip(path, src.str());
-        return path;
+        return test::buildArchive(path, test::missionMembers(mission));
     }
 
     // Copies the real archives into folder (writable); empty when they are absent.
