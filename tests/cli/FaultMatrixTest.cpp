@@ -182,11 +182,13 @@ TEST_F(FaultMatrix, SevenZipThatFailsLiesHangsOrIsKilledLosesNothing)
                 // copy it passed is sound, and the update goes through.)
                 const bool harmless = std::string(kind) == "lie" && at == 5;
                 EXPECT_EQ(WEXITSTATUS(status), harmless ? 0 : 1) << test::readBytes(log);
-                if (!harmless)
+                if (!harmless) {
                     EXPECT_TRUE(test::readBytes(archive) == original) << test::readBytes(log);
+                }
                 // A cancelled run leaves its working folder, as designed; any other removes it.
-                if (test::readBytes(log).find(":( Processing cancelled :(") == std::string::npos)
+                if (test::readBytes(log).find(":( Processing cancelled :(") == std::string::npos) {
                     EXPECT_FALSE(fs::exists(dir.path() / folder / "tmp-rml-7z")) << test::readBytes(log);
+                }
                 expectNothingLost(dir.path() / folder, fs::path(archive).filename().string(), original,
                                   others, trial);
             }
