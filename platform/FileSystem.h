@@ -32,6 +32,10 @@ void createDirectories(const std::string& path);
 
 void setCurrentDirectory(const std::string& path); // throws FileError
 
+// Whether the current user may make new files in the folder (rights and a
+// read-only medium included). Leaves nothing behind.
+bool folderWritable(const std::string& path);
+
 // Copies a file with its permission bits and last-write time into a new
 // file; fails when dest exists. A failed copy leaves no dest behind.
 void copyFileNew(const std::string& source, const std::string& dest);

@@ -176,6 +176,13 @@ void setCurrentDirectory(const std::string& path)
         fail(errno);
 }
 
+bool folderWritable(const std::string& path)
+{
+    // Adding an entry takes write and search rights on the folder; a
+    // read-only mount answers EROFS even for root.
+    return !path.empty() && directoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 void copyFileNew(const std::string& source, const std::string& dest)
 {
     Fd in;
