@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "platform/FileSystem.h"
 
@@ -101,6 +102,12 @@ std::string settingsFileOfProgram(const std::string& exePath)
         }
     }
     return location.file;
+}
+
+bool firstWriteFailureOf(const std::string& settingsFile)
+{
+    static std::set<std::string> reported;
+    return reported.insert(settingsFile).second;
 }
 
 } // namespace zrml

@@ -39,4 +39,8 @@ SettingsLocation chooseSettingsFile(SettingsRules rules, const SettingsFacts& fa
 // file goes there, so that the first write can create the file.
 std::string settingsFileOfProgram(const std::string& exePath);
 
+// True the first time a failed write of this settings file is reported in the
+// program run: an unwritable place is told once, not at every window's close.
+bool firstWriteFailureOf(const std::string& settingsFile);
+
 } // namespace zrml

@@ -47,7 +47,7 @@ appstreamcli validate --no-net --pedantic "$content"/usr/share/metainfo/*.metain
   fail "appstreamcli validate: $(appstreamcli validate --no-net --pedantic "$content"/usr/share/metainfo/*.metainfo.xml)"
 mkdir -p "$tmp/mime/packages"
 cp "$content/usr/share/mime/packages/zorvelt-rml.xml" "$tmp/mime/packages/"
-update-mime-database "$tmp/mime" || fail "update-mime-database"
+update-mime-database "$tmp/mime" >/dev/null 2>&1 || fail "update-mime-database"
 grep -qx '50:application/x-dcs-mission:\*\.miz' "$tmp/mime/globs2" || fail "no *.miz glob"
 grep -qx 'application/x-dcs-mission application/zip' "$tmp/mime/subclasses" || fail "not a kind of application/zip"
 
@@ -119,8 +119,14 @@ wm_pid=$!
 HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run QT_QPA_PLATFORM=xcb \
   /usr/bin/zorvelt-rml "$gui" >"$tmp/gui.out" 2>&1 &
 gui_pid=$!
-dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^RML Configuration$' | head -n 1) ||
-  fail "the selection dialog did not show: $(cat "$tmp/gui.out")"
+windows() { xdotool search --onlyvisible --name . | while read -r w; do xdotool getwindowname "$w"; done; }
+dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^RML Configuration$' | head -n 1) || {
+  import -window root "$root/build/package/trial-failure.png" 2>/dev/null || true
+  state=running
+  kill -0 "$gui_pid" 2>/dev/null || { wait "$gui_pid" && state="ended: 0" || state="ended: $?"; }
+  fail "the selection dialog did not show; program $state; windows: $(windows | paste -sd '|');" \
+    "output: $(cat "$tmp/gui.out")"
+}
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 # Select All, then Remove Selected (the dialog's buttons sit 98 and 50 pixels above its bottom).
