@@ -11,11 +11,11 @@
 #include <set>
 #include <sstream>
 
-#include "cli/UserInfo.h"
-#include "core/Paths.h"
 #include "mission/RmlScan.h"
+#include "platform/UserInfo.h"
 #include "run/MissionRun.h"
 #include "tests/support/TestSupport.h"
+#include "text/Paths.h"
 
 extern char** environ;
 
@@ -142,7 +142,7 @@ protected:
         state.FLastPath = ExtractFilePath(archive);
         test::RecordingHost host;
         host.exeName = "zorvelt-rml-cli";
-        host.user = cli::userAtComputer();
+        host.user = platform::userAtComputer();
         host.onDialog = [&](test::RecordingHost& h) {
             bool any = false;
             for (std::size_t i = 0; i < h.modNames.size(); ++i)
@@ -232,6 +232,25 @@ TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)
         }
     }
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
+}
+
+TEST_F(CliTest, NamesWithQuotesAndShellSignsGoThroughTheReal7Zip)
+{
+    // The 7-Zip program too may sit in such a folder: --7z takes it as it is.
+    const fs::path sevenZipDir = dir.path() / "7 \"z\" $(x)";
+    fs::create_directories(sevenZipDir);
+    fs::create_symlink(sevenZip, sevenZipDir / "7zz");
+    for (const std::string name : {"q\"uote it's.miz", "-dash $(touch pwned).miz"}) {
+        SCOPED_TRACE(name);
+        const std::string archive = build(dir.file("m/" + name));
+        const CliResult r =
+            runCli({"remove", "--7z", (sevenZipDir / "7zz").string(), "--all", "--", archive});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(activeCount(test::extractMember(archive, "mission").value()), 0u);
+        EXPECT_NE(r.out.find("Updated .miz file with modified 'mission' :)"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "pwned"));
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "tmp-rml-7z"));
 }
 
 TEST_F(CliTest, RemoveStdoutIsTheWindowsLogForTheSameChoice)
