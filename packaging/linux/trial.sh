@@ -90,6 +90,11 @@ cmp -s /etc/zorvelt-rml/registry.reg "$content/etc/zorvelt-rml/registry.reg" ||
   fail "the installed registry file is not the package's"
 [ "$(readlink -f /usr/lib/zorvelt-rml/7-Zip/7z.exe)" = "$(readlink -f /usr/bin/7zz)" ] || fail "7z.exe does not run 7zz"
 grep -q 'application/x-dcs-mission' /usr/share/mime/globs2 || fail "the MIME database does not know *.miz"
+version=$(dpkg-query -W -f='${Version}' zorvelt-rml)
+[ "$(/usr/bin/zorvelt-rml-cli --version)" = "zorvelt-rml-cli $version" ] ||
+  fail "the installed tool says '$(/usr/bin/zorvelt-rml-cli --version)', the package $version"
+zcat /usr/share/man/man1/zorvelt-rml.1.gz /usr/share/man/man1/zorvelt-rml-cli.1.gz | grep -c "Zorvelt RML $version" |
+  grep -qx 2 || fail "a manual page names another version"
 
 step "installed zorvelt-rml-cli through the installed registry file"
 installed=$(copy_mission "$tmp/installed")

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "platform/FileSystem.h"
 #include "settings/SettingsLocation.h"
@@ -110,17 +112,23 @@ public:
     {
         if (const char* old = std::getenv(name))
             old_ = old;
-        setenv(name, value.c_str(), 1);
+        set(name, value.c_str());
     }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
+    ~ScopedEnv() { set(name_, old_ ? old_->c_str() : nullptr); }
 
 private:
+    static void set(const char* name, const char* value)
+    {
+#ifdef _WIN32
+        _putenv_s(name, value ? value : "");
+#else
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+#endif
+    }
+
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -130,15 +138,21 @@ TEST(SettingsLocation, TheRunningProgramsFileBesideItOrInAConfigurationFolderMad
     TempDir tmp;
     const ScopedEnv home("HOME", tmp.file("home"));
     const ScopedEnv xdg("XDG_CONFIG_HOME", tmp.file("config"));
+    const ScopedEnv appData("APPDATA", tmp.file("config"));
+#ifdef _WIN32
+    const std::string folder = tmp.file("config") + "\\Zorvelt RML\\";
+#else
+    const std::string folder = tmp.file("config") + "/zorvelt-rml/";
+#endif
 
     // A folder of our own: portable, and nothing is made anywhere else.
     EXPECT_EQ(settingsFileOfProgram(tmp.file("zorvelt-rml")), tmp.file("zorvelt-rml.ini"));
     EXPECT_FALSE(fs::exists(tmp.file("config")));
 
     // A folder the program cannot write to (here: one that is not there).
-    const std::string expected = tmp.file("config") + "/zorvelt-rml/zorvelt-rml.ini";
+    const std::string expected = folder + "zorvelt-rml.ini";
     EXPECT_EQ(settingsFileOfProgram(tmp.file("gone/zorvelt-rml")), expected);
-    EXPECT_TRUE(fs::is_directory(tmp.file("config") + "/zorvelt-rml"));
+    EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_FALSE(fs::exists(expected)) << "the file itself is written at closing";
 }
 
@@ -150,12 +164,14 @@ TEST(SettingsLocation, FolderWritableLooksAtTheFolderAndLeavesNothing)
     EXPECT_FALSE(platform::folderWritable(tmp.file("missing")));
     EXPECT_FALSE(platform::folderWritable(tmp.file("file")));
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+#ifndef _WIN32
     if (geteuid() != 0) {
         fs::create_directory(tmp.file("locked"));
         fs::permissions(tmp.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_FALSE(platform::folderWritable(tmp.file("locked")));
         fs::permissions(tmp.file("locked"), fs::perms::owner_all);
     }
+#endif
 }
 
 } // namespace
