@@ -81,7 +81,10 @@ restore() {
 }
 trap restore EXIT
 
-step "installing"
+step "installing over the set-up's registry file and link"
+bash scripts/setup-7zip.sh >/dev/null
+setup_text=$(cat /etc/zorvelt-rml/registry.reg)
+[ "$(readlink /usr/local/lib/zorvelt-rml/7-Zip/7z.exe)" = "$(command -v 7zz)" ] || fail "the set-up wrote no link"
 (cd "$(dirname "$deb")" && apt_get install "./$(basename "$deb")" >/dev/null) || fail "apt-get install"
 mapfile -t owned < <(dpkg-query -L zorvelt-rml | grep -v '^/\.$')
 [ "$(dpkg-query -W -f='${Conffiles}' zorvelt-rml | awk '{print $1}')" = /etc/zorvelt-rml/registry.reg ] ||
@@ -89,6 +92,9 @@ mapfile -t owned < <(dpkg-query -L zorvelt-rml | grep -v '^/\.$')
 cmp -s /etc/zorvelt-rml/registry.reg "$content/etc/zorvelt-rml/registry.reg" ||
   fail "the installed registry file is not the package's"
 [ "$(readlink -f /usr/lib/zorvelt-rml/7-Zip/7z.exe)" = "$(readlink -f /usr/bin/7zz)" ] || fail "7z.exe does not run 7zz"
+bash scripts/setup-7zip.sh >/dev/null || fail "the set-up fails beside the package"
+cmp -s /etc/zorvelt-rml/registry.reg "$content/etc/zorvelt-rml/registry.reg" ||
+  fail "the set-up rewrote the package's registry file"
 grep -q 'application/x-dcs-mission' /usr/share/mime/globs2 || fail "the MIME database does not know *.miz"
 version=$(dpkg-query -W -f='${Version}' zorvelt-rml)
 [ "$(/usr/bin/zorvelt-rml-cli --version)" = "zorvelt-rml-cli $version" ] ||
@@ -163,4 +169,5 @@ for f in "${owned[@]}"; do
 done
 [ ! -e /usr/share/mime/application/x-dcs-mission.xml ] || fail "the MIME database still knows the mission type"
 bash scripts/setup-7zip.sh >/dev/null
+[ "$(cat /etc/zorvelt-rml/registry.reg)" = "$setup_text" ] || fail "the set-up did not write its registry file again"
 echo "== package trial passed: built, validated, installed, exercised, purged"
