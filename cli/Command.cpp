@@ -5,6 +5,7 @@
 
 #include "cli/ArchivePaths.h"
 #include "cli/Json.h"
+#include "cli/Usage.h"
 #include "cli/Version.h"
 #include "mission/RmlScan.h"
 #include "platform/Console.h"
@@ -34,6 +35,20 @@ bool optionValue(const std::string& name, const std::vector<std::string>& args, 
     return false;
 }
 
+// A whole number of seconds, 1 to a week.
+int parseSeconds(const std::string& text)
+{
+    int seconds = 0;
+    const bool digits =
+        !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits)
+        seconds = std::stoi(text);
+    if (!digits || seconds < 1 || seconds > 7 * 24 * 3600)
+        throw UsageError("option '--timeout' needs a whole number of seconds from 1 to 604800: '" + text +
+                         "'");
+    return seconds;
+}
+
 } // namespace
 
 std::vector<EntryInfo> rmlEntries(const MissionText& text)
@@ -47,6 +62,11 @@ std::vector<EntryInfo> rmlEntries(const MissionText& text)
             out.push_back(EntryInfo{i + 1, std::string(rml::moduleName(t)), active, std::string(t)});
     }
     return out;
+}
+
+std::string Command::help() const
+{
+    return usageLine(name(), synopsis()) + "\n" + description() + "\n" + optionHelp(changesArchives());
 }
 
 Options Command::parse(const std::vector<std::string>& args) const
@@ -69,6 +89,8 @@ Options Command::parse(const std::vector<std::string>& args) const
             if (value.empty())
                 throw UsageError("option '--7z' needs a value");
             o.sevenZip = value;
+        } else if (optionValue("--timeout", args, i, value)) {
+            o.timeLimit = parseSeconds(value);
         } else if (changesArchives() && arg == "--quiet") {
             o.quiet = true;
         } else if (changesArchives() && arg == "--dry-run") {
@@ -130,6 +152,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
 
     std::error_code ec;
     Context context{find7Zip(options, err),
+                    options.timeLimit,
                     exeName,
                     platform::userAtComputer(),
                     std::filesystem::current_path(ec).string(),

@@ -108,6 +108,51 @@ void createDirectories(const std::string& path)
     }
 }
 
+void createNewDirectory(const std::string& path)
+{
+    const std::string p = withoutTrailingSep(path);
+    const auto sep = p.find_last_of("\\/");
+    if (sep != std::string::npos && sep > 0 && p[sep - 1] != ':')
+        createDirectories(p.substr(0, sep));
+    if (CreateDirectoryA(p.c_str(), nullptr))
+        return;
+    const DWORD err = GetLastError();
+    switch (err) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+        fail(err);
+    default:
+        return;
+    }
+}
+
+void enterOwnDirectory(const std::string& path)
+{
+    // The current directory is held open by the system, so the folder that
+    // was checked is the one the process stays in.
+    const DWORD before = attributes(path);
+    if (before == INVALID_FILE_ATTRIBUTES)
+        fail();
+    if (!(before & FILE_ATTRIBUTE_DIRECTORY) || (before & FILE_ATTRIBUTE_REPARSE_POINT))
+        fail(ERROR_ACCESS_DENIED);
+    if (!SetCurrentDirectoryA(path.c_str()))
+        fail();
+    const DWORD after = GetFileAttributesA(".");
+    if (after == INVALID_FILE_ATTRIBUTES || (after & FILE_ATTRIBUTE_REPARSE_POINT))
+        fail(ERROR_ACCESS_DENIED);
+}
+
+bool plainFileExists(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
 void setCurrentDirectory(const std::string& path)
 {
     if (!SetCurrentDirectoryA(path.c_str()))
@@ -155,6 +200,16 @@ void replaceFile(const std::string& source, const std::string& dest)
     const DWORD destAttrs = attributes(dest);
     if (destAttrs != INVALID_FILE_ATTRIBUTES && (destAttrs & FILE_ATTRIBUTE_READONLY))
         fail(ERROR_ACCESS_DENIED);
+    // The move below needs only the folder's rights; the user must also be
+    // allowed to write the file itself. Opening it for writing changes nothing.
+    if (destAttrs != INVALID_FILE_ATTRIBUTES) {
+        const HANDLE h =
+            CreateFileA(dest.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            fail();
+        CloseHandle(h);
+    }
     const DWORD code = replaceAtomically(dest, [&](const std::string& temp) -> unsigned long {
         return CopyFileA(source.c_str(), temp.c_str(), TRUE) ? ERROR_SUCCESS : GetLastError();
     });
