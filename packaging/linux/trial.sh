@@ -51,6 +51,34 @@ update-mime-database "$tmp/mime" >/dev/null 2>&1 || fail "update-mime-database"
 grep -qx '50:application/x-dcs-mission:\*\.miz' "$tmp/mime/globs2" || fail "no *.miz glob"
 grep -qx 'application/x-dcs-mission application/zip' "$tmp/mime/subclasses" || fail "not a kind of application/zip"
 
+# The takeover of the set-up's registry file (preinst, run under a scratch root).
+setup_reg='Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\7-Zip]\r\n"Path"="/usr/local/lib/zorvelt-rml/7-Zip/"\r\n'
+preinst_case() { # what is there, preinst arguments, expected: gone | kept
+  local what=$1 expected=$2
+  shift 2
+  rm -rf "$tmp/dpkgroot"
+  mkdir -p "$tmp/dpkgroot/etc/zorvelt-rml"
+  local reg=$tmp/dpkgroot/etc/zorvelt-rml/registry.reg
+  case $what in
+    setup) printf "$setup_reg" >"$reg" ;;
+    edited) printf "$setup_reg" | sed 's|/usr/local/lib/zorvelt-rml/7-Zip/|/opt/7-Zip/|' >"$reg" ;;
+    package) cp "$content/etc/zorvelt-rml/registry.reg" "$reg" ;;
+    link) printf "$setup_reg" >"$tmp/dpkgroot/target" && ln -s ../../target "$reg" ;;
+    none) ;;
+  esac
+  DPKG_ROOT=$tmp/dpkgroot sh "$root/packaging/linux/debian/preinst" "$@" || fail "preinst $what $*: status $?"
+  if [ -e "$reg" ] || [ -L "$reg" ]; then got=kept; else got=gone; fi
+  [ "$what" = none ] && got=gone
+  [ "$got" = "$expected" ] || fail "preinst $* with the $what file: $got, expected $expected"
+}
+preinst_case setup gone install
+preinst_case edited kept install
+preinst_case package kept install
+preinst_case link kept install
+preinst_case setup kept install 2.1.0.60
+preinst_case setup kept upgrade 2.1.0.60
+preinst_case none gone install
+
 # A mission with entries: a real one when the fixtures are beside the project.
 mission=$root/../shared/fixtures/missions/dcs-liberation__dcs_liberation__SA-10.miz
 if [ ! -f "$mission" ]; then
