@@ -21,6 +21,23 @@ DWORD attributes(const std::string& path)
     return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
 }
 
+// The errors of a path that cannot name a folder, as against a creation
+// the file system refuses.
+bool namesNoFolder(DWORD err)
+{
+    switch (err) {
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isSep(char c)
 {
     return c == '\\' || c == '/';
@@ -92,19 +109,11 @@ void createDirectories(const std::string& path)
         if (CreateDirectoryA(prefix.c_str(), nullptr))
             continue;
         const DWORD err = GetLastError();
-        switch (err) {
-        case ERROR_ALREADY_EXISTS:
+        if (err == ERROR_ALREADY_EXISTS)
             continue;
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_FILENAME_EXCED_RANGE:
-        case ERROR_DIRECTORY:
+        if (namesNoFolder(err))
             fail(err);
-        default:
-            return; // refused: the caller finds the folder missing
-        }
+        return; // refused: the caller finds the folder missing
     }
 }
 
@@ -117,18 +126,8 @@ void createNewDirectory(const std::string& path)
     if (CreateDirectoryA(p.c_str(), nullptr))
         return;
     const DWORD err = GetLastError();
-    switch (err) {
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
+    if (err == ERROR_ALREADY_EXISTS || namesNoFolder(err))
         fail(err);
-    default:
-        return;
-    }
 }
 
 void enterOwnDirectory(const std::string& path)
