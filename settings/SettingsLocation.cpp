@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -95,11 +96,21 @@ std::string settingsFileOfProgram(const std::string& exePath)
 
     const SettingsLocation location = chooseSettingsFile(rules, facts);
     if (!location.folder.empty()) {
+        // Folders made here are the user's alone, as XDG asks (~/.config included).
+        std::vector<std::filesystem::path> made;
+        std::error_code ec;
+        for (auto f = std::filesystem::path(location.folder).parent_path();
+             !f.empty() && !std::filesystem::exists(f, ec) && f != f.parent_path(); f = f.parent_path())
+            made.push_back(f);
         try {
             platform::createDirectories(location.folder);
         } catch (const platform::FileError&) {
             // The write at closing names the file and says why it failed.
         }
+#ifndef _WIN32
+        for (const auto& f : made)
+            std::filesystem::permissions(f, std::filesystem::perms::owner_all, ec);
+#endif
     }
     return location.file;
 }

@@ -124,6 +124,11 @@ bash scripts/setup-7zip.sh >/dev/null || fail "the set-up fails beside the packa
 cmp -s /etc/zorvelt-rml/registry.reg "$content/etc/zorvelt-rml/registry.reg" ||
   fail "the set-up rewrote the package's registry file"
 grep -q 'application/x-dcs-mission' /usr/share/mime/globs2 || fail "the MIME database does not know *.miz"
+# What file managers offer under "Open with".
+if command -v update-desktop-database >/dev/null; then
+  grep -q '^application/x-dcs-mission=.*zorvelt-rml.desktop' /usr/share/applications/mimeinfo.cache ||
+    fail "the desktop database does not open missions with zorvelt-rml.desktop"
+fi
 version=$(dpkg-query -W -f='${Version}' zorvelt-rml)
 [ "$(/usr/bin/zorvelt-rml-cli --version)" = "zorvelt-rml-cli $version" ] ||
   fail "the installed tool says '$(/usr/bin/zorvelt-rml-cli --version)', the package $version"
@@ -196,6 +201,7 @@ for f in "${owned[@]}"; do
   esac
 done
 [ ! -e /usr/share/mime/application/x-dcs-mission.xml ] || fail "the MIME database still knows the mission type"
+! grep -qs 'zorvelt-rml' /usr/share/applications/mimeinfo.cache || fail "the desktop database still names us"
 bash scripts/setup-7zip.sh >/dev/null
 [ "$(cat /etc/zorvelt-rml/registry.reg)" = "$setup_text" ] || fail "the set-up did not write its registry file again"
 echo "== package trial passed: built, validated, installed, exercised, purged"

@@ -153,6 +153,10 @@ TEST(SettingsLocation, TheRunningProgramsFileBesideItOrInAConfigurationFolderMad
     const std::string expected = folder + "zorvelt-rml.ini";
     EXPECT_EQ(settingsFileOfProgram(tmp.file("gone/zorvelt-rml")), expected);
     EXPECT_TRUE(fs::is_directory(folder));
+#ifndef _WIN32
+    for (const std::string& made : {tmp.file("config"), folder})
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+#endif
     EXPECT_FALSE(fs::exists(expected)) << "the file itself is written at closing";
 }
 
