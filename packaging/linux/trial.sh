@@ -38,8 +38,10 @@ cleanup() {
 trap cleanup EXIT
 
 step "validating $(basename "$deb")"
-lintian --fail-on error "$deb" 2>&1 | grep -v '^running with root privileges' || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
+lintian_status=0
+lintian --fail-on error "$deb" >"$tmp/lintian.txt" 2>&1 || lintian_status=$?
+grep -v '^running with root privileges' "$tmp/lintian.txt" || true
+[ "$lintian_status" = 0 ] || fail "lintian reports errors"
 content=$tmp/content
 dpkg-deb -x "$deb" "$content"
 desktop-file-validate "$content/usr/share/applications/zorvelt-rml.desktop" || fail "desktop-file-validate"
