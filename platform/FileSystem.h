@@ -49,6 +49,10 @@ bool plainFileExists(const std::string& path);
 
 void setCurrentDirectory(const std::string& path); // throws FileError
 
+// Whether the current user may make new files in the folder (rights and a
+// read-only medium included). Leaves nothing behind.
+bool folderWritable(const std::string& path);
+
 // Makes a new folder named prefix plus a fresh ending under the system's
 // temporary folder, open to the user alone (mode 0700 on POSIX; on Windows the
 // temporary folder lies in the user's own profile). Gives its path with a

@@ -228,6 +228,13 @@ void setCurrentDirectory(const std::string& path)
         fail(errno);
 }
 
+bool folderWritable(const std::string& path)
+{
+    // Adding an entry takes write and search rights on the folder; a
+    // read-only mount answers EROFS even for root.
+    return !path.empty() && directoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string makePrivateTempFolder(const std::string& prefix)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();

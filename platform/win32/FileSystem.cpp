@@ -177,6 +177,21 @@ void setCurrentDirectory(const std::string& path)
         fail();
 }
 
+bool folderWritable(const std::string& path)
+{
+    // Access lists decide, so the one true answer is a file made and dropped.
+    if (!directoryExists(path))
+        return false;
+    const std::string probe =
+        withoutTrailingSep(path) + "\\zrml-write-probe-" + std::to_string(GetCurrentProcessId());
+    const HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
+}
+
 std::string makePrivateTempFolder(const std::string& prefix)
 {
     // A fresh name that the creation itself claims.
