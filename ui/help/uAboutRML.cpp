@@ -19,7 +19,7 @@
 #include "text/Paths.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
-#include "ui/help/uAppVerInfo.h"
+#include "verinfo/uAppVerInfo.h"
 
 namespace {
 
