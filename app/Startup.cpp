@@ -9,8 +9,6 @@
 #include "ui/help/uInstrRML.h"
 #include "ui/reqmods/uReqModList.h"
 
-TfrmAbout* frmAbout = nullptr;
-
 namespace zrml::ui {
 
 namespace {

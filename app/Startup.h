@@ -7,10 +7,9 @@
 
 #include "ui/main/uMainRML.h"
 
-class TfrmAbout;
-
 namespace zrml::ui {
 
+class TfrmAbout;
 class TfrmInstructions;
 class TfrmReqMods;
 
@@ -48,6 +47,3 @@ private:
 int runProgram(const StartupOptions& options);
 
 } // namespace zrml::ui
-
-// The About window of the running program.
-extern TfrmAbout* frmAbout;

@@ -338,7 +338,7 @@ TEST_F(Window, ShortcutsNeedCtrlAndAltIgnoreShiftAndPassTheKeyOn)
     // The Info item is hidden, yet its shortcut shows the version information.
     QTest::keyClick(w.lstChanges, Qt::Key_I, ctrlAlt | Qt::ShiftModifier);
     ASSERT_EQ(MessageBoxes::messages().size(), 2);
-    EXPECT_EQ(MessageBoxes::messages()[1], ::versionInfoDisplayText(p.about()->versionInfoMessage()));
+    EXPECT_EQ(MessageBoxes::messages()[1], ui::versionInfoDisplayText(p.about()->versionInfoMessage()));
     EXPECT_FALSE(w.mnuInfo->isVisible());
 
     QTest::keyClick(w.lstChanges, Qt::Key_Q, ctrlAlt);

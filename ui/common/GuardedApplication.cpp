@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/AnsiText.h"
+#include "ui/common/CodePageText.h"
 #include "ui/common/MessageBoxes.h"
 
 namespace zrml::ui {
@@ -24,7 +24,7 @@ void runGuarded(const std::function<void()>& handler)
         handler();
     } catch (const std::exception& e) {
         // Error texts are 8-bit text in the system code page, like every message.
-        GuardedApplication::showException(QString::fromStdU16String(platform::fromAnsi(e.what())));
+        GuardedApplication::showException(fromCodePage(e.what()));
     } catch (...) {
         GuardedApplication::showException(QStringLiteral("Unknown error."));
     }
