@@ -346,6 +346,47 @@ TEST_F(Window, ShortcutsNeedCtrlAndAltIgnoreShiftAndPassTheKeyOn)
     EXPECT_TRUE(MessageBoxes::errors().isEmpty());
 }
 
+// Real modal windows (message boxes included) run their own loops here. On a
+// real display the window manager gives the focus back to the main window
+// only after the modal loop has ended, so the same key press then finds no
+// focus widget on its way up to the main window: the closing step below
+// takes the focus away to show that, as X with openbox does.
+TEST_F(Window, EachShortcutOpensItsWindowOnceThoughTheModalLoopTookTheFocus)
+{
+    ui::Program& p = shell.start();
+    ui::TfrmMainRML& w = *p.main();
+    MessageBoxes::setTestMode(false);
+    const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    for (const auto& [name, key] : std::vector<std::pair<const char*, Qt::Key>>{
+             {"Ctrl+Alt+A", Qt::Key_A}, {"Ctrl+Alt+I", Qt::Key_I}, {"Ctrl+Alt+V", Qt::Key_V}}) {
+        SCOPED_TRACE(name);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.lstChanges->setFocus();
+        int shown = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            ++shown;
+            QTest::keyClick(modal, Qt::Key_Return); // OK, as a user closes it
+            if (modal->isVisible())
+                QTest::mouseClick(p.about()->Button1, Qt::LeftButton);
+            if (QWidget* focus = QApplication::focusWidget())
+                focus->clearFocus();
+        });
+        poll.start(5);
+        QTest::keyClick(w.lstChanges, key, ctrlAlt);
+        // A second showing would come from the same key press, at once.
+        QTest::qWait(50);
+        poll.stop();
+        EXPECT_EQ(shown, 1);
+    }
+    MessageBoxes::setTestMode(true);
+    EXPECT_TRUE(MessageBoxes::errors().isEmpty());
+}
+
 TEST_F(Window, HelpItemsAndCreditLabelOpenTheirWindows)
 {
     ui::Program& p = shell.start();

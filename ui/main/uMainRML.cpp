@@ -448,21 +448,20 @@ std::string TfrmMainRML::userAtComputer() const
     return facts_.userAtComputer ? facts_.userAtComputer() : std::string();
 }
 
-bool TfrmMainRML::isKeyPreviewTarget(QObject* watched) const
+bool TfrmMainRML::isKeyPreviewTarget(QObject* watched, const QEvent* keyPress) const
 {
     // A key goes first to the focused control of the active window (or to the
-    // window itself), then up through the control's parents: only that first
-    // delivery counts, so that the preview sees each key once.
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* first = (focus && focus->window() == this) ? focus : const_cast<TfrmMainRML*>(this);
-    return watched == first;
+    // window itself), then up through the control's parents: the preview acts
+    // on the first of these deliveries only.
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && widget->window() == this && GuardedApplication::firstPreviewOf(keyPress);
 }
 
 bool TfrmMainRML::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (isKeyPreviewTarget(watched)) {
+        if (isKeyPreviewTarget(watched, event)) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const int code = key->key();
             const Qt::KeyboardModifiers modifiers = key->modifiers();

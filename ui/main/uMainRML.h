@@ -151,7 +151,7 @@ protected:
     virtual void layoutControls();
 
 private:
-    bool isKeyPreviewTarget(QObject* watched) const;
+    bool isKeyPreviewTarget(QObject* watched, const QEvent* keyPress) const;
 
     zrml::RunState state_;
     TfrmReqMods* reqMods_;
