@@ -432,7 +432,9 @@ TEST_F(Window, DropsThatStartNoRun)
         std::vector<std::string> files;
     };
     for (const Case& c : std::vector<Case>{{"no file, only a link", {"https://example.com/a.miz"}},
-                                           {"a text and an archive", {notes, miz}}}) {
+                                           {"a text and an archive", {notes, miz}},
+                                           {"an archive and a link", {miz, "https://example.com/b.miz"}},
+                                           {"a link and an archive", {"https://example.com/b.miz", miz}}}) {
         SCOPED_TRACE(c.name);
         w.setStatusText("");
         dropFiles(w, c.files);

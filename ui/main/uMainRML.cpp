@@ -516,11 +516,15 @@ void TfrmMainRML::dragEnterEvent(QDragEnterEvent* event)
 
 void TfrmMainRML::dropEvent(QDropEvent* event)
 {
+    // Every dropped name counts, links to no local file included: one file and
+    // one link are two names, and no run.
     std::vector<std::string> names;
-    if (const QMimeData* data = event->mimeData())
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile())
-                names.push_back(toCodePage(url.toLocalFile()));
+    const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
+    for (const QUrl& url : urls)
+        names.push_back(toCodePage(url.isLocalFile() ? url.toLocalFile() : url.toString()));
+    // A single link names no file to work on: that is a drop of no file.
+    if (urls.size() == 1 && !urls.front().isLocalFile())
+        names.clear();
     event->acceptProposedAction();
     runGuarded([&] { WMDropFiles(names); });
 }
