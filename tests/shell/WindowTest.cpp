@@ -4,10 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
+#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -385,6 +388,79 @@ TEST_F(Window, EachShortcutOpensItsWindowOnceThoughTheModalLoopTookTheFocus)
     }
     MessageBoxes::setTestMode(true);
     EXPECT_TRUE(MessageBoxes::errors().isEmpty());
+}
+
+// The real open dialog, shown by the Open button: its folder, its filter's
+// names, and where typed keys go. Escape cancels it.
+struct OpenDialogSeen {
+    bool shown = false;
+    QString folder;
+    QStringList filterNames;
+    bool typingReachesFileName = false;
+};
+
+OpenDialogSeen openDialogOf(ui::TfrmMainRML& w, bool wanderFirst)
+{
+    OpenDialogSeen seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || seen.shown)
+            return;
+        QApplication::processEvents();
+        seen.shown = true;
+        seen.folder = dialog->directory().absolutePath();
+        if (auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"))
+            for (int i = 0; i < types->count(); ++i)
+                seen.filterNames << types->itemText(i);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (wanderFirst) {
+            // The user clicks into the folder list, which then has the focus.
+            if (auto* list = dialog->findChild<QAbstractItemView*>("listView"))
+                list->setFocus();
+        } else if (QWidget* focus = QApplication::focusWidget()) {
+            QTest::keyClicks(focus, "mission");
+            seen.typingReachesFileName = name && name->text() == "mission";
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    poll.start(5);
+    ui::MessageBoxes::setTestMode(false);
+    QTest::mouseClick(w.btnOpen, Qt::LeftButton);
+    ui::MessageBoxes::setTestMode(true);
+    return seen;
+}
+
+TEST_F(Window, OpenDialogStartsInTheLastArchivesFolderNamesItsFiltersAsDesignedAndTakesTyping)
+{
+    const fs::path missions = shell.tmp.path() / "missions";
+    const fs::path other = shell.tmp.path() / "other";
+    fs::create_directories(missions);
+    fs::create_directories(other);
+    writeBytes(shell.settingsFile, "[PATH]\r\nLastPath=" + missions.string() + "/\r\n");
+    ui::Program& p = shell.start();
+    ui::TfrmMainRML& w = *p.main();
+
+    // As stored by the last program run, and wherever the user wandered inside
+    // the dialog before cancelling it.
+    EXPECT_EQ(openDialogOf(w, true).folder, QString::fromStdString(missions.string()));
+    const OpenDialogSeen seen = openDialogOf(w, false);
+    EXPECT_EQ(seen.folder, QString::fromStdString(missions.string()));
+    EXPECT_EQ(seen.filterNames, QStringList({"DCSW mission file", "any other file"}));
+    EXPECT_TRUE(seen.typingReachesFileName);
+    EXPECT_EQ(w.state().mizPath, "") << "a cancelled dialog changes nothing";
+
+    // A file dropped elsewhere moves the dialog's folder along.
+    writeBytes(other / "notes.txt", "text");
+    dropFiles(w, {(other / "notes.txt").string()});
+    EXPECT_EQ(openDialogOf(w, false).folder, QString::fromStdString(other.string()));
+
+    // A stored folder that is not there leaves the choice to the platform.
+    w.state().FLastPath = "D:\\";
+    ui::FileDialogs::setNextFileName({});
+    w.btnOpenClick();
+    EXPECT_EQ(ui::FileDialogs::lastFolder(), "");
+    EXPECT_EQ(ui::FileDialogs::lastTitle(), "Open a 'mission' file");
 }
 
 TEST_F(Window, HelpItemsAndCreditLabelOpenTheirWindows)

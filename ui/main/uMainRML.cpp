@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -250,9 +251,13 @@ void TfrmMainRML::btnOpenClick()
         QApplication::beep();
         return;
     }
-    const QString fileName =
-        FileDialogs::getOpenFileName(this, QStringLiteral("Open a 'mission' file"),
-                                     QStringLiteral("DCSW mission file (*.miz);;any other file (*.*)"));
+    // The dialog starts where the last archive was chosen or dropped (kept in
+    // the settings file), as the Windows dialog remembers its last folder.
+    const QString lastFolder = fromCodePage(state_.FLastPath);
+    const QString fileName = FileDialogs::getOpenFileName(
+        this, QStringLiteral("Open a 'mission' file"),
+        QStringLiteral("DCSW mission file (*.miz);;any other file (*.*)"),
+        !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : QString());
     if (fileName.isEmpty())
         return;
     state_.mizPath = toCodePage(fileName);
