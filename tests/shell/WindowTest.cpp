@@ -425,6 +425,7 @@ OpenDialogSeen openDialogOf(ui::TfrmMainRML& w, bool wanderFirst)
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     poll.start(5);
+    ui::FileDialogs::clearNextFileName();
     ui::MessageBoxes::setTestMode(false);
     QTest::mouseClick(w.btnOpen, Qt::LeftButton);
     ui::MessageBoxes::setTestMode(true);

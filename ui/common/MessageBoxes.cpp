@@ -101,6 +101,11 @@ void FileDialogs::setNextFileName(const QString& fileName)
     g_nextFileName = fileName;
 }
 
+void FileDialogs::clearNextFileName()
+{
+    g_nextFileName.reset();
+}
+
 QString FileDialogs::lastTitle()
 {
     return g_lastTitle;

@@ -35,6 +35,8 @@ public:
     // The answer of the next open dialog (an empty text cancels it). While one is
     // set, no dialog opens; the title, filter and folder asked for are recorded.
     static void setNextFileName(const QString& fileName);
+    // Drops an answer that no dialog took, so the next one opens.
+    static void clearNextFileName();
     static QString lastTitle();
     static QString lastFilter();
     static QString lastFolder();
