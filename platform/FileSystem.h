@@ -27,7 +27,8 @@ void deleteTree(const std::string& path);
 
 // Creates the folder and any missing parents. Throws FileError for a path
 // that cannot name a folder (a file in its middle, too long); a creation the
-// file system refuses (rights, read-only medium) throws nothing.
+// file system refuses (rights, read-only medium, the name taken by a file)
+// throws nothing.
 void createDirectories(const std::string& path);
 
 void setCurrentDirectory(const std::string& path); // throws FileError

@@ -18,6 +18,10 @@ std::string ExtractMission(RunState& state, RunHost& host, const std::string& ar
         return result;
 
     state.workDir = folder + kWorkDirName + kPathSep;
+    // Only a path that cannot name the folder (a file further up, too long a
+    // name, a missing drive) logs the creation failure. A creation that the
+    // file system refuses (rights, a read-only medium, a file already named
+    // tmp-rml-7z) raises nothing and cancels the run without a line of its own.
     try {
         if (platform::directoryExists(state.workDir))
             platform::deleteTree(state.workDir);

@@ -157,8 +157,15 @@ void createDirectories(const std::string& path)
 {
     if (path.empty())
         fail(ENOENT);
+    const std::string folder = withoutTrailingSlash(path);
     std::error_code ec;
-    std::filesystem::create_directories(withoutTrailingSlash(path), ec);
+    std::filesystem::create_directories(folder, ec);
+    // The folder's own name taken by something else (a file, a link to one)
+    // is a refusal, as CreateDirectory's "already exists" is on Windows: the
+    // caller finds no folder there. A file further up the path still raises.
+    struct stat own;
+    if (ec && ::lstat(folder.c_str(), &own) == 0 && !directoryExists(folder))
+        return;
     switch (ec.value()) {
     case ENOTDIR:
     case ENAMETOOLONG:

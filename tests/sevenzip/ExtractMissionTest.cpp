@@ -115,6 +115,20 @@ TEST_F(ExtractMissionTest, FolderFailures)
     EXPECT_EQ(ExtractMission(state, host, dir.file("m/absent.miz")), "invalid");
     EXPECT_EQ(host.log, Lines{":( Unsolicited error during processing :("});
 
+    // A plain file already bears the working folder's name: the creation is
+    // refused, no line, and the file stays as it was.
+    for (const char* archive : {"m/a.miz", "m/deeper/b.miz"}) {
+        SCOPED_TRACE(archive);
+        host.log.clear();
+        const fs::path taken = fs::path(dir.file(archive)).parent_path() / "tmp-rml-7z";
+        fs::remove_all(taken); // an earlier step made the folder
+        fs::create_directories(taken.parent_path());
+        test::writeBytes(taken.string(), "mine");
+        EXPECT_EQ(ExtractMission(state, host, dir.file(archive)), "invalid");
+        EXPECT_TRUE(host.log.empty());
+        EXPECT_EQ(test::readBytes(taken.string()), "mine");
+    }
+
     // A folder the system refuses to create, even for root.
     if (fs::is_directory("/sys/kernel")) {
         host.log.clear();
