@@ -494,6 +494,42 @@ TEST_F(Window, HelpItemsAndCreditLabelOpenTheirWindows)
         MessageBoxes::messages()[0].startsWith("Program: TEST_SHELL - DCS: Zorvelt\nVersion: 2.1.0.61"));
 }
 
+TEST_F(Window, EscapeClosesNoneOfTheSecondaryWindowsTheirDesignedWayDoes)
+{
+    ui::Program& p = shell.start();
+    p.reqMods()->addItem("A-4E-C");
+    struct Case {
+        const char* name;
+        QDialog* window;
+        std::function<void()> closeAsDesigned;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Instructions: close box", p.instructions(),
+              [&] { p.instructions()->windowHandle()->close(); }},
+             {"About: OK button", p.about(), [&] { QTest::mouseClick(p.about()->Button1, Qt::LeftButton); }},
+             {"About: Enter presses OK", p.about(), [&] { QTest::keyClick(p.about(), Qt::Key_Return); }},
+             {"selection dialog: Do Not Change", p.reqMods(),
+              [&] { QTest::mouseClick(p.reqMods()->btnDoNotChange, Qt::LeftButton); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        bool openAfterEscape = false;
+        QTimer::singleShot(20, [&] {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == c.window ? focus : c.window, Qt::Key_Escape);
+            openAfterEscape = c.window->isVisible();
+            c.closeAsDesigned();
+        });
+        QTimer guard; // never wait for a person, whatever happens
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { c.window->done(-1); });
+        guard.start(2000);
+        c.window->exec();
+        EXPECT_TRUE(openAfterEscape);
+        EXPECT_TRUE(guard.isActive()) << "closed in the designed way";
+        EXPECT_FALSE(c.window->isVisible());
+    }
+}
+
 TEST_F(Window, DropsThatStartNoRun)
 {
     ui::Program& p = shell.start();

@@ -62,6 +62,8 @@ public slots:
 protected:
     void FormCreate();
     void showEvent(QShowEvent* event) override;
+    // The OK button closes the window (Enter presses it), Escape does not.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createControls();

@@ -1,5 +1,6 @@
 #include "ui/help/uInstrRML.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -182,6 +183,15 @@ void TfrmInstructions::done(int result)
     QDialog::done(result);
     if (!error.isEmpty())
         MessageBoxes::showError(parentWidget(), error);
+}
+
+void TfrmInstructions::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmInstructions::showEvent(QShowEvent* event)
