@@ -20,6 +20,12 @@ struct ChildResult {
     std::uint32_t exitCode = 0; // valid for Exited
 };
 
+// Where a child's standard output and standard error go: the caller's own
+// (the default), or the null device (the desktop program, whose report is
+// its log, keeps 7-Zip's console report off the terminal it was started from).
+enum class ChildOutput { Inherited, Discarded };
+void setChildOutput(ChildOutput output);
+
 // Runs the command line and waits without a time limit. The first token
 // names the program: a quoted path, or a bare word up to the first blank; a
 // command line that begins with a blank names no program and does not start.

@@ -10,6 +10,15 @@ extern char** environ;
 
 namespace zrml::platform {
 
+namespace {
+ChildOutput g_childOutput = ChildOutput::Inherited;
+} // namespace
+
+void setChildOutput(ChildOutput output)
+{
+    g_childOutput = output;
+}
+
 ChildResult runCommandLine(const std::string& commandLine)
 {
     ChildResult result;
@@ -26,6 +35,10 @@ ChildResult runCommandLine(const std::string& commandLine)
     if (posix_spawn_file_actions_init(&actions) != 0)
         return result;
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (g_childOutput == ChildOutput::Discarded) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Like a child started without inherited handles: only the standard three.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);

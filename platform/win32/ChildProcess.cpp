@@ -6,6 +6,15 @@
 
 namespace zrml::platform {
 
+namespace {
+ChildOutput g_childOutput = ChildOutput::Inherited;
+} // namespace
+
+void setChildOutput(ChildOutput output)
+{
+    g_childOutput = output;
+}
+
 ChildResult runCommandLine(const std::string& commandLine)
 {
     ChildResult result;
@@ -24,7 +33,10 @@ ChildResult runCommandLine(const std::string& commandLine)
     // the archive's members: leave it out of the search.
     SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", "1");
 
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    // A console child of a program without a console would get a console
+    // window of its own; a discarded output needs none.
+    const DWORD flags = g_childOutput == ChildOutput::Discarded ? CREATE_NO_WINDOW : 0;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
                         &process))
         return result;
 
