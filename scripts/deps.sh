@@ -7,8 +7,7 @@ packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev 7zip f
   fonts-crosextra-carlito)
 if [ "${1:-}" = "test" ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format xvfb xauth openbox xdotool x11-utils
-    binutils-mingw-w64-x86-64
-    g++-mingw-w64-x86-64-posix)
+    binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix)
 fi
 
 missing=()
