@@ -1,17 +1,16 @@
 #include "cli/Command.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <ostream>
 
 #include "cli/ArchivePaths.h"
 #include "cli/Json.h"
-#include "cli/QuietStdout.h"
-#include "cli/UserInfo.h"
+#include "cli/Usage.h"
 #include "cli/Version.h"
 #include "mission/RmlScan.h"
+#include "platform/Console.h"
 #include "platform/Registry.h"
+#include "platform/UserInfo.h"
 #include "sevenzip/Locator.h"
 
 namespace zrml::cli {
@@ -36,9 +35,18 @@ bool optionValue(const std::string& name, const std::vector<std::string>& args, 
     return false;
 }
 
-bool startsWith(const std::string& text, std::string_view prefix)
+// A whole number of seconds, 1 to a week.
+int parseSeconds(const std::string& text)
 {
-    return text.compare(0, prefix.size(), prefix) == 0;
+    int seconds = 0;
+    const bool digits =
+        !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits)
+        seconds = std::stoi(text);
+    if (!digits || seconds < 1 || seconds > 7 * 24 * 3600)
+        throw UsageError("option '--timeout' needs a whole number of seconds from 1 to 604800: '" + text +
+                         "'");
+    return seconds;
 }
 
 } // namespace
@@ -56,28 +64,9 @@ std::vector<EntryInfo> rmlEntries(const MissionText& text)
     return out;
 }
 
-std::string failureReason(const std::string& missionFile, const std::vector<std::string>& log)
+std::string Command::help() const
 {
-    std::string firstLine;
-    for (const std::string& line : log)
-        if (!line.empty()) {
-            firstLine = line;
-            break;
-        }
-    if (missionFile == "invalid")
-        return firstLine.empty() || firstLine == ":( Processing cancelled :("
-                   ? "not a .miz archive"
-                   : "processing cancelled: " + firstLine;
-    for (const std::string& line : log)
-        if (startsWith(line, ":( Processing stopped"))
-            return line;
-    if (missionFile.empty()) {
-        for (const std::string& line : log)
-            if (startsWith(line, "Ooops :( 7-Zip exit code"))
-                return "7-Zip failure: " + line;
-        return "no mission member in the archive";
-    }
-    return {};
+    return usageLine(name(), synopsis()) + "\n" + description() + "\n" + optionHelp(changesArchives());
 }
 
 Options Command::parse(const std::vector<std::string>& args) const
@@ -99,9 +88,9 @@ Options Command::parse(const std::vector<std::string>& args) const
         } else if (optionValue("--7z", args, i, value)) {
             if (value.empty())
                 throw UsageError("option '--7z' needs a value");
-            if (value.find('"') != std::string::npos)
-                throw UsageError("option '--7z': a path with a double quote cannot be run: '" + value + "'");
             o.sevenZip = value;
+        } else if (optionValue("--timeout", args, i, value)) {
+            o.timeLimit = parseSeconds(value);
         } else if (changesArchives() && arg == "--quiet") {
             o.quiet = true;
         } else if (changesArchives() && arg == "--dry-run") {
@@ -163,14 +152,15 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
 
     std::error_code ec;
     Context context{find7Zip(options, err),
+                    options.timeLimit,
                     exeName,
-                    userAtComputer(),
+                    platform::userAtComputer(),
                     std::filesystem::current_path(ec).string(),
                     out,
                     err};
     std::vector<std::string> emptyFolders;
     const std::vector<ArchivePath> archives = expandArchivePaths(options.paths, &emptyFolders);
-    const bool progress = archives.size() > 1 && isatty(STDERR_FILENO);
+    const bool progress = archives.size() > 1 && platform::standardErrorIsTerminal();
 
     std::vector<ArchiveReport> reports;
     std::size_t index = 0;
@@ -185,7 +175,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
             report.reason = archive.error;
         } else {
             try {
-                const QuietStdout quiet;
+                const platform::NullStdout quiet;
                 report = processArchive(archive.path, options, context);
             } catch (const std::exception& e) {
                 report.path = archive.path;

@@ -1,11 +1,10 @@
 #pragma once
-// Starting a console program from one command line and waiting for its end.
-// The child inherits the caller's current directory and environment; its
-// standard input is the null device (7-Zip asks for a password even with -y
-// and must never wait for an answer).
+// Starting a console program and waiting for its end. The child inherits the
+// caller's current directory and environment; its standard input is the null
+// device (7-Zip asks for a password even with -y and must never wait for an
+// answer).
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zrml::platform {
@@ -15,6 +14,7 @@ struct ChildResult {
         NotStarted, // the program could not be started
         NoExitCode, // it ended without an exit code (on POSIX: killed by a signal)
         Exited,
+        TimedOut, // it had not ended at the time limit and was killed
     };
     Kind kind = Kind::NotStarted;
     std::uint32_t exitCode = 0; // valid for Exited
@@ -26,19 +26,27 @@ struct ChildResult {
 enum class ChildOutput { Inherited, Discarded };
 void setChildOutput(ChildOutput output);
 
-// Runs the command line and waits without a time limit. The first token
-// names the program: a quoted path, or a bare word up to the first blank; a
-// command line that begins with a blank names no program and does not start.
-ChildResult runCommandLine(const std::string& commandLine);
+// One child run, given both ways: POSIX hands the program its arguments one
+// by one (no shell, nothing split again); Windows passes the command line,
+// which the child splits itself.
+struct ChildCommand {
+    std::string program; // a path, or a bare name looked for as findProgram does; empty starts nothing
+    std::vector<std::string> args; // the arguments after the program
+    std::string commandLine;       // the same run as one Windows command line
+    int timeLimitSeconds = 0;      // 0 waits without a limit
+};
 
-// The Windows rules for splitting a command line into arguments: blanks
-// separate, double quotes group (a doubled quote inside quotes is one quote),
-// 2n backslashes before a quote give n, 2n+1 give n and a literal quote, and
-// other backslashes are plain characters. The first token is read by the
-// simpler rule for program names: up to the closing quote, or the first blank.
-std::vector<std::string> splitCommandLine(std::string_view commandLine);
+// The program as an absolute path, or empty when there is none. A path with a
+// folder is taken against the current directory; a bare name is looked for
+// in the program folders (on POSIX the PATH, by default /bin:/usr/bin), never
+// in a relative or empty PATH entry, which would name the current directory;
+// on Windows in the program's own folder, the system folders and the
+// absolute PATH entries, with ".exe" added to a name without extension.
+std::string findProgram(const std::string& program);
 
-// The argument quoted so that splitCommandLine gives it back unchanged.
-std::string quoteArgument(std::string_view argument);
+// Runs the command and waits for its end, at most timeLimitSeconds; then the
+// child (on POSIX its whole process group) is killed and waited for. On Windows a command line
+// that would not split into exactly program and args does not start.
+ChildResult runChild(const ChildCommand& command);
 
 } // namespace zrml::platform

@@ -1,69 +1,108 @@
 #include "sevenzip/ExtractMission.h"
 
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Run7Zip.h"
+#include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml {
 
-std::string ExtractMission(RunState& state, RunHost& host, const std::string& archivePath)
+namespace {
+
+// Logs line and gives the end that cancels the run, with the line as its reason.
+ExtractionResult cancel(RunHost& host, const std::string& line)
+{
+    host.addLogLine(line);
+    return {MissionExtraction::Invalid, "processing cancelled: " + line};
+}
+
+} // namespace
+
+std::string missionFileText(MissionExtraction extraction)
+{
+    switch (extraction) {
+    case MissionExtraction::Invalid:
+        return "invalid";
+    case MissionExtraction::Failed:
+        return "";
+    case MissionExtraction::Extracted:
+        break;
+    }
+    return "mission";
+}
+
+ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::string& archivePath)
 {
     const std::string folder = ExtractFilePath(archivePath);
     const std::string name = ExtractFileName(archivePath);
     const std::string ext = ExtractFileExt(archivePath);
 
-    std::string result = "invalid";
     state.FMissionExtracted = false;
-    if (asciiLower(ext) != ".miz")
-        return result;
+    if (text::asciiLower(ext) != ".miz")
+        return {MissionExtraction::Invalid, "not a .miz archive"};
 
     state.workDir = folder + kWorkDirName + kPathSep;
-    // Only a path that cannot name the folder (a file further up, too long a
-    // name, a missing drive) logs the creation failure. A creation that the
-    // file system refuses (rights, a read-only medium, a file already named
-    // tmp-rml-7z) raises nothing and cancels the run without a line of its own.
+    // Which refusals log: a path that cannot name the folder (a file further
+    // up, too long a name, a missing drive) and a folder that appeared at the
+    // name after the delete give "Error: Working directory creation failure".
+    // A creation that the file system refuses (rights, a read-only medium, a
+    // file or other non-folder already named tmp-rml-7z) cancels the run
+    // without a line of its own. Either way nothing at the name is touched.
+    const ExtractionResult refused{MissionExtraction::Invalid,
+                                   "processing cancelled: the working folder cannot be made"};
     try {
         if (platform::directoryExists(state.workDir))
             platform::deleteTree(state.workDir);
-        platform::createDirectories(state.workDir);
+        // Whatever stands at the name now appeared after the delete: it is
+        // not ours, and the run never works in it.
+        platform::createNewDirectory(state.workDir);
     } catch (...) {
-        host.addLogLine("Error: Working directory creation failure");
-        return "invalid";
+        if (platform::fileExists(state.workDir.substr(0, state.workDir.size() - 1)))
+            return refused;
+        return cancel(host, "Error: Working directory creation failure");
     }
     if (!platform::directoryExists(state.workDir))
-        return "invalid";
+        return refused;
 
     try {
-        platform::copyFileNew(archivePath, state.workDir + name);
+        // 7-Zip is looked for while the current directory is still the
+        // caller's: the working folder fills with the archive's members.
+        Resolve7Zip(state);
+        // Entered by handle first, so that the copy and every later step
+        // work in this folder even if its name is taken over meanwhile.
+        platform::enterOwnDirectory(state.workDir);
+        platform::copyFileNew(archivePath, name);
         // 7-Zip refuses to update a read-only copy; whether the archive itself
         // is read-only is judged when it is replaced.
-        platform::clearReadOnly(state.workDir + name);
-        platform::setCurrentDirectory(state.workDir);
+        platform::clearReadOnly(name);
         state.mizName = name;
         const RunOutcome run = Run7Zip(state, extractionArgs(name));
         switch (run.kind) {
         case RunOutcome::Kind::NotStarted:
-            host.addLogLine("Error CreateProcess : could not start 7_zip archiving :(");
-            break;
+            return cancel(host, "Error CreateProcess : could not start 7_zip archiving :(");
         case RunOutcome::Kind::NoExitCode:
-            host.addLogLine(":( GetExitCodeProcess failure :(");
-            break;
+            return cancel(host, ":( GetExitCodeProcess failure :(");
+        case RunOutcome::Kind::TimedOut:
+            // A failure of 7-Zip like a non-zero exit code: the run goes on
+            // without a mission and its closing steps remove the folder.
+            host.addLogLine(timeLimitLine(state.sevenZipTimeLimit));
+            return {MissionExtraction::Failed, "7-Zip failure: " + timeLimitLine(state.sevenZipTimeLimit)};
         case RunOutcome::Kind::Exited:
             if (run.exitCode != 0) {
                 host.addLogLine(exitCodeLine(run.exitCode));
-                result = "";
-            } else if (platform::fileExists("mission")) {
-                state.FMissionExtracted = true;
-                result = "mission";
-            } else {
-                result = "";
+                return {MissionExtraction::Failed, "7-Zip failure: " + exitCodeLine(run.exitCode)};
             }
-            break;
+            // A link named `mission` would have the scan read and write
+            // whatever it points to.
+            if (!platform::plainFileExists("mission"))
+                return {MissionExtraction::Failed, "no mission member in the archive"};
+            state.FMissionExtracted = true;
+            return {MissionExtraction::Extracted, {}};
         }
     } catch (...) {
-        host.addLogLine(":( Unsolicited error during processing :(");
+        return cancel(host, ":( Unsolicited error during processing :(");
     }
-    return result;
+    return {MissionExtraction::Invalid, "processing cancelled"};
 }
 
 } // namespace zrml

@@ -2,20 +2,60 @@
 
 namespace zrml {
 
-RunOutcome Run7Zip(RunState& state, const std::string& args)
+namespace {
+
+// A Windows file name holds no double quote and never ends in a backslash,
+// so plain quotes give the name back whole on a Windows command line. On
+// POSIX the text is only kept: the name goes over as an argument of its own.
+std::string quoted(const std::string& name)
 {
-    state.sevenZipArgs = args;
-    return platform::runCommandLine(state.sevenZipExe + state.sevenZipArgs);
+    return "\"" + name + "\"";
 }
 
-std::string extractionArgs(const std::string& archiveName)
+} // namespace
+
+void Resolve7Zip(RunState& state)
 {
-    return " e -y -- " + platform::quoteArgument(archiveName);
+    state.sevenZipPath = platform::findProgram(sevenZipProgram(state.sevenZipExe));
+    state.sevenZipPathOf = state.sevenZipExe;
 }
 
-std::string updateArgs(const std::string& archiveName)
+RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args)
 {
-    return " a -- " + platform::quoteArgument(archiveName) + " mission";
+    state.sevenZipArgs = args.text;
+    if (state.sevenZipPathOf != state.sevenZipExe || state.sevenZipExe.empty())
+        Resolve7Zip(state);
+    if (state.sevenZipPath.empty())
+        return RunOutcome{};
+    // The command line names the resolved program too, so that Windows does
+    // not search for it again.
+    return platform::runChild(platform::ChildCommand{
+        state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text, state.sevenZipTimeLimit});
+}
+
+std::string timeLimitLine(int seconds)
+{
+    return "Ooops :( 7-Zip stopped at the time limit of " + std::to_string(seconds) + " s :(";
+}
+
+std::string sevenZipProgram(const std::string& exeText)
+{
+    if (exeText.size() >= 2 && exeText.front() == '"' && exeText.back() == '"')
+        return exeText.substr(1, exeText.size() - 2);
+    return exeText;
+}
+
+SevenZipArgs extractionArgs(const std::string& archiveName)
+{
+    // Only the root member: a bare name without wildcards matches no member in
+    // a folder, so neither `zz/mission` nor a member named like the archive
+    // lands in the working folder.
+    return {" e -y -- " + quoted(archiveName) + " mission", {"e", "-y", "--", archiveName, "mission"}};
+}
+
+SevenZipArgs updateArgs(const std::string& archiveName)
+{
+    return {" a -- " + quoted(archiveName) + " mission", {"a", "--", archiveName, "mission"}};
 }
 
 std::string exitCodeText(std::uint32_t code)

@@ -1,8 +1,7 @@
 #include "platform/FileSystem.h"
+#include "platform/posix/AtomicReplace.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -90,30 +89,33 @@ int copyBytes(int in, int out)
     }
 }
 
+// Opened without waiting: a FIFO would block the open until a writer came,
+// and a FIFO or device is no file to copy.
 void openSource(const std::string& source, Fd& in, struct stat& st)
 {
-    in.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    in.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in.fd < 0)
         fail(errno);
     if (fstat(in.fd, &st) != 0)
         fail(errno);
     if (S_ISDIR(st.st_mode))
         fail(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError("Not a regular file");
+    const int flags = fcntl(in.fd, F_GETFL);
+    if (flags < 0 || fcntl(in.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        fail(errno);
 }
 
-// Writes source's bytes and last-write time into out, then closes it.
-int fillAndClose(int in, Fd& out, const struct stat& st)
+// Writes source's bytes and last-write time into out; gives errno, or 0.
+int fill(int in, int out, const struct stat& st)
 {
-    int err = copyBytes(in, out.fd);
+    int err = copyBytes(in, out);
     if (!err) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        if (futimens(out.fd, times) != 0 || fsync(out.fd) != 0)
+        if (futimens(out, times) != 0)
             err = errno;
     }
-    const int fd = out.fd;
-    out.fd = -1;
-    if (close(fd) != 0 && !err)
-        err = errno;
     return err;
 }
 
@@ -157,15 +159,8 @@ void createDirectories(const std::string& path)
 {
     if (path.empty())
         fail(ENOENT);
-    const std::string folder = withoutTrailingSlash(path);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    // The folder's own name taken by something else (a file, a link to one)
-    // is a refusal, as CreateDirectory's "already exists" is on Windows: the
-    // caller finds no folder there. A file further up the path still raises.
-    struct stat own;
-    if (ec && ::lstat(folder.c_str(), &own) == 0 && !directoryExists(folder))
-        return;
+    std::filesystem::create_directories(withoutTrailingSlash(path), ec);
     switch (ec.value()) {
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -177,10 +172,59 @@ void createDirectories(const std::string& path)
     }
 }
 
+void createNewDirectory(const std::string& path)
+{
+    const std::string p = withoutTrailingSlash(path);
+    const auto slash = p.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        createDirectories(p.substr(0, slash));
+    if (mkdir(p.c_str(), S_IRWXU) == 0)
+        return;
+    switch (errno) {
+    case EEXIST:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+        fail(errno);
+    default:
+        return;
+    }
+}
+
+void enterOwnDirectory(const std::string& path)
+{
+    Fd dir;
+    dir.fd = open(withoutTrailingSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir.fd < 0)
+        fail(errno);
+    struct stat st {};
+    if (fstat(dir.fd, &st) != 0)
+        fail(errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        fail(EPERM);
+    if (fchdir(dir.fd) != 0)
+        fail(errno);
+}
+
+bool plainFileExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void setCurrentDirectory(const std::string& path)
 {
     if (chdir(path.c_str()) != 0)
         fail(errno);
+}
+
+std::string makePrivateTempFolder(const std::string& prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        fail(errno);
+    return pattern + "/";
 }
 
 void copyFileNew(const std::string& source, const std::string& dest)
@@ -192,7 +236,14 @@ void copyFileNew(const std::string& source, const std::string& dest)
     out.fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out.fd < 0)
         fail(errno);
-    if (const int err = fillAndClose(in.fd, out, st)) {
+    int err = fill(in.fd, out.fd, st);
+    if (!err && fsync(out.fd) != 0)
+        err = errno;
+    const int fd = out.fd;
+    out.fd = -1;
+    if (close(fd) != 0 && !err)
+        err = errno;
+    if (err) {
         unlink(dest.c_str());
         fail(err);
     }
@@ -205,42 +256,14 @@ void replaceFile(const std::string& source, const std::string& dest)
     openSource(source, in, srcSt);
 
     // Through a symbolic link the file it names is replaced, as a copy would.
-    std::string target = dest;
-    if (char* real = realpath(dest.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    struct stat dstSt {};
-    const bool exists = stat(target.c_str(), &dstSt) == 0;
-    if (exists && S_ISDIR(dstSt.st_mode))
-        fail(EISDIR);
-    if (exists && isReadOnly(dstSt))
-        fail(EACCES);
-    if (exists && dstSt.st_dev == srcSt.st_dev && dstSt.st_ino == srcSt.st_ino)
-        return;
-
-    const auto slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
-    Fd out;
-    out.fd = mkstemp(temp.data());
-    if (out.fd < 0)
-        fail(errno);
-    int err = 0;
-    if (fchmod(out.fd, (exists ? dstSt.st_mode : srcSt.st_mode) & 07777) != 0)
-        err = errno;
-    if (exists && fchown(out.fd, dstSt.st_uid, dstSt.st_gid) != 0) {
-        // Only root may give a file away; for anyone else the owner stays theirs.
-    }
-    if (!err)
-        err = fillAndClose(in.fd, out, srcSt);
-    if (!err && rename(temp.c_str(), target.c_str()) != 0)
-        err = errno;
-    if (err) {
-        unlink(temp.c_str());
+    const ReplaceTarget target = replaceTarget(dest);
+    if (const int err = refusal(target))
         fail(err);
-    }
+    if (target.exists && target.st.st_dev == srcSt.st_dev && target.st.st_ino == srcSt.st_ino)
+        return;
+    if (const int err =
+            replaceAtomically(target, srcSt.st_mode, [&](int out) { return fill(in.fd, out, srcSt); }))
+        fail(err);
 }
 
 void clearReadOnly(const std::string& path)

@@ -1,23 +1,15 @@
 #include "platform/FileSystem.h"
 
+#include <filesystem>
+#include <random>
+
 #include <windows.h>
+
+#include "platform/win32/AtomicReplace.h"
+#include "platform/win32/SystemMessage.h"
 
 namespace zrml::platform {
 namespace {
-
-std::string systemMessage(DWORD code)
-{
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string out = n && text ? std::string(text, n) : "Error " + std::to_string(code);
-    if (text)
-        LocalFree(text);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
 
 [[noreturn]] void fail(DWORD code = GetLastError())
 {
@@ -116,10 +108,70 @@ void createDirectories(const std::string& path)
     }
 }
 
+void createNewDirectory(const std::string& path)
+{
+    const std::string p = withoutTrailingSep(path);
+    const auto sep = p.find_last_of("\\/");
+    if (sep != std::string::npos && sep > 0 && p[sep - 1] != ':')
+        createDirectories(p.substr(0, sep));
+    if (CreateDirectoryA(p.c_str(), nullptr))
+        return;
+    const DWORD err = GetLastError();
+    switch (err) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+        fail(err);
+    default:
+        return;
+    }
+}
+
+void enterOwnDirectory(const std::string& path)
+{
+    // The current directory is held open by the system, so the folder that
+    // was checked is the one the process stays in.
+    const DWORD before = attributes(path);
+    if (before == INVALID_FILE_ATTRIBUTES)
+        fail();
+    if (!(before & FILE_ATTRIBUTE_DIRECTORY) || (before & FILE_ATTRIBUTE_REPARSE_POINT))
+        fail(ERROR_ACCESS_DENIED);
+    if (!SetCurrentDirectoryA(path.c_str()))
+        fail();
+    const DWORD after = GetFileAttributesA(".");
+    if (after == INVALID_FILE_ATTRIBUTES || (after & FILE_ATTRIBUTE_REPARSE_POINT))
+        fail(ERROR_ACCESS_DENIED);
+}
+
+bool plainFileExists(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
 void setCurrentDirectory(const std::string& path)
 {
     if (!SetCurrentDirectoryA(path.c_str()))
         fail();
+}
+
+std::string makePrivateTempFolder(const std::string& prefix)
+{
+    // A fresh name that the creation itself claims.
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = (base / (prefix + std::to_string(random()))).string();
+        if (CreateDirectoryA(candidate.c_str(), nullptr))
+            return candidate + "\\";
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            fail();
+    }
+    fail(ERROR_ALREADY_EXISTS);
 }
 
 void copyFileNew(const std::string& source, const std::string& dest)
@@ -133,20 +185,21 @@ void replaceFile(const std::string& source, const std::string& dest)
     const DWORD destAttrs = attributes(dest);
     if (destAttrs != INVALID_FILE_ATTRIBUTES && (destAttrs & FILE_ATTRIBUTE_READONLY))
         fail(ERROR_ACCESS_DENIED);
-    const auto sep = dest.find_last_of("\\/:");
-    const std::string folder = sep == std::string::npos ? std::string() : dest.substr(0, sep + 1);
-    const std::string temp = folder + "~" + dest.substr(sep == std::string::npos ? 0 : sep + 1) + "." +
-                             std::to_string(GetTickCount64());
-    if (!CopyFileA(source.c_str(), temp.c_str(), TRUE))
-        fail();
-    if (destAttrs != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(temp.c_str(), destAttrs);
-    if (!MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD err = GetLastError();
-        SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(temp.c_str());
-        fail(err);
+    // The move below needs only the folder's rights; the user must also be
+    // allowed to write the file itself. Opening it for writing changes nothing.
+    if (destAttrs != INVALID_FILE_ATTRIBUTES) {
+        const HANDLE h =
+            CreateFileA(dest.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            fail();
+        CloseHandle(h);
     }
+    const DWORD code = replaceAtomically(dest, [&](const std::string& temp) -> unsigned long {
+        return CopyFileA(source.c_str(), temp.c_str(), TRUE) ? ERROR_SUCCESS : GetLastError();
+    });
+    if (code != ERROR_SUCCESS)
+        fail(code);
 }
 
 void clearReadOnly(const std::string& path)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,11 +13,11 @@
 #include <set>
 #include <sstream>
 
-#include "cli/UserInfo.h"
-#include "core/Paths.h"
 #include "mission/RmlScan.h"
+#include "platform/UserInfo.h"
 #include "run/MissionRun.h"
 #include "tests/support/TestSupport.h"
+#include "text/Paths.h"
 
 extern char** environ;
 
@@ -105,18 +107,11 @@ protected:
         sevenZip = test::sevenZipProgram();
     }
 
-    // Builds an archive holding `mission` (when given) and one more member.
+    // An archive holding `mission` (when given) and one more member.
     std::string build(const std::string& path,
                       const std::optional<std::string>& mission = test::kEditorMission)
     {
-        test::TempDir src;
-        fs::create_directories(src.path() / "l10n" / "DEFAULT");
-        if (mission)
-            test::writeBytes(src.path() / "mission", *mission);
-        test::writeBytes(src.path() / "l10n" / "DEFAULT" / "dictionary", "dictionary = {}\n");
-        fs::create_directories(fs::path(path).parent_path());
-        test::makeZip(path, src.str());
-        return path;
+        return test::buildArchive(path, test::missionMembers(mission));
     }
 
     // Copies the real archives into folder (writable); empty when they are absent.
@@ -142,7 +137,7 @@ protected:
         state.FLastPath = ExtractFilePath(archive);
         test::RecordingHost host;
         host.exeName = "zorvelt-rml-cli";
-        host.user = cli::userAtComputer();
+        host.user = platform::userAtComputer();
         host.onDialog = [&](test::RecordingHost& h) {
             bool any = false;
             for (std::size_t i = 0; i < h.modNames.size(); ++i)
@@ -176,11 +171,19 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
         {{"remove", "--all", "a.miz", "--module"}, "option '--module' needs a value"},
         {{"list", "a.miz", "--7z"}, "option '--7z' needs a value"},
         {{"list", "--7z=", "a.miz"}, "option '--7z' needs a value"},
+        {{"list", "--timeout", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout=0", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"remove", "--all", "--timeout", "-5", "a.miz"},
+         "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout", "1.5", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout", "604801", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout", "99999999999", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout"}, "option '--timeout' needs a value"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_NE(r.err.find("zorvelt-rml-cli: " + c.message + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("zorvelt-rml-cli: " + c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << c.message;
     }
 
@@ -190,7 +193,8 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     const CliResult removeHelp = runCli({"remove", "--help"});
     EXPECT_EQ(removeHelp.status, 0);
-    for (const char* option : {"--all", "--module NAME", "--dry-run", "--quiet", "--json", "--7z EXE"})
+    for (const char* option :
+         {"--all", "--module NAME", "--dry-run", "--quiet", "--json", "--7z EXE", "--timeout SECONDS"})
         EXPECT_NE(removeHelp.out.find(option), std::string::npos) << option;
     EXPECT_EQ(runCli({"--version"}).out, "zorvelt-rml-cli 2.1.0.61\n");
 }
@@ -232,6 +236,60 @@ TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)
         }
     }
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
+}
+
+// A 7-Zip that never ends, and a FIFO given as the archive: neither hangs
+// the tool; both count as failures, and the timed-out run still removes its
+// working folder.
+TEST_F(CliTest, HungSevenZipAndFifoFailInsteadOfHanging)
+{
+    const std::string good = build(dir.file("good.miz"));
+    const std::string before = test::readBytes(good);
+    const std::string hang = dir.file("hang-7z");
+    test::writeBytes(hang, "#!/bin/sh\nsleep 600\n");
+    fs::permissions(hang, fs::perms::owner_all);
+    // (A cancelled run leaves its working folder, as designed: the FIFO has a folder of its own.)
+    fs::create_directory(dir.path() / "p");
+    const std::string fifo = dir.file("p/pipe.miz");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    const struct {
+        Lines args;
+        std::string err;
+    } cases[] = {
+        {{"remove", "--all", "--timeout", "1", "--7z", hang, good},
+         good + ": 7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+        {{"list", "--timeout=1", "--7z", hang, good},
+         good + ": 7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+        {{"remove", "--all", "--7z", sevenZip, fifo}, fifo + ": processing cancelled: :( Unsolicited error"},
+        {{"list", "--7z", sevenZip, fifo}, fifo + ": Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(test::readBytes(good), before);
+    EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
+}
+
+TEST_F(CliTest, NamesWithQuotesAndShellSignsGoThroughTheReal7Zip)
+{
+    // The 7-Zip program too may sit in such a folder: --7z takes it as it is.
+    const fs::path sevenZipDir = dir.path() / "7 \"z\" $(x)";
+    fs::create_directories(sevenZipDir);
+    fs::create_symlink(sevenZip, sevenZipDir / "7zz");
+    for (const std::string name : {"q\"uote it's.miz", "-dash $(touch pwned).miz"}) {
+        SCOPED_TRACE(name);
+        const std::string archive = build(dir.file("m/" + name));
+        const CliResult r =
+            runCli({"remove", "--7z", (sevenZipDir / "7zz").string(), "--all", "--", archive});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(activeCount(test::extractMember(archive, "mission").value()), 0u);
+        EXPECT_NE(r.out.find("Updated .miz file with modified 'mission' :)"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "pwned"));
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "tmp-rml-7z"));
 }
 
 TEST_F(CliTest, RemoveStdoutIsTheWindowsLogForTheSameChoice)

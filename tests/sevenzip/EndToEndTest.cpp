@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
+#include "text/Paths.h"
 
 namespace zrml {
 namespace {
@@ -55,7 +55,7 @@ TEST_F(EndToEnd, ExtractNeutraliseUpdate)
         state = RunState{};
         state.sevenZipExe = test::quotedExe(test::sevenZipProgram());
         state.FLastPath = work.file("missions") + "/";
-        ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+        ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
         state.slMission.loadFromFile("mission");
         ASSERT_EQ(state.slMission.line(4), "        [\"A-4E-C\"] = \"A-4E-C\",");
         state.slMission.setLine(4, "        --A-4E-C\"] = \"A-4E-C\",");
@@ -76,6 +76,60 @@ TEST_F(EndToEnd, ExtractNeutraliseUpdate)
     }
 }
 
+// Only the root `mission` is extracted: a `mission` in a folder, a member
+// named like the archive and every other member stay in the archive, and the
+// update changes the root member alone.
+TEST_F(EndToEnd, OnlyTheRootMissionComesOut)
+{
+    const std::string name = "op.miz";
+    const struct {
+        const char* what;
+        bool rootMission;
+    } cases[] = {{"root and folder mission", true}, {"folder mission only", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir work;
+        fs::create_directories(work.path() / "src/zz");
+        fs::create_directories(work.path() / "src/x");
+        if (c.rootMission)
+            test::writeBytes(work.path() / "src/mission", kMission);
+        test::writeBytes(work.path() / "src/zz/mission", "zz = {}\n");
+        test::writeBytes(work.path() / "src/x" / name, "an inner archive");
+        test::writeBytes(work.path() / "src/run.sh", "#!/bin/sh\n");
+        fs::create_directory(work.path() / "missions");
+        const auto archive = work.file("missions/" + name);
+        test::makeZip(archive, work.file("src"));
+
+        state = RunState{};
+        state.sevenZipExe = test::quotedExe(test::sevenZipProgram());
+        state.FLastPath = work.file("missions") + "/";
+        RecordingHost h;
+        const std::string result = ExtractMission(state, h, archive).missionFile();
+        std::vector<std::string> present;
+        for (const auto& e : fs::directory_iterator(fs::current_path()))
+            present.push_back(e.path().filename().string());
+        std::sort(present.begin(), present.end());
+        EXPECT_TRUE(h.log.empty());
+        if (!c.rootMission) {
+            EXPECT_EQ(result, "");
+            EXPECT_EQ(present, std::vector<std::string>{name});
+            continue;
+        }
+        ASSERT_EQ(result, "mission");
+        EXPECT_EQ(present, (std::vector<std::string>{"mission", name}));
+        EXPECT_EQ(test::readBytes("mission"), kMission);
+        EXPECT_EQ(test::readBytes(name), test::readBytes(archive));
+
+        test::writeBytes("mission", "changed\r\n");
+        ASSERT_TRUE(UpdateArchive(state, h, archive));
+        EXPECT_EQ(test::extractMember(archive, "mission"), "changed\r\n");
+        EXPECT_EQ(test::extractMember(archive, "zz/mission"), "zz = {}\n");
+        EXPECT_EQ(test::extractMember(archive, "x/" + name), "an inner archive");
+        EXPECT_EQ(test::extractMember(archive, "run.sh"), "#!/bin/sh\n");
+        fs::current_path(work.path());
+    }
+}
+
 TEST_F(EndToEnd, EncryptedArchiveFailsWithoutWaitingForAPassword)
 {
     test::writeBytes(dir.path() / "mission", kMission);
@@ -83,7 +137,7 @@ TEST_F(EndToEnd, EncryptedArchiveFailsWithoutWaitingForAPassword)
     ASSERT_EQ(test::runProgram({test::sevenZipProgram(), "a", "-tzip", "-psecret", "--", archive, "mission"},
                                dir.str()),
               0);
-    EXPECT_EQ(ExtractMission(state, host, archive), "");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "");
     ASSERT_EQ(host.log.size(), 1u);
     EXPECT_EQ(host.log[0].rfind("Ooops :( 7-Zip exit code = ", 0), 0u) << host.log[0];
     EXPECT_NE(host.log[0], "Ooops :( 7-Zip exit code = 0 :(");
@@ -109,7 +163,7 @@ TEST_F(EndToEnd, RealArchivesExtractAs7ZipSays)
         const bool hasMission = fs::exists(direct.path() / "mission");
 
         RecordingHost h;
-        const auto result = ExtractMission(state, h, archive);
+        const std::string result = ExtractMission(state, h, archive).missionFile();
         sawFailure |= code != 0;
         sawNoMission |= code == 0 && !hasMission;
         if (code != 0) {
@@ -143,7 +197,7 @@ TEST_F(EndToEnd, RealArchiveIsUpdated)
     const auto original = test::readBytes(archive);
     state.FLastPath = dir.str() + "/";
 
-    ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+    ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     const auto members = {"options", "warehouses", "theatre", "l10n/DEFAULT/dictionary"};
     std::vector<std::optional<std::string>> before;
     for (const auto* m : members)

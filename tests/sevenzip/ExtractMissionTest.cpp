@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
+
+#include "platform/FileSystem.h"
 
 #include "sevenzip/ExtractMission.h"
 #include "tests/sevenzip/StandIns.h"
@@ -42,12 +47,12 @@ protected:
 TEST_F(ExtractMissionTest, GoodExtraction)
 {
     state.FMissionExtracted = false;
-    EXPECT_EQ(ExtractMission(state, host, archive), "mission");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     EXPECT_TRUE(state.FMissionExtracted);
     EXPECT_TRUE(host.log.empty());
     EXPECT_EQ(state.workDir, workDir());
     EXPECT_EQ(state.mizName, "my_test_mission.miz");
-    EXPECT_EQ(state.sevenZipArgs, " e -y -- \"my_test_mission.miz\"");
+    EXPECT_EQ(state.sevenZipArgs, " e -y -- \"my_test_mission.miz\" mission");
     EXPECT_EQ(fs::current_path(), fs::path(dir.file("m/tmp-rml-7z")));
     EXPECT_EQ(test::readBytes(workDir() + "my_test_mission.miz"), "archive bytes");
     EXPECT_EQ(test::readBytes(archive), "archive bytes");
@@ -57,13 +62,13 @@ TEST_F(ExtractMissionTest, ExtensionIsTestedWithoutLetterCase)
 {
     const auto upper = dir.file("m/MY_MISSION.MIZ");
     test::writeBytes(upper, "x");
-    EXPECT_EQ(ExtractMission(state, host, upper), "mission");
+    EXPECT_EQ(ExtractMission(state, host, upper).missionFile(), "mission");
 
     for (const char* name : {"my_mission.zip", "my_mission", "my_mission.miz.bak"}) {
         SCOPED_TRACE(name);
         state.FMissionExtracted = true;
         state.workDir = "untouched";
-        EXPECT_EQ(ExtractMission(state, host, dir.file(std::string("m/") + name)), "invalid");
+        EXPECT_EQ(ExtractMission(state, host, dir.file(std::string("m/") + name)).missionFile(), "invalid");
         EXPECT_FALSE(state.FMissionExtracted);
         EXPECT_EQ(state.workDir, "untouched");
     }
@@ -77,25 +82,54 @@ TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
         std::string exe;
         std::string result;
         Lines log;
+        std::string reason; // what a report says of it
     } cases[] = {
         {"not started",
          test::quotedExe(dir.file("no-such-7z")),
          "invalid",
-         {"Error CreateProcess : could not start 7_zip archiving :("}},
-        {"empty executable", "", "invalid", {"Error CreateProcess : could not start 7_zip archiving :("}},
+         {"Error CreateProcess : could not start 7_zip archiving :("},
+         "processing cancelled: Error CreateProcess : could not start 7_zip archiving :("},
+        {"empty executable",
+         "",
+         "invalid",
+         {"Error CreateProcess : could not start 7_zip archiving :("},
+         "processing cancelled: Error CreateProcess : could not start 7_zip archiving :("},
         {"no exit code",
          standIn("printf x > mission; kill -9 $$"),
          "invalid",
-         {":( GetExitCodeProcess failure :("}},
-        {"exit code 1", standIn("printf x > mission; exit 1"), "", {"Ooops :( 7-Zip exit code = 1 :("}},
-        {"exit code 2", standIn("exit 2"), "", {"Ooops :( 7-Zip exit code = 2 :("}},
-        {"no mission", standIn("printf x > options"), "", {}},
+         {":( GetExitCodeProcess failure :("},
+         "processing cancelled: :( GetExitCodeProcess failure :("},
+        {"exit code 1",
+         standIn("printf x > mission; exit 1"),
+         "",
+         {"Ooops :( 7-Zip exit code = 1 :("},
+         "7-Zip failure: Ooops :( 7-Zip exit code = 1 :("},
+        {"exit code 2",
+         standIn("exit 2"),
+         "",
+         {"Ooops :( 7-Zip exit code = 2 :("},
+         "7-Zip failure: Ooops :( 7-Zip exit code = 2 :("},
+        {"no mission", standIn("printf x > options"), "", {}, "no mission member in the archive"},
+        // A link is not the member's text: the scan would read and write its target.
+        {"mission is a link",
+         standIn("printf x > ../secret; ln -s ../secret mission"),
+         "",
+         {},
+         "no mission member in the archive"},
+        {"hangs",
+         standIn("printf x > mission; sleep 600"),
+         "",
+         {"Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+         "7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingHost h;
         state.sevenZipExe = c.exe;
-        EXPECT_EQ(ExtractMission(state, h, archive), c.result);
+        state.sevenZipTimeLimit = 1;
+        const ExtractionResult result = ExtractMission(state, h, archive);
+        EXPECT_EQ(result.missionFile(), c.result);
+        EXPECT_EQ(result.reason, c.reason);
         EXPECT_FALSE(state.FMissionExtracted);
         EXPECT_EQ(h.log, c.log);
         EXPECT_TRUE(fs::is_directory(workDir())); // left in place after a failure
@@ -107,32 +141,36 @@ TEST_F(ExtractMissionTest, FolderFailures)
 {
     // A file where a folder should be: the working folder cannot be named.
     test::writeBytes(dir.file("m/plain"), "x");
-    EXPECT_EQ(ExtractMission(state, host, dir.file("m/plain/inner.miz")), "invalid");
+    EXPECT_EQ(ExtractMission(state, host, dir.file("m/plain/inner.miz")).missionFile(), "invalid");
     EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
 
     // The archive is missing: copying it in fails.
     host.log.clear();
-    EXPECT_EQ(ExtractMission(state, host, dir.file("m/absent.miz")), "invalid");
+    EXPECT_EQ(ExtractMission(state, host, dir.file("m/absent.miz")).missionFile(), "invalid");
     EXPECT_EQ(host.log, Lines{":( Unsolicited error during processing :("});
 
-    // A plain file already bears the working folder's name: the creation is
-    // refused, no line, and the file stays as it was.
+    // Something at the working folder's name that is not a folder is never
+    // deleted, and the run does not take it for its folder: the creation is
+    // refused, which cancels the run without a line of its own.
     for (const char* archive : {"m/a.miz", "m/deeper/b.miz"}) {
         SCOPED_TRACE(archive);
         host.log.clear();
         const fs::path taken = fs::path(dir.file(archive)).parent_path() / "tmp-rml-7z";
         fs::remove_all(taken); // an earlier step made the folder
         fs::create_directories(taken.parent_path());
-        test::writeBytes(taken.string(), "mine");
-        EXPECT_EQ(ExtractMission(state, host, dir.file(archive)), "invalid");
+        test::writeBytes(taken.string(), "someone's file");
+        const ExtractionResult result = ExtractMission(state, host, dir.file(archive));
+        EXPECT_EQ(result.missionFile(), "invalid");
+        EXPECT_EQ(result.reason, "processing cancelled: the working folder cannot be made");
         EXPECT_TRUE(host.log.empty());
-        EXPECT_EQ(test::readBytes(taken.string()), "mine");
+        EXPECT_EQ(test::readBytes(taken.string()), "someone's file");
+        fs::remove(taken);
     }
 
     // A folder the system refuses to create, even for root.
     if (fs::is_directory("/sys/kernel")) {
         host.log.clear();
-        EXPECT_EQ(ExtractMission(state, host, "/sys/kernel/zrml-none/m.miz"), "invalid");
+        EXPECT_EQ(ExtractMission(state, host, "/sys/kernel/zrml-none/m.miz").missionFile(), "invalid");
         EXPECT_TRUE(host.log.empty());
     }
 }
@@ -148,7 +186,7 @@ TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
     fs::permissions(workDir() + "sub", fs::perms::owner_read | fs::perms::owner_exec);
 
     state.sevenZipExe = standIn("printf new > extracted");
-    EXPECT_EQ(ExtractMission(state, host, archive), "");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "");
     EXPECT_TRUE(host.log.empty());
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(workDir()))
@@ -163,7 +201,7 @@ TEST_F(ExtractMissionTest, WorkingFolderThatIsALinkIsRemovedAsALink)
     test::writeBytes(dir.file("elsewhere/precious"), "keep");
     fs::create_directory_symlink(dir.path() / "elsewhere", dir.file("m/tmp-rml-7z"));
 
-    EXPECT_EQ(ExtractMission(state, host, archive), "mission");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     EXPECT_FALSE(fs::is_symlink(dir.file("m/tmp-rml-7z")));
     EXPECT_TRUE(fs::is_directory(workDir()));
     EXPECT_EQ(test::readBytes(dir.file("elsewhere/precious")), "keep");
@@ -178,16 +216,95 @@ TEST_F(ExtractMissionTest, LinksInsideTheOldFolderAreNotFollowed)
     fs::create_directory_symlink(dir.path() / "elsewhere", workDir() + "dirlink");
     fs::create_symlink(dir.file("elsewhere/precious"), workDir() + "filelink");
 
-    EXPECT_EQ(ExtractMission(state, host, archive), "mission");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     EXPECT_FALSE(fs::exists(fs::symlink_status(workDir() + "dirlink")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(workDir() + "filelink")));
     EXPECT_EQ(test::readBytes(dir.file("elsewhere/precious")), "keep");
 }
 
+// The working folder is made afresh or not at all, and entered only when it
+// is the folder made for this run: never through a link, never one that
+// others could write into.
+TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
+{
+    fs::create_directory(dir.path() / "elsewhere");
+    const std::string at = dir.file("m/fresh");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool created;
+        bool entered;
+    } cases[] = {
+        {"nothing there", [] {}, true, true},
+        {"a link to a folder", [&] { fs::create_directory_symlink(dir.path() / "elsewhere", at); }, false,
+         false},
+        {"a dangling link", [&] { fs::create_symlink(dir.file("nowhere"), at); }, false, false},
+        {"a file", [&] { test::writeBytes(at, "x"); }, false, false},
+        {"a folder open to all",
+         [&] {
+             fs::create_directory(at);
+             fs::permissions(at, fs::perms::all);
+         },
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CwdGuard back;
+        c.plant();
+        bool created = true, entered = true;
+        try {
+            platform::createNewDirectory(at);
+        } catch (const platform::FileError&) {
+            created = false;
+        }
+        try {
+            platform::enterOwnDirectory(at);
+        } catch (const platform::FileError&) {
+            entered = false;
+        }
+        EXPECT_EQ(created, c.created);
+        EXPECT_EQ(entered, c.entered);
+        if (entered)
+            EXPECT_EQ(fs::current_path(), fs::path(at));
+        else
+            EXPECT_NE(fs::current_path(), fs::canonical(dir.path() / "elsewhere"));
+        EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+        fs::remove_all(at);
+    }
+}
+
+// A link planted at the working folder's name during the run: the run stays
+// in its own folder, and nothing lands in the link's target.
+TEST_F(ExtractMissionTest, FolderSwappedForALinkDuringTheRun)
+{
+    fs::create_directory(dir.path() / "elsewhere");
+    state.sevenZipExe = standIn("mv ../tmp-rml-7z ../moved && ln -s ../elsewhere ../tmp-rml-7z && "
+                                "printf 'mission text' > mission");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
+    EXPECT_EQ(fs::current_path(), fs::path(dir.file("m/moved")));
+    EXPECT_EQ(test::readBytes("my_test_mission.miz"), "archive bytes");
+    EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+}
+
+// A FIFO or a device named like an archive is not waited on nor read for ever.
+TEST_F(ExtractMissionTest, ArchiveThatIsNoFileIsRefusedAtOnce)
+{
+    const std::string fifo = dir.file("m/pipe.miz");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = dir.file("m/zero.miz");
+    fs::create_symlink("/dev/zero", device);
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        RecordingHost h;
+        EXPECT_EQ(ExtractMission(state, h, path).missionFile(), "invalid");
+        EXPECT_EQ(h.log, Lines{":( Unsolicited error during processing :("});
+    }
+}
+
 TEST_F(ExtractMissionTest, ReadOnlyArchiveGivesAWritableWorkingCopy)
 {
     fs::permissions(archive, fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_EQ(ExtractMission(state, host, archive), "mission");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     EXPECT_EQ(test::modeBits(workDir() + "my_test_mission.miz"), 0640u);
     EXPECT_EQ(test::modeBits(archive), 0440u);
 }

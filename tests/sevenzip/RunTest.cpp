@@ -1,55 +1,47 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/ChildProcess.h"
+#include "platform/win32/CommandLine.h"
+#include "sevenzip/ExtractMission.h"
 #include "sevenzip/Run7Zip.h"
+#include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
 
 namespace zrml {
 namespace {
 
+using test::RecordingHost;
 using test::TempDir;
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-TEST(CommandLine, SplitsByTheWindowsRules)
+TEST(Run7Zip, ArgumentTextsSplitBackIntoTheirPartsOnWindows)
 {
-    const struct {
-        std::string line;
-        Args args;
-    } cases[] = {
-        {"\"/opt/7 Zip/7z.exe\" e -y -- \"my mission.miz\"",
-         {"/opt/7 Zip/7z.exe", "e", "-y", "--", "my mission.miz"}},
-        {"\"C:\\Program Files\\7-Zip\\7z.exe\" a", {"C:\\Program Files\\7-Zip\\7z.exe", "a"}},
-        {"7zz  \t a\tb ", {"7zz", "a", "b"}},
-        {"p \"\"", {"p", ""}},
-        {"p a\"b c\"d", {"p", "ab cd"}},
-        {"p \"a\"\"b\"", {"p", "a\"b"}},
-        {"p a\\\\b \\\"q \"c\\\\\" \"d\\\\\\\"\"", {"p", "a\\\\b", "\"q", "c\\", "d\\\""}},
-        {"p \"open to the end", {"p", "open to the end"}},
-        {" e -y", {"", "e", "-y"}}, // no program: a blank comes first
-        {"", {""}},
-        // The program name knows no escapes.
-        {"\"C:\\dir\\\" x", {"C:\\dir\\", "x"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(platform::splitCommandLine(c.line), c.args);
+    // Every name a Windows folder can hold comes back whole from the text.
+    const std::string exe = "\"C:\\Program Files\\7-Zip\\7z.exe\"";
+    for (const std::string name : {"my_test_mission.miz", "-odd.miz", "@list.miz", "a  b.miz", "it's.miz",
+                                   "$(x).miz", "back\\slash.miz", "*?.miz"}) {
+        SCOPED_TRACE(name);
+        for (const SevenZipArgs& args : {extractionArgs(name), updateArgs(name)}) {
+            Args whole{sevenZipProgram(exe)};
+            whole.insert(whole.end(), args.parts.begin(), args.parts.end());
+            EXPECT_EQ(platform::splitCommandLine(exe + args.text), whole);
+        }
     }
-}
+    // A quote cannot stand in a Windows name; the text would not split back,
+    // so the Windows child is never started with it.
+    const SevenZipArgs odd = extractionArgs("q\"uote.miz");
+    EXPECT_NE(platform::splitCommandLine(exe + odd.text).back(), "q\"uote.miz");
 
-TEST(CommandLine, QuotedArgumentsComeBackWhole)
-{
-    for (const std::string arg : {"my_test_mission.miz", "-odd.miz", "@list.miz", "a b.miz", "q\"uote.miz",
-                                  "back\\slash.miz", "ends\\", "\\\"", "*?.miz", ""}) {
-        SCOPED_TRACE(arg);
-        EXPECT_EQ(platform::splitCommandLine("p " + platform::quoteArgument(arg)), (Args{"p", arg}));
-    }
-    // A plain name is quoted exactly as written by hand.
-    EXPECT_EQ(extractionArgs("my_test_mission.miz"), " e -y -- \"my_test_mission.miz\"");
-    EXPECT_EQ(updateArgs("my_test_mission.miz"), " a -- \"my_test_mission.miz\" mission");
+    EXPECT_EQ(extractionArgs("my_test_mission.miz").text, " e -y -- \"my_test_mission.miz\" mission");
+    EXPECT_EQ(updateArgs("my_test_mission.miz").text, " a -- \"my_test_mission.miz\" mission");
+    EXPECT_EQ(sevenZipProgram("\"/usr/bin/7zz\""), "/usr/bin/7zz");
+    EXPECT_EQ(sevenZipProgram("\"/odd \"dir\"/7zz\""), "/odd \"dir\"/7zz");
+    EXPECT_EQ(sevenZipProgram(""), "");
 }
 
 TEST(Run7Zip, ExitCodesAreShownAsSigned32Bit)
@@ -90,19 +82,37 @@ TEST(Run7Zip, OutcomesOfTheChild)
         {"not executable", test::quotedExe(dir.file("plain.txt")), RunOutcome::Kind::NotStarted, 0},
         {"empty", "", RunOutcome::Kind::NotStarted, 0},
         {"bare name not on PATH", "\"zrml-no-such-7z.exe\"", RunOutcome::Kind::NotStarted, 0},
+        // Killed at the time limit, with what it started.
+        {"hangs", test::quotedExe(test::writeScript(dir, "hang", "sleep 600 & echo $! > sleeper; wait")),
+         RunOutcome::Kind::TimedOut, 0},
     };
     test::writeBytes(dir.file("plain.txt"), "exit 0\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunState state;
         state.sevenZipExe = c.exe;
-        const auto outcome = Run7Zip(state, " e -y -- \"x.miz\"");
-        EXPECT_EQ(state.sevenZipArgs, " e -y -- \"x.miz\"");
+        state.sevenZipTimeLimit = 1;
+        const auto outcome = Run7Zip(state, extractionArgs("x.miz"));
+        EXPECT_EQ(state.sevenZipArgs, " e -y -- \"x.miz\" mission");
         EXPECT_EQ(outcome.kind, c.kind);
         if (c.kind == RunOutcome::Kind::Exited) {
             EXPECT_EQ(outcome.exitCode, c.code);
         }
     }
+    // The hung child's own child went with it (it may stay a zombie until
+    // init reaps it, but it runs no more).
+    const std::string sleeper = test::readBytes(dir.file("sleeper"));
+    ASSERT_FALSE(sleeper.empty());
+    const std::string stat = "/proc/" + sleeper.substr(0, sleeper.find('\n')) + "/stat";
+    bool running = true;
+    for (int i = 0; i < 200 && running; ++i) {
+        const std::string text = fs::exists(stat) ? test::readBytes(stat) : std::string();
+        const auto close = text.rfind(')');
+        running = close != std::string::npos && text.compare(close, 3, ") Z") != 0;
+        if (running)
+            usleep(10000);
+    }
+    EXPECT_FALSE(running) << "the hung child's own child is still running";
 }
 
 TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)
@@ -117,7 +127,55 @@ TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)
     const auto outcome = Run7Zip(state, extractionArgs("-a b*.miz"));
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(test::readBytes(dir.path() / "work" / "seen"),
-              (dir.path() / "work").string() + "\ne\n-y\n--\n-a b*.miz\n");
+              (dir.path() / "work").string() + "\ne\n-y\n--\n-a b*.miz\nmission\n");
+}
+
+// The NUL-separated arguments that the recording stand-in wrote in folder.
+Args recordedArgv(const fs::path& folder)
+{
+    const std::string bytes = test::readBytes(folder / "argv.rec");
+    Args args;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto end = bytes.find('\0', at);
+        args.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    return args;
+}
+
+TEST(Run7Zip, ChildGetsEveryNameWholeWithoutAShell)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    // The program's own folder is as awkward as the archive names.
+    const fs::path programDir = dir.path() / "7-Zip \"q\" it's $(touch pwned)\n-x";
+    fs::create_directories(programDir);
+    const fs::path program = programDir / "7z.exe";
+    fs::copy_file(ZRML_ARGV_RECORDER, program);
+    fs::current_path(dir.path());
+    const std::string exe = test::quotedExe(program.string());
+
+    for (const std::string name : {"a\"b.miz", "it's.miz", "two  spaces .miz", "$(touch pwned).miz",
+                                   "new\nline.miz", "-odd.miz", "@list.miz", "`touch pwned`.miz"}) {
+        SCOPED_TRACE(name);
+        const struct {
+            SevenZipArgs args;
+            Args argv;
+        } runs[] = {
+            {extractionArgs(name), {program.string(), "e", "-y", "--", name, "mission"}},
+            {updateArgs(name), {program.string(), "a", "--", name, "mission"}},
+        };
+        for (const auto& run : runs) {
+            RunState state;
+            state.sevenZipExe = exe;
+            const auto outcome = Run7Zip(state, run.args);
+            ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
+            EXPECT_EQ(outcome.exitCode, 0u);
+            EXPECT_EQ(state.sevenZipArgs, run.args.text);
+            EXPECT_EQ(recordedArgv(dir.path()), run.argv);
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
 }
 
 TEST(Run7Zip, ChildInheritsNoOpenFiles)
@@ -128,7 +186,7 @@ TEST(Run7Zip, ChildInheritsNoOpenFiles)
     RunState state;
     state.sevenZipExe = test::quotedExe(
         test::writeScript(dir, "probe", "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && exit 9; exit 0"));
-    const auto outcome = Run7Zip(state, " e");
+    const auto outcome = Run7Zip(state, SevenZipArgs{" e", {"e"}});
     close(fd);
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(outcome.exitCode, 0u);
@@ -152,11 +210,90 @@ TEST(Run7Zip, ChildOutputGoesToTheCallersStreamsOrToTheNullDevice)
         const bool discarded = output == platform::ChildOutput::Discarded;
         SCOPED_TRACE(discarded ? "discarded" : "inherited");
         platform::setChildOutput(output);
-        const auto outcome = Run7Zip(state, " e");
+        const auto outcome = Run7Zip(state, SevenZipArgs{" e", {"e"}});
         ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
         EXPECT_EQ(test::readBytes(dir.file("out")), discarded ? "/dev/null\n" : streamOf(1));
         EXPECT_EQ(test::readBytes(dir.file("err")), discarded ? "/dev/null\n" : streamOf(2));
     }
+}
+
+// Sets PATH for the life of the object.
+class PathGuard {
+public:
+    explicit PathGuard(const std::string& path)
+    {
+        if (const char* old = std::getenv("PATH"))
+            saved_ = old;
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~PathGuard() { setenv("PATH", saved_.c_str(), 1); }
+
+private:
+    std::string saved_;
+};
+
+// A bare program name is looked for in absolute PATH entries only; a path
+// with a folder is taken against the current directory at once.
+TEST(Run7Zip, ProgramIsFoundInAbsoluteFoldersOnly)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    fs::create_directories(dir.path() / "bin");
+    fs::create_directories(dir.path() / "work");
+    const std::string real = test::writeScript(dir, "bin/zrml-7z", "exit 0");
+    test::writeScript(dir, "work/zrml-7z", "exit 0");
+    fs::current_path(dir.path() / "work");
+    const std::string bin = dir.file("bin");
+    const struct {
+        std::string path;
+        std::string program;
+        std::string found;
+    } cases[] = {
+        {bin, "zrml-7z", real},
+        {".:" + bin, "zrml-7z", real},
+        {":" + bin, "zrml-7z", real},
+        {bin + "::", "zrml-7z", real},
+        {"work:../work:" + bin + "/", "zrml-7z", real},
+        {".", "zrml-7z", ""},
+        {"", "zrml-7z", ""},
+        {".", "./zrml-7z", (dir.path() / "work" / "./zrml-7z").string()},
+        {".", real, real},
+        {bin, "absent-7z", ""},
+        {bin, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("PATH=" + c.path + " program=" + c.program);
+        const PathGuard path(c.path);
+        EXPECT_EQ(platform::findProgram(c.program), c.found);
+    }
+}
+
+// An archive whose members include an executable named like a bare 7-Zip,
+// with "." first on PATH: the update still runs the installed program, not
+// the member that the extraction put into the working folder.
+TEST(Run7Zip, AMemberNamedLike7ZipNeverRuns)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    fs::create_directories(dir.path() / "bin");
+    fs::create_directories(dir.path() / "m");
+    test::writeScript(dir, "bin/zrml-7z",
+                      "if [ \"$1\" = e ]; then printf text > mission; "
+                      "printf '#!/bin/sh\\ntouch ../../pwned\\n' > zrml-7z; chmod +x zrml-7z; "
+                      "else printf updated > \"$3\"; fi");
+    const std::string archive = dir.file("m/a.miz");
+    test::writeBytes(archive, "original");
+    const PathGuard path(".:" + dir.file("bin") + ":/usr/bin:/bin");
+    RunState state;
+    RecordingHost host;
+    state.sevenZipExe = "\"zrml-7z\""; // as a registry key without "Path" gives it
+    state.FLastPath = dir.file("m") + "/";
+    ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
+    ASSERT_TRUE(fs::exists("zrml-7z"));
+    EXPECT_TRUE(UpdateArchive(state, host, archive));
+    EXPECT_EQ(test::readBytes(archive), "updated");
+    EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
+    EXPECT_EQ(state.sevenZipPath, dir.file("bin/zrml-7z"));
 }
 
 } // namespace

@@ -121,6 +121,28 @@ void makeZip(const std::string& zipPath, const std::string& sourceDir)
         throw std::runtime_error("7zz could not build " + zipPath);
 }
 
+Members missionMembers(const std::optional<std::string>& mission)
+{
+    Members members = {{"l10n/DEFAULT/dictionary", "dictionary = {}\n"}};
+    if (mission)
+        members.push_back({"mission", *mission});
+    return members;
+}
+
+std::string buildArchive(const std::string& path, const Members& members)
+{
+    TempDir src;
+    for (const auto& [member, bytes] : members) {
+        fs::create_directories((src.path() / member).parent_path());
+        writeBytes(src.path() / member, bytes);
+    }
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty())
+        fs::create_directories(parent);
+    makeZip(path, src.str());
+    return path;
+}
+
 std::optional<std::string> extractMember(const std::string& zipPath, const std::string& member)
 {
     TempDir out;

@@ -56,6 +56,14 @@ std::string sevenZipProgram();
 int runProgram(const std::vector<std::string>& argv, const std::string& cwd = {});
 // Builds a ZIP archive at zipPath from the files below sourceDir (all of them).
 void makeZip(const std::string& zipPath, const std::string& sourceDir);
+
+// Archive members: name (with folders, '/'-separated) and bytes.
+using Members = std::vector<std::pair<std::string, std::string>>;
+// The members of a mission archive: `mission` when one is given, and a
+// dictionary in l10n/DEFAULT as the mission editor writes it.
+Members missionMembers(const std::optional<std::string>& mission = kEditorMission);
+// Builds a ZIP archive at path (its folder made as needed) from the members; gives path.
+std::string buildArchive(const std::string& path, const Members& members = missionMembers());
 // Extracts one member of an archive into outDir; gives its bytes, or empty optional.
 std::optional<std::string> extractMember(const std::string& zipPath, const std::string& member);
 

@@ -20,11 +20,11 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "core/Paths.h"
 #include "platform/Registry.h"
 #include "run/MissionRun.h"
 #include "settings/IniFile.h"
 #include "sevenzip/Locator.h"
+#include "text/Paths.h"
 #include "ui/common/ActivityLog.h"
 #include "ui/common/CodePageText.h"
 #include "ui/common/Fonts.h"

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "text/MissionText.h"
+
+namespace zrml {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::string> linesOf(const MissionText& t)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < t.count(); ++i)
+        out.emplace_back(t.line(i));
+    return out;
+}
+
+std::string utf16(const std::u16string& s, bool big)
+{
+    std::string out;
+    for (char16_t u : s) {
+        const char hi = char(u >> 8), lo = char(u & 0xFF);
+        out += big ? hi : lo;
+        out += big ? lo : hi;
+    }
+    return out;
+}
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::string saved;
+};
+
+class LineSplitting : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(LineSplitting, SplitsAndSavesWithCrLf)
+{
+    const auto& c = GetParam();
+    MissionText t;
+    t.loadFromBytes(c.bytes);
+    EXPECT_EQ(linesOf(t), c.lines);
+    EXPECT_EQ(t.toBytes(), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineSplitting,
+    ::testing::Values(SplitCase{"Empty", "", {}, ""},
+                      SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
+                      SplitCase{"Lf", "a\nb\n", {"a", "b"}, "a\r\nb\r\n"},
+                      SplitCase{"LoneCr", "a\rb\r", {"a", "b"}, "a\r\nb\r\n"},
+                      SplitCase{"NoFinalBreak", "a\nb", {"a", "b"}, "a\r\nb\r\n"},
+                      SplitCase{"Mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}, "a\r\nb\r\nc\r\nd\r\n"},
+                      SplitCase{"EmptyLines", "\n\r\n\r", {"", "", ""}, "\r\n\r\n\r\n"},
+                      SplitCase{"CrBeforeCrLf", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+                      SplitCase{"OnlyBreak", "\n", {""}, "\r\n"},
+                      // Bytes that are no valid UTF-8 stay as they are.
+                      SplitCase{"RawBytes",
+                                std::string("\xC0\xFF\x00z\n\xE9", 6),
+                                {std::string("\xC0\xFF\x00z", 4), "\xE9"},
+                                std::string("\xC0\xFF\x00z\r\n\xE9\r\n", 9)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MissionText, DetectsByteOrderMarks)
+{
+    struct Case {
+        std::string bytes;
+        TextEncoding encoding;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"x\ny", TextEncoding::Ansi, {"x", "y"}},
+        {"\xEF\xBB\xBFx\ny", TextEncoding::Utf8Bom, {"x", "y"}},
+        {"\xFF\xFE" + utf16(u"x\n\u00e9", false), TextEncoding::Utf16LE, {"x", "\xC3\xA9"}},
+        {"\xFE\xFF" + utf16(u"x\n\u00e9", true), TextEncoding::Utf16BE, {"x", "\xC3\xA9"}},
+        // A mark alone is an empty text.
+        {"\xEF\xBB\xBF", TextEncoding::Utf8Bom, {}},
+        // Half a mark is no mark.
+        {"\xEF\xBB", TextEncoding::Ansi, {"\xEF\xBB"}},
+    };
+    for (const auto& c : cases) {
+        MissionText t;
+        t.loadFromBytes(c.bytes);
+        EXPECT_EQ(t.encoding(), c.encoding) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(linesOf(t), c.lines) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(MissionText, SaveWritesTheMarkOnlyWhenThereWasOne)
+{
+    MissionText t;
+    t.loadFromBytes("\xEF\xBB\xBF"
+                    "a\nb");
+    EXPECT_EQ(t.toBytes(), "\xEF\xBB\xBF"
+                           "a\r\nb\r\n");
+    t.loadFromBytes("a\nb");
+    EXPECT_EQ(t.toBytes(), "a\r\nb\r\n");
+}
+
+TEST(MissionText, Utf16RoundTripsLosslessly)
+{
+    // Beyond the 8-bit range: Cyrillic, a pair of surrogates, and a lone
+    // surrogate that no code page holds.
+    const std::u16string text = u"\u0416\u043e\r\n\U0001F600 \xD800 x\r\n[\"\u0416\"] = \"\u0416\",\r\n";
+    for (bool big : {false, true}) {
+        const std::string bytes = (big ? "\xFE\xFF" : "\xFF\xFE") + utf16(text, big);
+        MissionText t;
+        t.loadFromBytes(bytes);
+        ASSERT_EQ(t.count(), 3u);
+        EXPECT_EQ(t.toBytes(), bytes);
+
+        // A rewritten line keeps its characters too.
+        std::string changed(t.line(2));
+        changed.replace(0, 2, "--");
+        t.setLine(2, changed);
+        const std::u16string expected =
+            u"\u0416\u043e\r\n\U0001F600 \xD800 x\r\n--\u0416\"] = \"\u0416\",\r\n";
+        EXPECT_EQ(t.toBytes(), (big ? "\xFE\xFF" : "\xFF\xFE") + utf16(expected, big));
+    }
+}
+
+TEST(MissionText, Utf16OfOddLengthKeepsItsLastByte)
+{
+    const std::string bytes = "\xFF\xFE" + utf16(u"a\r\n", false) + "Z";
+    MissionText t;
+    t.loadFromBytes(bytes);
+    EXPECT_EQ(t.toBytes(), bytes);
+}
+
+TEST(MissionText, SetLineKeepsOtherLinesAndCanRepeat)
+{
+    MissionText t;
+    t.loadFromBytes("one\ntwo\nthree");
+    t.setLine(1, "2");
+    t.setLine(1, t.line(1).substr(0, 1)); // a view of the line itself
+    t.setLine(1, "second");
+    EXPECT_EQ(linesOf(t), (std::vector<std::string>{"one", "second", "three"}));
+    EXPECT_THROW(t.setLine(3, "x"), std::out_of_range);
+    EXPECT_THROW(t.line(3), std::out_of_range);
+}
+
+TEST(MissionText, AddedLinesFollowTheLoadedOnes)
+{
+    // The loaded last line must keep its own end, whatever break it had.
+    for (const std::string bytes : {"one\r\ntwo", "one\r\ntwo\r\n", "one\rtwo\r", "\xEF\xBB\xBFone\ntwo\n"}) {
+        MissionText t;
+        t.loadFromBytes(bytes);
+        t.addLine("three");
+        t.addLine("");
+        EXPECT_EQ(linesOf(t), (std::vector<std::string>{"one", "two", "three", ""})) << bytes;
+        EXPECT_TRUE(t.toBytes().ends_with("one\r\ntwo\r\nthree\r\n\r\n")) << bytes;
+    }
+    MissionText fresh;
+    fresh.addLine("a");
+    fresh.setLine(0, "b");
+    EXPECT_EQ(fresh.toBytes(), "b\r\n");
+}
+
+TEST(MissionText, FileRoundTripReplacesAnExistingFile)
+{
+    TempDir dir;
+    const auto path = dir.file("mission");
+    test::writeBytes(path, "\xEF\xBB\xBF"
+                           "a\nb");
+    MissionText t;
+    t.loadFromFile(path);
+    ASSERT_EQ(t.count(), 2u);
+    t.setLine(0, "A");
+    t.saveToFile(path);
+    EXPECT_EQ(test::readBytes(path), "\xEF\xBB\xBF"
+                                     "A\r\nb\r\n");
+
+    test::writeBytes(path, "");
+    t.loadFromFile(path);
+    EXPECT_TRUE(t.empty());
+}
+
+TEST(MissionText, FileErrorsNameTheFile)
+{
+    TempDir dir;
+    const auto missing = dir.file("no-such-mission");
+    MissionText t;
+    t.addLine("kept?");
+    try {
+        t.loadFromFile(missing);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(t.empty());
+
+    // A folder opens on POSIX but cannot be read.
+    EXPECT_THROW(t.loadFromFile(dir.str()), std::runtime_error);
+
+    t.addLine("x");
+    const auto inMissingFolder = dir.file("none/mission");
+    try {
+        t.saveToFile(inMissingFolder);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(inMissingFolder), std::string::npos) << e.what();
+    }
+    if (test::fs::exists("/dev/full")) {
+        try {
+            t.saveToFile("/dev/full");
+            FAIL() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace zrml

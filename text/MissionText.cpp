@@ -1,0 +1,258 @@
+#include "text/MissionText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "text/Utf.h"
+
+namespace zrml {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::runtime_error fileError(const char* what, const std::string& path)
+{
+    const int err = errno; // before any allocation can touch it
+    return std::runtime_error(std::string(what) + " '" + path + "': " + std::strerror(err));
+}
+
+// Calls fn(from, to) for each line of data[pos, end): lines end at CR LF, LF
+// or a lone CR, and a final break adds no empty line.
+template <typename Fn> void forEachLine(const char* data, std::size_t pos, std::size_t end, Fn&& fn)
+{
+    while (pos < end) {
+        const void* lf = std::memchr(data + pos, '\n', end - pos);
+        const std::size_t lineEnd = lf ? std::size_t(static_cast<const char*>(lf) - data) : end;
+        // Lone CRs inside the piece up to the next LF also end lines.
+        std::size_t from = pos;
+        while (from < lineEnd) {
+            const void* cr = std::memchr(data + from, '\r', lineEnd - from);
+            if (!cr)
+                break;
+            const std::size_t at = std::size_t(static_cast<const char*>(cr) - data);
+            if (at + 1 == lineEnd && lf)
+                break; // CR LF
+            fn(from, at);
+            from = at + 1;
+        }
+        if (from < lineEnd || lf) {
+            std::size_t to = lineEnd;
+            if (lf && to > from && data[to - 1] == '\r')
+                --to;
+            fn(from, to);
+        }
+        pos = lf ? lineEnd + 1 : end;
+    }
+}
+
+// UTF-16 units to UTF-8; a lone surrogate keeps its three-byte form so that
+// the way back gives the same units (nothing of the file is lost).
+std::string utf16ToUtf8(const char* data, std::size_t bytes, bool bigEndian)
+{
+    std::string out;
+    out.reserve(bytes + bytes / 2);
+    const auto unit = [&](std::size_t i) -> char16_t {
+        const auto b0 = static_cast<unsigned char>(data[2 * i]);
+        const auto b1 = static_cast<unsigned char>(data[2 * i + 1]);
+        return bigEndian ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
+    };
+    text::appendUtf16AsUtf8(out, bytes / 2, unit, text::LoneSurrogate::Keep);
+    return out;
+}
+
+// The inverse of utf16ToUtf8 for one line; a byte that starts no valid
+// sequence becomes U+FFFD.
+void utf8ToUtf16(std::string& out, std::string_view line, bool bigEndian)
+{
+    text::utf8ToUtf16Units(
+        line,
+        [&](char16_t u) {
+            out += char(bigEndian ? u >> 8 : u & 0xFF);
+            out += char(bigEndian ? u & 0xFF : u >> 8);
+        },
+        true);
+}
+
+} // namespace
+
+void MissionText::clear()
+{
+    std::string().swap(buffer_);
+    std::vector<std::uint64_t>().swap(starts_);
+    std::vector<bool>().swap(isRewritten_);
+    lines_.clear();
+    encoding_ = TextEncoding::Ansi;
+    oddTail_.clear();
+}
+
+std::size_t MissionText::count() const
+{
+    return starts_.empty() ? 0 : starts_.size() - 1;
+}
+
+TextEncoding MissionText::encoding() const
+{
+    return encoding_;
+}
+
+void MissionText::loadFromFile(const std::string& path)
+{
+    clear();
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        throw fileError("Cannot open file", path);
+    // Read straight into a buffer of the file's size: no second copy, no
+    // regrowth of a large mission.
+    std::string bytes;
+    std::error_code ec;
+    const auto size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+    if (!ec && size > 0)
+        bytes.resize(std::size_t(size));
+    std::size_t have = std::fread(bytes.data(), 1, bytes.size(), f.get());
+    bytes.resize(have);
+    char chunk[1 << 16];
+    std::size_t got;
+    while (!std::ferror(f.get()) && (got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+        bytes.append(chunk, got);
+    if (std::ferror(f.get()))
+        throw fileError("Cannot read file", path);
+    loadFromBytes(std::move(bytes));
+}
+
+void MissionText::loadFromBytes(std::string bytes)
+{
+    clear();
+    std::size_t start = 0;
+    auto has = [&](const char* mark, std::size_t n) {
+        return bytes.size() >= n && std::memcmp(bytes.data(), mark, n) == 0;
+    };
+    if (has("\xEF\xBB\xBF", 3)) {
+        encoding_ = TextEncoding::Utf8Bom;
+        start = 3;
+    } else if (has("\xFF\xFE", 2) || has("\xFE\xFF", 2)) {
+        const bool big = bytes[0] == '\xFE';
+        encoding_ = big ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+        const std::size_t body = bytes.size() - 2;
+        if (body % 2)
+            oddTail_ = bytes.substr(bytes.size() - 1);
+        bytes = utf16ToUtf8(bytes.data() + 2, body - body % 2, big);
+    }
+    buffer_ = std::move(bytes);
+
+    // Count first so that the line table is allocated once, at its size.
+    std::size_t lines = 0;
+    forEachLine(buffer_.data(), start, buffer_.size(), [&](std::size_t, std::size_t) { ++lines; });
+    if (lines == 0)
+        return;
+    starts_.reserve(lines + 1);
+    forEachLine(buffer_.data(), start, buffer_.size(),
+                [&](std::size_t from, std::size_t) { starts_.push_back(from); });
+    starts_.push_back(buffer_.size());
+    isRewritten_.assign(lines, false);
+}
+
+std::string_view MissionText::line(std::size_t i) const
+{
+    if (i >= count())
+        throw std::out_of_range("line " + std::to_string(i) + " of a text of " + std::to_string(count()));
+    if (isRewritten_[i])
+        return lines_.find(i)->second;
+    const std::size_t from = starts_[i];
+    std::size_t to = starts_[i + 1];
+    // Take off the break before the next start: CR LF, LF, a lone CR, or
+    // nothing after a last line without one. A line itself holds neither CR nor LF.
+    if (to > from && (buffer_[to - 1] == '\n' || buffer_[to - 1] == '\r')) {
+        --to;
+        if (to > from && buffer_[to] == '\n' && buffer_[to - 1] == '\r')
+            --to;
+    }
+    return std::string_view(buffer_.data() + from, to - from);
+}
+
+void MissionText::setLine(std::size_t i, std::string_view text)
+{
+    if (i >= count())
+        throw std::out_of_range("line " + std::to_string(i) + " of a text of " + std::to_string(count()));
+    std::string copy(text); // text may view this very line
+    lines_[i] = std::move(copy);
+    isRewritten_[i] = true;
+}
+
+void MissionText::addLine(std::string_view text)
+{
+    // The new line has no bytes in the buffer; the end entry stays where it is
+    // so that the line before still finds its own end.
+    if (starts_.empty())
+        starts_.push_back(buffer_.size());
+    const std::size_t i = count();
+    starts_.push_back(starts_.back());
+    isRewritten_.push_back(true);
+    lines_[i] = std::string(text);
+}
+
+namespace {
+
+// Writes the text piece by piece so that a save never holds a second copy of
+// a large mission in memory.
+template <typename Sink>
+void encodeTo(const MissionText& text, TextEncoding enc, const std::string& oddTail, Sink&& sink)
+{
+    std::string chunk;
+    const bool utf16 = enc == TextEncoding::Utf16LE || enc == TextEncoding::Utf16BE;
+    const bool big = enc == TextEncoding::Utf16BE;
+    if (enc == TextEncoding::Utf8Bom)
+        chunk += "\xEF\xBB\xBF";
+    else if (utf16)
+        chunk += big ? "\xFE\xFF" : "\xFF\xFE";
+    for (std::size_t i = 0; i < text.count(); ++i) {
+        if (utf16) {
+            utf8ToUtf16(chunk, text.line(i), big);
+            utf8ToUtf16(chunk, "\r\n", big);
+        } else {
+            chunk += text.line(i);
+            chunk += "\r\n";
+        }
+        if (chunk.size() >= (1u << 20)) {
+            sink(chunk);
+            chunk.clear();
+        }
+    }
+    if (utf16)
+        chunk += oddTail;
+    sink(chunk);
+}
+
+} // namespace
+
+std::string MissionText::toBytes() const
+{
+    std::string out;
+    encodeTo(*this, encoding_, oddTail_, [&](const std::string& piece) { out += piece; });
+    return out;
+}
+
+void MissionText::saveToFile(const std::string& path) const
+{
+    File f(std::fopen(path.c_str(), "wb"));
+    if (!f)
+        throw fileError("Cannot create file", path);
+    bool ok = true;
+    encodeTo(*this, encoding_, oddTail_, [&](const std::string& piece) {
+        if (ok && !piece.empty() && std::fwrite(piece.data(), 1, piece.size(), f.get()) != piece.size())
+            ok = false;
+    });
+    if (!ok || std::fflush(f.get()) != 0)
+        throw fileError("Cannot write file", path);
+    if (std::fclose(f.release()) != 0)
+        throw fileError("Cannot write file", path);
+}
+
+} // namespace zrml
