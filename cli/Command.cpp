@@ -35,6 +35,30 @@ bool optionValue(const std::string& name, const std::vector<std::string>& args, 
     return false;
 }
 
+// Entries as the report lists them: each with its state, or, for changed
+// ones, with the line as it is now.
+void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& entries, bool changed)
+{
+    w.key(key);
+    w.beginArray();
+    for (const EntryInfo& e : entries) {
+        w.beginObject();
+        w.key("line");
+        w.value(static_cast<long long>(e.line));
+        w.key("module");
+        w.value(e.module);
+        if (changed) {
+            w.key("text");
+            w.value(e.text);
+        } else {
+            w.key("state");
+            w.value(e.active ? "active" : "neutralised");
+        }
+        w.endObject();
+    }
+    w.endArray();
+}
+
 // A whole number of seconds, 1 to a week.
 int parseSeconds(const std::string& text)
 {
@@ -225,32 +249,8 @@ void Command::printJson(const std::vector<ArchiveReport>& reports, const Options
         w.value(r.outcome);
         w.key("reason");
         r.reason.empty() ? w.null() : w.value(r.reason);
-        w.key("entries");
-        w.beginArray();
-        for (const EntryInfo& e : r.entries) {
-            w.beginObject();
-            w.key("line");
-            w.value(static_cast<long long>(e.line));
-            w.key("module");
-            w.value(e.module);
-            w.key("state");
-            w.value(e.active ? "active" : "neutralised");
-            w.endObject();
-        }
-        w.endArray();
-        w.key("changed");
-        w.beginArray();
-        for (const EntryInfo& e : r.changed) {
-            w.beginObject();
-            w.key("line");
-            w.value(static_cast<long long>(e.line));
-            w.key("module");
-            w.value(e.module);
-            w.key("text");
-            w.value(e.text);
-            w.endObject();
-        }
-        w.endArray();
+        writeEntries(w, "entries", r.entries, false);
+        writeEntries(w, "changed", r.changed, true);
         w.key("backup");
         r.backup.empty() ? w.null() : w.value(r.backup);
         w.key("log");

@@ -41,14 +41,11 @@ TEST_F(EndToEnd, ExtractNeutraliseUpdate)
          {"my_test_mission.miz", "-odd.miz", "@list mission.miz", "with \"quote\".miz"}) {
         SCOPED_TRACE(name);
         TempDir work;
-        fs::create_directories(work.path() / "src/l10n/DEFAULT");
-        test::writeBytes(work.path() / "src/mission", kMission);
-        test::writeBytes(work.path() / "src/options", "options = {}\n");
-        test::writeBytes(work.path() / "src/l10n/DEFAULT/dictionary", "dictionary = {}\n");
+        test::Members members = test::missionMembers(kMission);
+        members.push_back({"options", "options = {}\n"});
         fs::create_directory(work.path() / "missions");
         const auto archive = work.file("missions/" + name);
-        test::makeZip(work.file("packed.zip"), work.file("src"));
-        fs::rename(work.file("packed.zip"), archive);
+        fs::rename(test::buildArchive(work.file("packed.zip"), members), archive);
         test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
         const auto original = test::readBytes(archive);
 

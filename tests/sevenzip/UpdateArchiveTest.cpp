@@ -240,9 +240,11 @@ TEST_F(UpdateArchiveTest, OtherFilesAtTheBackupNameAreKept)
         EXPECT_EQ(h.log, (Lines{"Backup file  : '" + backup() + c.expected + "'"}));
         EXPECT_EQ(test::readBytes(state.backupPath), "original");
         EXPECT_EQ(test::readBytes(archive), "updated");
-        for (std::size_t i = 0; i < c.taken.size(); ++i)
-            if (backupName(backup(), int(i)) != state.backupPath)
+        for (std::size_t i = 0; i < c.taken.size(); ++i) {
+            if (backupName(backup(), int(i)) != state.backupPath) {
                 EXPECT_EQ(test::readBytes(backupName(backup(), int(i))), c.taken[i]);
+            }
+        }
         for (std::size_t i = 0; i < c.taken.size(); ++i) {
             fs::permissions(backupName(backup(), int(i)), fs::perms::owner_all);
             fs::remove(backupName(backup(), int(i)));

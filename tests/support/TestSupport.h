@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test programs: scratch folders, file bytes, the real
 // mission archives beside the project, and a recording RunHost.
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -42,6 +43,10 @@ private:
 };
 
 std::string readBytes(const fs::path& file);
+// A local date and time as a time_t.
+std::time_t localTime(int year, int month, int day, int hour, int minute, int second);
+// Sets a file's last-write (and access) time.
+void setModified(const std::string& path, std::time_t t);
 void writeBytes(const fs::path& file, const std::string& bytes);
 
 // The folder of real .miz archives, or empty when it is absent.
