@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -575,6 +576,33 @@ TEST_F(Window, DropsThatStartNoRun)
     // The recorded folder is what the settings file keeps at the end.
     w.close();
     EXPECT_EQ(TIniFile(shell.settingsFile).ReadString("PATH", "LastPath", ""), shell.tmp.str() + "/");
+}
+
+// The program takes no arguments of its own, but Qt reads its usual options
+// and variables in it, as the start-up comment and the README say: a platform
+// that does not exist, named either way, stops it with Qt's own message.
+TEST(Program, QtReadsItsOwnOptionsAndVariables)
+{
+    TempDir dir;
+    struct Case {
+        const char* how;
+        QStringList args;
+        QString variable;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"QT_QPA_PLATFORM", {}, "zrml-no-such-platform"},
+                           {"-platform", {"-platform", "zrml-no-such-platform"}, "offscreen"}}) {
+        SCOPED_TRACE(c.how);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", c.variable);
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(QString::fromStdString(dir.str()));
+        program.start(QStringLiteral(ZRML_PROGRAM), c.args);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_FALSE(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0);
+        EXPECT_TRUE(program.readAllStandardError().contains("\"zrml-no-such-platform\""));
+    }
 }
 
 } // namespace
