@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "platform/AnsiText.h"
 #include "settings/IniFile.h"
+#include "ui/common/CodePageText.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/help/uAboutRML.h"
 #include "ui/help/uInstrRML.h"
@@ -17,7 +17,7 @@ std::string settingsFileOf(const StartupOptions& options)
 {
     if (!options.settingsFile.empty())
         return options.settingsFile;
-    return settingsFileFor(platform::toAnsi(options.exePath.toStdU16String()));
+    return settingsFileFor(toCodePage(options.exePath));
 }
 
 } // namespace
