@@ -180,6 +180,7 @@ TEST_F(Desktop, OpenDialogStartsInTheLastArchivesFolderAndTakesTyping)
     bool shown = false;
     QString folder;
     bool typed = false;
+    QString typedText;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -188,16 +189,21 @@ TEST_F(Desktop, OpenDialogStartsInTheLastArchivesFolderAndTakesTyping)
         shown = true;
         folder = dialog->directory().absolutePath();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
-        xdotool({QStringLiteral("type"), QStringLiteral("mission")});
+        // The user starts typing once the dialog shows its text cursor.
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        typed = name && QTest::qWaitFor([&] { return name->text() == QStringLiteral("mission"); }, 5000);
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000))
+            << "the file-name field has no focus";
+        xdotool({QStringLiteral("type"), QStringLiteral("mission")});
+        typed = QTest::qWaitFor([&] { return name->text() == QStringLiteral("mission"); }, 5000);
+        typedText = name->text();
         xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     });
     poll.start(20);
     xdotool(at(centreOf(w.btnOpen)) << QStringLiteral("click") << QStringLiteral("1"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 15000));
     EXPECT_EQ(folder, QString::fromStdString(missions.string()));
-    EXPECT_TRUE(typed) << "typing went elsewhere than to the file-name field";
+    EXPECT_TRUE(typed) << "the file-name field holds '" << typedText.toStdString() << "'";
     EXPECT_EQ(w.state().mizPath, "");
 }
 
