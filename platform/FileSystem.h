@@ -2,6 +2,7 @@
 // The file and folder operations of the working folder, the backup and the
 // archive update. "Read-only" means the Windows attribute; on POSIX it is the
 // owner's write permission, tested explicitly so that root sees it too.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,10 @@ bool plainFileExists(const std::string& path);
 
 void setCurrentDirectory(const std::string& path); // throws FileError
 
+// Whether the current user may make new files in the folder (rights and a
+// read-only medium included). Leaves nothing behind.
+bool folderWritable(const std::string& path);
+
 // Makes a new folder named prefix plus a fresh ending under the system's
 // temporary folder, open to the user alone (mode 0700 on POSIX; on Windows the
 // temporary folder lies in the user's own profile). Gives its path with a
@@ -69,6 +74,16 @@ void replaceFile(const std::string& source, const std::string& dest);
 
 // Gives the owner write permission (clears the read-only attribute).
 void clearReadOnly(const std::string& path); // throws FileError
+
+// What tells one state of a file from another: the file itself (device and
+// file number), its size and its last-write time to the system's resolution.
+struct FileIdentity {
+    std::uint64_t device = 0, file = 0, size = 0;
+    std::int64_t writeTime = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at path (links followed); empty when it has none.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // Deletes a file; a read-only one is refused with FileError.
 void deleteFile(const std::string& path);

@@ -207,6 +207,15 @@ void enterOwnDirectory(const std::string& path)
         fail(errno);
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_size),
+                        std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 bool plainFileExists(const std::string& path)
 {
     struct stat st {};
@@ -217,6 +226,13 @@ void setCurrentDirectory(const std::string& path)
 {
     if (chdir(path.c_str()) != 0)
         fail(errno);
+}
+
+bool folderWritable(const std::string& path)
+{
+    // Adding an entry takes write and search rights on the folder; a
+    // read-only mount answers EROFS even for root.
+    return !path.empty() && directoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string makePrivateTempFolder(const std::string& prefix)

@@ -21,6 +21,23 @@ DWORD attributes(const std::string& path)
     return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
 }
 
+// The errors of a path that cannot name a folder, as against a creation
+// the file system refuses.
+bool namesNoFolder(DWORD err)
+{
+    switch (err) {
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isSep(char c)
 {
     return c == '\\' || c == '/';
@@ -92,19 +109,11 @@ void createDirectories(const std::string& path)
         if (CreateDirectoryA(prefix.c_str(), nullptr))
             continue;
         const DWORD err = GetLastError();
-        switch (err) {
-        case ERROR_ALREADY_EXISTS:
+        if (err == ERROR_ALREADY_EXISTS)
             continue;
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_FILENAME_EXCED_RANGE:
-        case ERROR_DIRECTORY:
+        if (namesNoFolder(err))
             fail(err);
-        default:
-            return; // refused: the caller finds the folder missing
-        }
+        return; // refused: the caller finds the folder missing
     }
 }
 
@@ -117,18 +126,8 @@ void createNewDirectory(const std::string& path)
     if (CreateDirectoryA(p.c_str(), nullptr))
         return;
     const DWORD err = GetLastError();
-    switch (err) {
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
+    if (err == ERROR_ALREADY_EXISTS || namesNoFolder(err))
         fail(err);
-    default:
-        return;
-    }
 }
 
 void enterOwnDirectory(const std::string& path)
@@ -147,6 +146,25 @@ void enterOwnDirectory(const std::string& path)
         fail(ERROR_ACCESS_DENIED);
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    const HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok)
+        return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                        (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                        std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                     info.ftLastWriteTime.dwLowDateTime)};
+}
+
 bool plainFileExists(const std::string& path)
 {
     const DWORD a = attributes(path);
@@ -157,6 +175,21 @@ void setCurrentDirectory(const std::string& path)
 {
     if (!SetCurrentDirectoryA(path.c_str()))
         fail();
+}
+
+bool folderWritable(const std::string& path)
+{
+    // Access lists decide, so the one true answer is a file made and dropped.
+    if (!directoryExists(path))
+        return false;
+    const std::string probe =
+        withoutTrailingSep(path) + "\\zrml-write-probe-" + std::to_string(GetCurrentProcessId());
+    const HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
 }
 
 std::string makePrivateTempFolder(const std::string& prefix)

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "ui/common/CodePageText.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WindowGeometry.h"
@@ -181,7 +182,7 @@ void TfrmInstructions::done(int result)
         error = fromCodePage(e.what());
     }
     QDialog::done(result);
-    if (!error.isEmpty())
+    if (!error.isEmpty() && zrml::firstWriteFailureOf(settingsFile_))
         MessageBoxes::showError(parentWidget(), error);
 }
 
