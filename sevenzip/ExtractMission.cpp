@@ -51,18 +51,19 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     // without a line of its own. Either way nothing at the name is touched.
     const ExtractionResult refused{MissionExtraction::Invalid,
                                    "processing cancelled: the working folder cannot be made"};
+    std::optional<platform::FileIdentity> made;
     try {
         if (platform::directoryExists(state.workDir))
             platform::deleteTree(state.workDir);
         // Whatever stands at the name now appeared after the delete: it is
         // not ours, and the run never works in it.
-        platform::createNewDirectory(state.workDir);
+        made = platform::createNewDirectory(state.workDir);
     } catch (...) {
         if (platform::fileExists(state.workDir.substr(0, state.workDir.size() - 1)))
             return refused;
         return cancel(host, "Error: Working directory creation failure");
     }
-    if (!platform::directoryExists(state.workDir))
+    if (!made || !platform::directoryExists(state.workDir))
         return refused;
 
     try {
@@ -71,7 +72,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         Resolve7Zip(state);
         // Entered by handle first, so that the copy and every later step
         // work in this folder even if its name is taken over meanwhile.
-        platform::enterOwnDirectory(state.workDir);
+        platform::enterOwnDirectory(state.workDir, *made);
         // Taken before the copy, so that an edit during the copy shows too.
         state.archiveIdentity = platform::fileIdentity(archivePath);
         state.archiveMembers.clear();

@@ -172,14 +172,18 @@ void createDirectories(const std::string& path)
     }
 }
 
-void createNewDirectory(const std::string& path)
+std::optional<FileIdentity> createNewDirectory(const std::string& path)
 {
     const std::string p = withoutTrailingSlash(path);
     const auto slash = p.find_last_of('/');
     if (slash != std::string::npos && slash > 0)
         createDirectories(p.substr(0, slash));
-    if (mkdir(p.c_str(), S_IRWXU) == 0)
-        return;
+    if (mkdir(p.c_str(), S_IRWXU) == 0) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            fail(EEXIST);
+        return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), 0, 0};
+    }
     switch (errno) {
     case EEXIST:
     case ENOTDIR:
@@ -188,11 +192,11 @@ void createNewDirectory(const std::string& path)
     case EINVAL:
         fail(errno);
     default:
-        return;
+        return std::nullopt;
     }
 }
 
-void enterOwnDirectory(const std::string& path)
+void enterOwnDirectory(const std::string& path, const FileIdentity& made)
 {
     Fd dir;
     dir.fd = open(withoutTrailingSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -201,7 +205,10 @@ void enterOwnDirectory(const std::string& path)
     struct stat st {};
     if (fstat(dir.fd, &st) != 0)
         fail(errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    // Its rights are not asked: a file system without them (FAT, NTFS mounts)
+    // shows every folder as open to all.
+    const FileIdentity seen{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), 0, 0};
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || !seen.sameFile(made))
         fail(EPERM);
     if (fchdir(dir.fd) != 0)
         fail(errno);

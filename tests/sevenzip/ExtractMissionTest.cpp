@@ -224,8 +224,8 @@ TEST_F(ExtractMissionTest, LinksInsideTheOldFolderAreNotFollowed)
 }
 
 // The working folder is made afresh or not at all, and entered only when it
-// is the folder made for this run: never through a link, never one that
-// others could write into.
+// is the very folder made for this run: never through a link, never another
+// folder put in its place.
 TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
 {
     fs::create_directory(dir.path() / "elsewhere");
@@ -233,45 +233,57 @@ TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
     const struct {
         const char* what;
         std::function<void()> plant;
-        bool created;
-        bool entered;
-    } cases[] = {
-        {"nothing there", [] {}, true, true},
-        {"a link to a folder", [&] { fs::create_directory_symlink(dir.path() / "elsewhere", at); }, false,
-         false},
-        {"a dangling link", [&] { fs::create_symlink(dir.file("nowhere"), at); }, false, false},
-        {"a file", [&] { test::writeBytes(at, "x"); }, false, false},
-        {"a folder open to all",
-         [&] {
-             fs::create_directory(at);
-             fs::permissions(at, fs::perms::all);
-         },
-         false, false},
+    } before[] = {
+        {"a link to a folder", [&] { fs::create_directory_symlink(dir.path() / "elsewhere", at); }},
+        {"a dangling link", [&] { fs::create_symlink(dir.file("nowhere"), at); }},
+        {"a file", [&] { test::writeBytes(at, "x"); }},
+        {"a folder", [&] { fs::create_directory(at); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::CwdGuard back;
+    for (const auto& c : before) {
+        SCOPED_TRACE(std::string("before the creation: ") + c.what);
         c.plant();
-        bool created = true, entered = true;
+        EXPECT_THROW(platform::createNewDirectory(at), platform::FileError);
+        fs::remove_all(at);
+    }
+
+    const struct {
+        const char* what;
+        std::function<void()> swap; // after the creation, before the entry
+        bool entered;
+    } after[] = {
+        {"nothing", [] {}, true},
+        {"a link to the folder made",
+         [&] {
+             fs::rename(at, dir.file("m/moved"));
+             fs::create_directory_symlink(dir.file("m/moved"), at);
+         },
+         false},
+        {"another folder",
+         [&] {
+             fs::rename(at, dir.file("m/moved"));
+             fs::create_directory(at);
+         },
+         false},
+    };
+    for (const auto& c : after) {
+        SCOPED_TRACE(std::string("after the creation: ") + c.what);
+        test::CwdGuard back;
+        const auto made = platform::createNewDirectory(at);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(test::modeBits(at) & 077, 0u) << "open to the user alone";
+        c.swap();
+        bool entered = true;
         try {
-            platform::createNewDirectory(at);
-        } catch (const platform::FileError&) {
-            created = false;
-        }
-        try {
-            platform::enterOwnDirectory(at);
+            platform::enterOwnDirectory(at, *made);
         } catch (const platform::FileError&) {
             entered = false;
         }
-        EXPECT_EQ(created, c.created);
         EXPECT_EQ(entered, c.entered);
-        if (entered)
-            EXPECT_EQ(fs::current_path(), fs::path(at));
-        else
-            EXPECT_NE(fs::current_path(), fs::canonical(dir.path() / "elsewhere"));
-        EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+        EXPECT_EQ(fs::current_path() == fs::path(at), c.entered);
         fs::remove_all(at);
+        fs::remove_all(dir.file("m/moved"));
     }
+    EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
 }
 
 // A link planted at the working folder's name during the run: the run stays
