@@ -28,6 +28,7 @@ struct ChildCommand {
     std::vector<std::string> args; // the arguments after the program
     std::string commandLine;       // the same run as one Windows command line
     int timeLimitSeconds = 0;      // 0 waits without a limit
+    std::string outputFile;        // a new file for the child's standard output; empty: the caller's
 };
 
 // The program as an absolute path, or empty when there is none. A path with a

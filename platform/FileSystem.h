@@ -2,6 +2,7 @@
 // The file and folder operations of the working folder, the backup and the
 // archive update. "Read-only" means the Windows attribute; on POSIX it is the
 // owner's write permission, tested explicitly so that root sees it too.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -73,6 +74,16 @@ void replaceFile(const std::string& source, const std::string& dest);
 
 // Gives the owner write permission (clears the read-only attribute).
 void clearReadOnly(const std::string& path); // throws FileError
+
+// What tells one state of a file from another: the file itself (device and
+// file number), its size and its last-write time to the system's resolution.
+struct FileIdentity {
+    std::uint64_t device = 0, file = 0, size = 0;
+    std::int64_t writeTime = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at path (links followed); empty when it has none.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // Deletes a file; a read-only one is refused with FileError.
 void deleteFile(const std::string& path);

@@ -1,6 +1,7 @@
 #include "sevenzip/ExtractMission.h"
 
 #include "platform/FileSystem.h"
+#include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
@@ -61,6 +62,9 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         // Entered by handle first, so that the copy and every later step
         // work in this folder even if its name is taken over meanwhile.
         platform::enterOwnDirectory(state.workDir);
+        // Taken before the copy, so that an edit during the copy shows too.
+        state.archiveIdentity = platform::fileIdentity(archivePath);
+        state.archiveMembers.clear();
         platform::copyFileNew(archivePath, name);
         // 7-Zip refuses to update a read-only copy; whether the archive itself
         // is read-only is judged when it is replaced.
@@ -86,6 +90,15 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             // whatever it points to.
             if (!platform::plainFileExists("mission"))
                 return {MissionExtraction::Failed, "no mission member in the archive"};
+            // Exit code 0 after an extraction cut short must not pass: the
+            // file must be the member the archive lists.
+            if (const auto members = listArchive(state, name);
+                members && listedMissionMatches(*members, fileSum("mission"))) {
+                state.archiveMembers = memberNames(*members);
+            } else {
+                host.addLogLine(kMissionMismatchLine);
+                return {MissionExtraction::Failed, std::string("7-Zip failure: ") + kMissionMismatchLine};
+            }
             state.FMissionExtracted = true;
             return {MissionExtraction::Extracted, {}};
         }

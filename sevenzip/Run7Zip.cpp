@@ -33,6 +33,25 @@ RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args)
         state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text, state.sevenZipTimeLimit});
 }
 
+RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile)
+{
+    if (state.sevenZipPath.empty())
+        return RunOutcome{};
+    return platform::runChild(platform::ChildCommand{state.sevenZipPath, args.parts,
+                                                     quoted(state.sevenZipPath) + args.text,
+                                                     state.sevenZipTimeLimit, outputFile});
+}
+
+SevenZipArgs listArgs(const std::string& archiveName)
+{
+    return {" l -slt -- " + quoted(archiveName), {"l", "-slt", "--", archiveName}};
+}
+
+SevenZipArgs testMissionArgs(const std::string& archiveName)
+{
+    return {" t -- " + quoted(archiveName) + " mission", {"t", "--", archiveName, "mission"}};
+}
+
 std::string timeLimitLine(int seconds)
 {
     return "Ooops :( 7-Zip stopped at the time limit of " + std::to_string(seconds) + " s :(";

@@ -32,14 +32,21 @@ void Resolve7Zip(RunState& state);
 // run longer than state.sevenZipTimeLimit seconds is killed (TimedOut).
 RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args);
 
+// A run that checks an archive: the same program and time limit as Run7Zip,
+// standard output into outputFile (when given); state.sevenZipArgs keeps the
+// text of the job's own runs.
+RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile);
+
 // The program that a quoted executable text names: the text inside one pair
 // of enclosing double quotes, or the text itself when it has none.
 std::string sevenZipProgram(const std::string& exeText);
 
 // The arguments of the two runs. The archive name stands after "--" so that
 // a name beginning with '-' or '@' is never read as a switch or a list.
-SevenZipArgs extractionArgs(const std::string& archiveName); // ` e -y -- "<name>" mission`
-SevenZipArgs updateArgs(const std::string& archiveName);     // ` a -- "<name>" mission`
+SevenZipArgs extractionArgs(const std::string& archiveName);  // ` e -y -- "<name>" mission`
+SevenZipArgs updateArgs(const std::string& archiveName);      // ` a -- "<name>" mission`
+SevenZipArgs listArgs(const std::string& archiveName);        // ` l -slt -- "<name>"`
+SevenZipArgs testMissionArgs(const std::string& archiveName); // ` t -- "<name>" mission`
 
 // An exit code as the log shows it: a signed 32-bit decimal (4294967295 is -1).
 std::string exitCodeText(std::uint32_t code);

@@ -31,7 +31,8 @@ protected:
 
     std::string standIn(const std::string& body)
     {
-        return test::quotedExe(test::writeScript(dir, "7z-" + std::to_string(++scripts), body));
+        return test::quotedExe(test::writeScript(dir, "7z-" + std::to_string(++scripts),
+                                                 std::string(test::kAnswersChecks) + body));
     }
 
     std::string workDir() const { return dir.file("m/tmp-rml-7z") + "/"; }

@@ -252,9 +252,10 @@ TEST(Run7Zip, AMemberNamedLike7ZipNeverRuns)
     fs::create_directories(dir.path() / "bin");
     fs::create_directories(dir.path() / "m");
     test::writeScript(dir, "bin/zrml-7z",
-                      "if [ \"$1\" = e ]; then printf text > mission; "
-                      "printf '#!/bin/sh\\ntouch ../../pwned\\n' > zrml-7z; chmod +x zrml-7z; "
-                      "else printf updated > \"$3\"; fi");
+                      std::string(test::kAnswersChecks) +
+                          "if [ \"$1\" = e ]; then printf text > mission; "
+                          "printf '#!/bin/sh\\ntouch ../../pwned\\n' > zrml-7z; chmod +x zrml-7z; "
+                          "else printf updated > \"$3\"; fi");
     const std::string archive = dir.file("m/a.miz");
     test::writeBytes(archive, "original");
     const PathGuard path(".:" + dir.file("bin") + ":/usr/bin:/bin");
