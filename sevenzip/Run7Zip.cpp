@@ -30,7 +30,7 @@ RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args)
     // The command line names the resolved program too, so that Windows does
     // not search for it again.
     return platform::runChild(platform::ChildCommand{
-        state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text, state.sevenZipTimeLimit});
+        state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text, state.sevenZipTimeLimit, {}});
 }
 
 RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile)
