@@ -10,8 +10,8 @@ if [ "${1:-}" = "test" ] || [ "${1:-}" = "package" ]; then
   packages+=(dpkg-dev librsvg2-bin lintian desktop-file-utils appstream xvfb xauth openbox xdotool)
 fi
 if [ "${1:-}" = "test" ]; then
-  packages+=(libgtest-dev clang-format clang libclang-rt-14-dev xvfb xauth binutils-mingw-w64-x86-64
-    g++-mingw-w64-x86-64-posix)
+  packages+=(libgtest-dev clang-format clang libclang-rt-14-dev xvfb xauth openbox xdotool x11-utils
+    binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix)
 fi
 
 missing=()

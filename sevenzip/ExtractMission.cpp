@@ -43,6 +43,14 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         return {MissionExtraction::Invalid, "not a .miz archive"};
 
     state.workDir = folder + kWorkDirName + kPathSep;
+    // Which refusals log: a path that cannot name the folder (a file further
+    // up, too long a name, a missing drive) and a folder that appeared at the
+    // name after the delete give "Error: Working directory creation failure".
+    // A creation that the file system refuses (rights, a read-only medium, a
+    // file or other non-folder already named tmp-rml-7z) cancels the run
+    // without a line of its own. Either way nothing at the name is touched.
+    const ExtractionResult refused{MissionExtraction::Invalid,
+                                   "processing cancelled: the working folder cannot be made"};
     try {
         if (platform::directoryExists(state.workDir))
             platform::deleteTree(state.workDir);
@@ -50,10 +58,12 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         // not ours, and the run never works in it.
         platform::createNewDirectory(state.workDir);
     } catch (...) {
+        if (platform::fileExists(state.workDir.substr(0, state.workDir.size() - 1)))
+            return refused;
         return cancel(host, "Error: Working directory creation failure");
     }
     if (!platform::directoryExists(state.workDir))
-        return {MissionExtraction::Invalid, "processing cancelled: the working folder cannot be made"};
+        return refused;
 
     try {
         // 7-Zip is looked for while the current directory is still the

@@ -27,7 +27,14 @@ bool isFile(const std::string& path)
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+ChildOutput g_childOutput = ChildOutput::Inherited;
+
 } // namespace
+
+void setChildOutput(ChildOutput output)
+{
+    g_childOutput = output;
+}
 
 std::string findProgram(const std::string& program)
 {
@@ -113,8 +120,11 @@ ChildResult runChild(const ChildCommand& command)
         startup.hStdOutput = output;
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     }
+    // A console child of a program without a console would get a console
+    // window of its own; a discarded output needs none.
+    const DWORD flags = g_childOutput == ChildOutput::Discarded ? CREATE_NO_WINDOW : 0;
     const BOOL started =
-        CreateProcessA(nullptr, line.data(), nullptr, nullptr, output != INVALID_HANDLE_VALUE, 0, nullptr,
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, output != INVALID_HANDLE_VALUE, flags, nullptr,
                        nullptr, &startup, &process);
     if (output != INVALID_HANDLE_VALUE)
         CloseHandle(output);

@@ -145,19 +145,28 @@ TEST_F(ExtractMissionTest, FolderFailures)
     EXPECT_EQ(ExtractMission(state, host, dir.file("m/plain/inner.miz")).missionFile(), "invalid");
     EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
 
-    // Something at the working folder's name that is not a folder is never
-    // deleted, and the run does not take it for its folder.
-    test::writeBytes(dir.file("m/tmp-rml-7z"), "someone's file");
-    host.log.clear();
-    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "invalid");
-    EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
-    EXPECT_EQ(test::readBytes(dir.file("m/tmp-rml-7z")), "someone's file");
-    fs::remove(dir.file("m/tmp-rml-7z"));
-
     // The archive is missing: copying it in fails.
     host.log.clear();
     EXPECT_EQ(ExtractMission(state, host, dir.file("m/absent.miz")).missionFile(), "invalid");
     EXPECT_EQ(host.log, Lines{":( Unsolicited error during processing :("});
+
+    // Something at the working folder's name that is not a folder is never
+    // deleted, and the run does not take it for its folder: the creation is
+    // refused, which cancels the run without a line of its own.
+    for (const char* archive : {"m/a.miz", "m/deeper/b.miz"}) {
+        SCOPED_TRACE(archive);
+        host.log.clear();
+        const fs::path taken = fs::path(dir.file(archive)).parent_path() / "tmp-rml-7z";
+        fs::remove_all(taken); // an earlier step made the folder
+        fs::create_directories(taken.parent_path());
+        test::writeBytes(taken.string(), "someone's file");
+        const ExtractionResult result = ExtractMission(state, host, dir.file(archive));
+        EXPECT_EQ(result.missionFile(), "invalid");
+        EXPECT_EQ(result.reason, "processing cancelled: the working folder cannot be made");
+        EXPECT_TRUE(host.log.empty());
+        EXPECT_EQ(test::readBytes(taken.string()), "someone's file");
+        fs::remove(taken);
+    }
 
     // A folder the system refuses to create, even for root.
     if (fs::is_directory("/sys/kernel")) {
