@@ -43,7 +43,9 @@ void removeEntries(int dirFd)
         if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            fchmodat(fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
+            // A folder whose rights stay as they are is passed over like any other refusal.
+            [[maybe_unused]] const int changed =
+                fchmodat(fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
             const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0)
                 removeEntries(sub);
