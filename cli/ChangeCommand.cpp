@@ -51,6 +51,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.updateSwitches = options.updateSwitches;
     state.mizPath = runPath;
     state.FLastPath = ExtractFilePath(runPath);
     CliHost host(options.selection, context.exeName, context.user, context.err);

@@ -13,6 +13,7 @@
 #include "mission/RmlScan.h"
 #include "platform/Registry.h"
 #include "sevenzip/Locator.h"
+#include "sevenzip/UpdateLevel.h"
 
 namespace zrml::cli {
 
@@ -106,6 +107,12 @@ Options Command::parse(const std::vector<std::string>& args) const
             o.dryRun = true;
         } else if (changesArchives() && arg == "--all") {
             o.selection.all = true;
+        } else if (changesArchives() && optionValue("--level", args, i, value)) {
+            const int level = value.size() == 1 && value[0] >= '0' && value[0] <= '9' ? value[0] - '0' : -1;
+            const auto switches = updateLevelSwitches(level);
+            if (!switches)
+                throw UsageError("option '--level' takes a number from 0 to 9, not '" + value + "'");
+            o.updateSwitches = *switches;
         } else if (changesArchives() && optionValue("--module", args, i, value)) {
             if (value.empty())
                 throw UsageError("option '--module' needs a module name");

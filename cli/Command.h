@@ -48,6 +48,8 @@ struct Options {
     bool help = false;
     Selection selection;
     std::string sevenZip;
+    std::string updateSwitches; // from --level; empty: the window's update
+    unsigned jobs = 0;          // --jobs; 0: one a core
     std::vector<std::string> paths;
 };
 

@@ -22,6 +22,9 @@ struct RunState {
     std::string sevenZipExe;                 // the quoted 7-Zip executable, or empty
     std::string mizName;                     // the archive's file name without folder
     std::string sevenZipArgs;                // the argument text of the latest 7-Zip run
+    // Switches of the update before its "--" (the tool's --level); the
+    // window leaves them empty and keeps 7-Zip's default.
+    std::string updateSwitches;
 
     // True from the start to the end of a processing run; the intakes refuse
     // a second archive meanwhile (it would change FLastPath under the run).

@@ -31,7 +31,8 @@ std::string sevenZipProgram(const std::string& exeText);
 // The arguments of the two runs. The archive name stands after "--" so that
 // a name beginning with '-' or '@' is never read as a switch or a list.
 SevenZipArgs extractionArgs(const std::string& archiveName); // ` e -y -- "<name>"`
-SevenZipArgs updateArgs(const std::string& archiveName);     // ` a -- "<name>" mission`
+// ` a -- "<name>" mission`; extra switches (UpdateLevel.h) stand before the "--".
+SevenZipArgs updateArgs(const std::string& archiveName, const std::vector<std::string>& switches = {});
 
 // An exit code as the log shows it: a signed 32-bit decimal (4294967295 is -1).
 std::string exitCodeText(std::uint32_t code);

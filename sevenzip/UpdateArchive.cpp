@@ -38,7 +38,7 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
     if (!state.FMissionExtracted)
         return false;
 
-    const RunOutcome run = Run7Zip(state, updateArgs(state.mizName));
+    const RunOutcome run = Run7Zip(state, updateArgs(state.mizName, state.updateSwitches));
     switch (run.kind) {
     case RunOutcome::Kind::NotStarted:
         host.addLogLine("Error CreateProcess : could not start 7-Zip archiving :(");
