@@ -27,9 +27,17 @@ const char* const kChangeOptions =
     "  --dry-run      report what would change and change nothing: no backup,\n"
     "                 no working folder, the archive keeps its bytes and time\n"
     "  --quiet        print nothing on standard output\n"
+    "  --level N      the update's compression level, 0 to 9 (default: 7-Zip's\n"
+    "                 own, the window's; see Levels)\n"
+    "  --jobs N       archives handled at once, each in a child run (default:\n"
+    "                 one a core); those of one folder run one after another\n"
     "  --json         print one JSON document instead of the log\n"
     "  --7z EXE       the 7-Zip console program (default: the registry entry)\n"
-    "  -h, --help     show this help\n";
+    "  -h, --help     show this help\n"
+    "\n"
+    "Levels: the 7-Zip switches of the update, and what a whole run costs and\n"
+    "gives against the default on a 100 MB mission text (bench/bench.py):\n"
+    "";
 
 } // namespace
 
@@ -52,6 +60,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
     state.updateSwitches = options.updateSwitches;
+    state.releaseTextOnceSaved = true;
     state.mizPath = runPath;
     state.FLastPath = ExtractFilePath(runPath);
     CliHost host(options.selection, context.exeName, context.user, context.err);
@@ -107,7 +116,7 @@ Remove::Remove() : ChangeCommand(CheckMods)
 std::string Remove::help() const
 {
     return std::string("Usage: zorvelt-rml-cli remove (--all | --module NAME...) [--dry-run] [--json]\n"
-                       "                              [--quiet] [--7z EXE] PATH...\n"
+                       "                              [--quiet] [--level N] [--jobs N] [--7z EXE] PATH...\n"
                        "\n"
                        "Neutralises the picked active entries of every archive: each entry line\n"
                        "becomes a Lua comment, the archive is backed up beside itself as\n"
@@ -125,7 +134,7 @@ Restore::Restore() : ChangeCommand(RestoreMods)
 std::string Restore::help() const
 {
     return std::string("Usage: zorvelt-rml-cli restore (--all | --module NAME...) [--dry-run] [--json]\n"
-                       "                               [--quiet] [--7z EXE] PATH...\n"
+                       "                               [--quiet] [--level N] [--jobs N] [--7z EXE] PATH...\n"
                        "\n"
                        "Makes the picked neutralised entries of every archive active again, with\n"
                        "the same dated backup and update as remove.\n"

@@ -2,16 +2,22 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <set>
 
 #include "cli/ArchivePaths.h"
+#include "cli/Batch.h"
 #include "cli/Json.h"
 #include "cli/QuietStdout.h"
 #include "cli/UserInfo.h"
 #include "cli/Version.h"
+#include "core/Paths.h"
 #include "mission/RmlScan.h"
 #include "platform/Registry.h"
+#include "platform/WorkerProcess.h"
 #include "sevenzip/Locator.h"
 #include "sevenzip/UpdateLevel.h"
 
@@ -20,6 +26,8 @@ namespace zrml::cli {
 namespace {
 
 // "--name=value" or "--name value"; gives false when arg is not --name.
+constexpr unsigned kMaxJobs = 256;
+
 bool optionValue(const std::string& name, const std::vector<std::string>& args, std::size_t& i,
                  std::string& value)
 {
@@ -112,7 +120,18 @@ Options Command::parse(const std::vector<std::string>& args) const
             const auto switches = updateLevelSwitches(level);
             if (!switches)
                 throw UsageError("option '--level' takes a number from 0 to 9, not '" + value + "'");
+            o.level = level;
             o.updateSwitches = *switches;
+        } else if (optionValue("--jobs", args, i, value)) {
+            unsigned jobs = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+            if (ec != std::errc() || end != value.data() + value.size() || jobs < 1 || jobs > kMaxJobs)
+                throw UsageError("option '--jobs' takes a number from 1 to " + std::to_string(kMaxJobs) +
+                                 ", not '" + value + "'");
+            o.jobs = jobs;
+        } else if (arg.starts_with("--batch-child=")) {
+            o.batchChild = true;
+            o.parentExeName = arg.substr(std::string_view("--batch-child=").size());
         } else if (changesArchives() && optionValue("--module", args, i, value)) {
             if (value.empty())
                 throw UsageError("option '--module' needs a module name");
@@ -157,6 +176,27 @@ std::string Command::find7Zip(const Options& options, std::ostream& err) const
     return exe;
 }
 
+ArchiveReport Command::runHere(const std::string& path, const std::string& error, const Options& options,
+                               Context& context)
+{
+    ArchiveReport report;
+    if (!error.empty()) {
+        report.path = path;
+        report.outcome = "failed";
+        report.reason = error;
+        return report;
+    }
+    try {
+        const QuietStdout quiet;
+        report = processArchive(path, options, context);
+    } catch (const std::exception& e) {
+        report.path = path;
+        report.outcome = "failed";
+        report.reason = e.what();
+    }
+    return report;
+}
+
 int Command::execute(const std::vector<std::string>& args, const std::string& exeName, std::ostream& out,
                      std::ostream& err)
 {
@@ -165,6 +205,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         out << help();
         return 0;
     }
+    if (options.batchChild)
+        return runAsChild(options, out, err);
 
     std::error_code ec;
     Context context{find7Zip(options, err),
@@ -177,42 +219,65 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     const std::vector<ArchivePath> archives = expandArchivePaths(options.paths, &emptyFolders);
     const bool progress = archives.size() > 1 && isatty(STDERR_FILENO);
 
-    std::vector<ArchiveReport> reports;
-    std::size_t index = 0;
-    for (const ArchivePath& archive : archives) {
-        ++index;
+    // Each archive's block is printed whole and in the archives' order,
+    // whatever order they finish in; progress counts the finished ones.
+    std::vector<std::optional<ArchiveReport>> reports(archives.size());
+    std::vector<std::string> messages(archives.size());
+    std::size_t printed = 0, finished = 0;
+    const auto finish = [&](std::size_t i) {
+        ++finished;
         if (progress)
-            err << "[" << index << "/" << archives.size() << "] " << archive.path << '\n';
-        ArchiveReport report;
-        if (!archive.error.empty()) {
-            report.path = archive.path;
-            report.outcome = "failed";
-            report.reason = archive.error;
-        } else {
-            try {
-                const QuietStdout quiet;
-                report = processArchive(archive.path, options, context);
-            } catch (const std::exception& e) {
-                report.path = archive.path;
-                report.outcome = "failed";
-                report.reason = e.what();
-            }
+            err << "[" << finished << "/" << archives.size() << "] " << archives[i].path << '\n';
+        for (; printed < reports.size() && reports[printed]; ++printed) {
+            const ArchiveReport& report = *reports[printed];
+            err << messages[printed];
+            if (!options.json)
+                printText(report, options, out);
+            if (report.failed())
+                err << exeName << ": " << report.path << ": " << report.reason << '\n';
         }
-        if (!options.json)
-            printText(report, options, out);
-        if (report.failed())
-            err << exeName << ": " << report.path << ": " << report.reason << '\n';
-        reports.push_back(std::move(report));
+    };
+
+    // Child runs pay off for archives in two folders or more (one folder's
+    // runs go one after another anyway); without a 7-Zip every run fails at
+    // once, here.
+    std::set<std::string> folders;
+    for (const ArchivePath& archive : archives)
+        folders.insert(ExtractFilePath(archive.path));
+    const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
+    const std::string self =
+        jobs > 1 && folders.size() > 1 && !context.sevenZipExe.empty() ? platform::ownExecutable() : "";
+    if (self.empty()) {
+        for (std::size_t i = 0; i < archives.size(); ++i) {
+            reports[i] = runHere(archives[i].path, archives[i].error, options, context);
+            finish(i);
+        }
+    } else {
+        std::vector<BatchItem> items;
+        for (const ArchivePath& archive : archives) {
+            std::error_code sizeError;
+            const auto size = std::filesystem::file_size(archive.path, sizeError);
+            items.push_back({ExtractFilePath(archive.path), sizeError ? 1 : size + 1});
+        }
+        const auto run = [&](std::size_t i) {
+            const ArchivePath& archive = archives[i];
+            reports[i] = archive.error.empty() ? runInChild(self, archive.path, options, context, messages[i])
+                                               : runHere(archive.path, archive.error, options, context);
+        };
+        runBatch(items, jobs, run, finish);
     }
     for (const std::string& folder : emptyFolders)
         err << exeName << ": no .miz archive below '" << folder << "'\n";
 
     int status = 0;
-    for (const ArchiveReport& r : reports)
-        if (r.failed())
+    std::vector<ArchiveReport> all;
+    for (std::optional<ArchiveReport>& r : reports) {
+        if (r->failed())
             status = 1;
+        all.push_back(std::move(*r));
+    }
     if (options.json)
-        printJson(reports, options, status, out);
+        printJson(all, options, status, out);
     out.flush();
     return status;
 }

@@ -12,7 +12,7 @@ namespace zrml::cli {
 
 std::string List::help() const
 {
-    return "Usage: zorvelt-rml-cli list [--json] [--7z EXE] PATH...\n"
+    return "Usage: zorvelt-rml-cli list [--json] [--jobs N] [--7z EXE] PATH...\n"
            "\n"
            "Shows the required-modules entries of every archive: the 1-based line\n"
            "number in `mission`, whether the entry is active or neutralised, and the\n"
@@ -21,6 +21,7 @@ std::string List::help() const
            "\n"
            "  --json      print one JSON document instead of text\n"
            "  --7z EXE    the 7-Zip console program (default: the registry entry)\n"
+           "  --jobs N    archives read at once (default: one a core)\n"
            "  -h, --help  show this help\n";
 }
 

@@ -24,7 +24,10 @@ struct RunState {
     std::string sevenZipArgs;                // the argument text of the latest 7-Zip run
     // Switches of the update before its "--" (the tool's --level); the
     // window leaves them empty and keeps 7-Zip's default.
-    std::string updateSwitches;
+    std::vector<std::string> updateSwitches;
+    // Empties slMission once the scan has saved it, before the update (the
+    // tool); the window keeps the text until the next Clear.
+    bool releaseTextOnceSaved = false;
 
     // True from the start to the end of a processing run; the intakes refuse
     // a second archive meanwhile (it would change FLastPath under the run).

@@ -96,6 +96,10 @@ bool ProcessMission(RunState& state, RunHost& host, const std::string& archivePa
         host.addLogLine("Working dir  : '" + currentDirectoryText() + "'");
 
         if (scan(state, host) && state.FMissionExtracted) {
+            // The text is saved: 7-Zip packs the file, and a batch's runs
+            // need not hold a copy of the text each while it does.
+            if (state.releaseTextOnceSaved)
+                state.slMission.clear();
             if (UpdateArchive(state, host, archivePath))
                 host.addLogLine("Updated .miz file with modified 'mission' :)");
             else
