@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/Paths.h"
 #include "sevenzip/ExtractMission.h"
+#include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 
@@ -34,7 +35,7 @@ std::vector<ArchivePath> expandArchivePaths(const std::vector<std::string>& args
                     it.disable_recursion_pending();
                     continue;
                 }
-                if (it->is_regular_file() && asciiLower(it->path().extension().string()) == ".miz")
+                if (it->is_regular_file() && text::asciiLower(it->path().extension().string()) == ".miz")
                     found.push_back(it->path().string());
             }
         } catch (const fs::filesystem_error& e) {

@@ -4,11 +4,12 @@
 #include <ostream>
 
 #include "cli/ScratchDir.h"
-#include "core/Paths.h"
 #include "mission/CheckMods.h"
 #include "mission/RestoreMods.h"
 #include "mission/RmlScan.h"
 #include "platform/FileSystem.h"
+#include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 
@@ -19,25 +20,6 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
-
-const char* const kChangeOptions =
-    "  --all          pick every entry\n"
-    "  --module NAME  pick the entries of this module (repeat for more; also\n"
-    "                 --module=NAME); names are compared exactly\n"
-    "  --dry-run      report what would change and change nothing: no backup,\n"
-    "                 no working folder, the archive keeps its bytes and time\n"
-    "  --quiet        print nothing on standard output\n"
-    "  --level N      the update's compression level, 0 to 9 (default: 7-Zip's\n"
-    "                 own, the window's; see Levels)\n"
-    "  --jobs N       archives handled at once, each in a child run (default:\n"
-    "                 one a core); those of one folder run one after another\n"
-    "  --json         print one JSON document instead of the log\n"
-    "  --7z EXE       the 7-Zip console program (default: the registry entry)\n"
-    "  -h, --help     show this help\n"
-    "\n"
-    "Levels: the 7-Zip switches of the update, and what a whole run costs and\n"
-    "gives against the default on a 100 MB mission text (bench/bench.py):\n"
-    "";
 
 } // namespace
 
@@ -50,7 +32,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     // made to read as if it had run beside the archive.
     std::unique_ptr<ScratchDir> scratch;
     std::string runPath = path;
-    if (options.dryRun && asciiLower(ExtractFileExt(path)) == ".miz") {
+    if (options.dryRun && text::asciiLower(ExtractFileExt(path)) == ".miz") {
         scratch = std::make_unique<ScratchDir>();
         runPath = scratch->folder() + ExtractFileName(path);
         platform::copyFileNew(path, runPath);
@@ -65,10 +47,9 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     state.FLastPath = ExtractFilePath(runPath);
     CliHost host(options.selection, context.exeName, context.user, context.err);
 
-    bool scanChanged = false;
     const ScanStep scan = [&](RunState& s, RunHost& h) {
         report.entries = rmlEntries(s.slMission);
-        scanChanged = scan_(s, h);
+        const bool scanChanged = scan_(s, h);
         for (const EntryInfo& e : report.entries) {
             const std::string_view now = rml::trimLeft(s.slMission.line(e.line - 1));
             if (now != e.text)
@@ -76,26 +57,21 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
         }
         return scanChanged;
     };
-    ProcessMission(state, host, runPath, scan);
+    const RunResult result = ProcessMission(state, host, runPath, scan);
 
     report.log = host.log();
-    report.backup = state.backupPath;
+    report.reason = result.reason;
+    report.backup = result.backupPath;
     if (scratch) {
         const std::string real = ExtractFilePath(path);
         for (std::string& line : report.log)
             replaceAll(line, scratch->folder(), real);
+        replaceAll(report.reason, scratch->folder(), real);
         replaceAll(report.backup, scratch->folder(), real);
     }
-
-    report.reason = failureReason(state.missionFile, report.log);
-    bool updated = false;
-    for (const std::string& line : report.log)
-        updated = updated || line == "Updated .miz file with modified 'mission' :)";
-    if (report.reason.empty() && scanChanged && !updated)
-        report.reason = "archive update failed";
-    if (!updated)
-        report.backup.clear();
-    report.outcome = !report.reason.empty() ? "failed" : updated ? "changed" : "unchanged";
+    report.outcome = result.failed()                                 ? "failed"
+                     : result.outcome == RunResult::Outcome::Updated ? "changed"
+                                                                     : "unchanged";
     return report;
 }
 
@@ -113,33 +89,23 @@ Remove::Remove() : ChangeCommand(CheckMods)
 {
 }
 
-std::string Remove::help() const
+std::string Remove::description() const
 {
-    return std::string("Usage: zorvelt-rml-cli remove (--all | --module NAME...) [--dry-run] [--json]\n"
-                       "                              [--quiet] [--level N] [--jobs N] [--7z EXE] PATH...\n"
-                       "\n"
-                       "Neutralises the picked active entries of every archive: each entry line\n"
-                       "becomes a Lua comment, the archive is backed up beside itself as\n"
-                       "NAME.yyyymmdd_hhmmss (its last-write time) and then updated. An archive\n"
-                       "where no active entry is picked is left as it is. Standard output carries\n"
-                       "the activity log of every run, as the window shows it.\n"
-                       "\n") +
-           kChangeOptions;
+    return "Neutralises the picked active entries of every archive: each entry line\n"
+           "becomes a Lua comment, the archive is backed up beside itself as\n"
+           "NAME.yyyymmdd_hhmmss (its last-write time) and then updated. An archive\n"
+           "where no active entry is picked is left as it is. Standard output carries\n"
+           "the activity log of every run, as the window shows it.\n";
 }
 
 Restore::Restore() : ChangeCommand(RestoreMods)
 {
 }
 
-std::string Restore::help() const
+std::string Restore::description() const
 {
-    return std::string("Usage: zorvelt-rml-cli restore (--all | --module NAME...) [--dry-run] [--json]\n"
-                       "                               [--quiet] [--level N] [--jobs N] [--7z EXE] PATH...\n"
-                       "\n"
-                       "Makes the picked neutralised entries of every archive active again, with\n"
-                       "the same dated backup and update as remove.\n"
-                       "\n") +
-           kChangeOptions;
+    return "Makes the picked neutralised entries of every archive active again, with\n"
+           "the same dated backup and update as remove.\n";
 }
 
 } // namespace zrml::cli

@@ -5,11 +5,11 @@
 #include <ostream>
 
 #include "cli/Command.h"
-#include "cli/UserInfo.h"
 #include "cli/WorkerReport.h"
-#include "core/Paths.h"
+#include "platform/UserInfo.h"
 #include "platform/WorkerProcess.h"
 #include "sevenzip/Run7Zip.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 
@@ -60,7 +60,7 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
     std::error_code ec;
     Context context{"\"" + options.sevenZip + "\"",
                     options.parentExeName,
-                    userAtComputer(),
+                    platform::userAtComputer(),
                     std::filesystem::current_path(ec).string(),
                     out,
                     err};

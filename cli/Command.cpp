@@ -1,7 +1,5 @@
 #include "cli/Command.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -11,15 +9,17 @@
 #include "cli/ArchivePaths.h"
 #include "cli/Batch.h"
 #include "cli/Json.h"
-#include "cli/QuietStdout.h"
-#include "cli/UserInfo.h"
+#include "cli/Usage.h"
 #include "cli/Version.h"
-#include "core/Paths.h"
 #include "mission/RmlScan.h"
+#include "platform/AnsiText.h"
+#include "platform/Console.h"
+#include "platform/ProgramFile.h"
 #include "platform/Registry.h"
-#include "platform/WorkerProcess.h"
+#include "platform/UserInfo.h"
 #include "sevenzip/Locator.h"
 #include "sevenzip/UpdateLevel.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 
@@ -45,11 +45,6 @@ bool optionValue(const std::string& name, const std::vector<std::string>& args, 
     return false;
 }
 
-bool startsWith(const std::string& text, std::string_view prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 } // namespace
 
 std::vector<EntryInfo> rmlEntries(const MissionText& text)
@@ -65,28 +60,10 @@ std::vector<EntryInfo> rmlEntries(const MissionText& text)
     return out;
 }
 
-std::string failureReason(const std::string& missionFile, const std::vector<std::string>& log)
+std::string Command::help() const
 {
-    std::string firstLine;
-    for (const std::string& line : log)
-        if (!line.empty()) {
-            firstLine = line;
-            break;
-        }
-    if (missionFile == "invalid")
-        return firstLine.empty() || firstLine == ":( Processing cancelled :("
-                   ? "not a .miz archive"
-                   : "processing cancelled: " + firstLine;
-    for (const std::string& line : log)
-        if (startsWith(line, ":( Processing stopped"))
-            return line;
-    if (missionFile.empty()) {
-        for (const std::string& line : log)
-            if (startsWith(line, "Ooops :( 7-Zip exit code"))
-                return "7-Zip failure: " + line;
-        return "no mission member in the archive";
-    }
-    return {};
+    return usageLine(name(), synopsis()) + "\n" + description() + "\n" + optionHelp(changesArchives()) +
+           (changesArchives() ? "\n" + levelHelp() : "");
 }
 
 Options Command::parse(const std::vector<std::string>& args) const
@@ -187,7 +164,7 @@ ArchiveReport Command::runHere(const std::string& path, const std::string& error
         return report;
     }
     try {
-        const QuietStdout quiet;
+        const platform::NullStdout quiet;
         report = processArchive(path, options, context);
     } catch (const std::exception& e) {
         report.path = path;
@@ -211,13 +188,13 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     std::error_code ec;
     Context context{find7Zip(options, err),
                     exeName,
-                    userAtComputer(),
+                    platform::userAtComputer(),
                     std::filesystem::current_path(ec).string(),
                     out,
                     err};
     std::vector<std::string> emptyFolders;
     const std::vector<ArchivePath> archives = expandArchivePaths(options.paths, &emptyFolders);
-    const bool progress = archives.size() > 1 && isatty(STDERR_FILENO);
+    const bool progress = archives.size() > 1 && platform::standardErrorIsTerminal();
 
     // Each archive's block is printed whole and in the archives' order,
     // whatever order they finish in; progress counts the finished ones.
@@ -245,8 +222,9 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     for (const ArchivePath& archive : archives)
         folders.insert(ExtractFilePath(archive.path));
     const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
-    const std::string self =
-        jobs > 1 && folders.size() > 1 && !context.sevenZipExe.empty() ? platform::ownExecutable() : "";
+    const std::string self = jobs > 1 && folders.size() > 1 && !context.sevenZipExe.empty()
+                                 ? platform::toAnsi(platform::programFile())
+                                 : "";
     if (self.empty()) {
         for (std::size_t i = 0; i < archives.size(); ++i) {
             reports[i] = runHere(archives[i].path, archives[i].error, options, context);

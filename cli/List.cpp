@@ -4,25 +4,19 @@
 #include <ostream>
 
 #include "cli/ScratchDir.h"
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
+#include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 
-std::string List::help() const
+std::string List::description() const
 {
-    return "Usage: zorvelt-rml-cli list [--json] [--jobs N] [--7z EXE] PATH...\n"
-           "\n"
-           "Shows the required-modules entries of every archive: the 1-based line\n"
+    return "Shows the required-modules entries of every archive: the 1-based line\n"
            "number in `mission`, whether the entry is active or neutralised, and the\n"
            "module name. Nothing is changed; the archive is read through a copy in a\n"
-           "private temporary folder.\n"
-           "\n"
-           "  --json      print one JSON document instead of text\n"
-           "  --7z EXE    the 7-Zip console program (default: the registry entry)\n"
-           "  --jobs N    archives read at once (default: one a core)\n"
-           "  -h, --help  show this help\n";
+           "private temporary folder.\n";
 }
 
 ArchiveReport List::processArchive(const std::string& path, const Options&, Context& context)
@@ -30,7 +24,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
     ArchiveReport report;
     report.path = path;
     report.outcome = "failed";
-    if (asciiLower(ExtractFileExt(path)) != ".miz") {
+    if (text::asciiLower(ExtractFileExt(path)) != ".miz") {
         report.reason = "not a .miz archive";
         return report;
     }
@@ -43,10 +37,10 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
     CliHost host({}, context.exeName, context.user, context.err);
-    const std::string result = ExtractMission(state, host, copy);
+    const ExtractionResult result = ExtractMission(state, host, copy);
     report.log = host.log();
-    if (result != "mission") {
-        report.reason = failureReason(result, report.log);
+    if (result.extraction != MissionExtraction::Extracted) {
+        report.reason = result.reason;
         return report;
     }
     state.slMission.loadFromFile(state.workDir + "mission");

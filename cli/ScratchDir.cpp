@@ -1,12 +1,7 @@
 #include "cli/ScratchDir.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -14,12 +9,11 @@ namespace zrml::cli {
 
 ScratchDir::ScratchDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorvelt-rml-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        throw std::runtime_error(std::string("cannot make a temporary folder: ") + std::strerror(errno));
-    folder_ = std::string(buf.data()) + "/";
+    try {
+        folder_ = platform::makePrivateTempFolder("zorvelt-rml-");
+    } catch (const platform::FileError& e) {
+        throw std::runtime_error(std::string("cannot make a temporary folder: ") + e.what());
+    }
 }
 
 ScratchDir::~ScratchDir()
@@ -32,8 +26,12 @@ ScratchDir::~ScratchDir()
 
 CurrentDirRestorer::~CurrentDirRestorer()
 {
-    if (!dir_.empty() && chdir(dir_.c_str()) != 0)
-        (void)chdir("/");
+    if (dir_.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::current_path(dir_, ec);
+    if (ec)
+        std::filesystem::current_path(std::filesystem::path(dir_).root_path(), ec);
 }
 
 } // namespace zrml::cli

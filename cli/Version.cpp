@@ -1,10 +1,8 @@
 #include "cli/Version.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/AnsiText.h"
-#include "ui/help/uAppVerInfo.h"
+#include "platform/ProgramFile.h"
+#include "verinfo/uAppVerInfo.h"
 
 namespace zrml::cli {
 
@@ -12,12 +10,11 @@ namespace {
 
 std::string readOwnVersion()
 {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    const std::u16string exe = platform::programFile();
+    if (exe.empty())
         return "unknown";
     try {
-        const TAppVerInfo info(platform::fromAnsi(exe.string()));
+        const TAppVerInfo info(exe);
         const std::string version = platform::toAnsi(info.GetFileVersion(info.GetTranslation()));
         return version.empty() ? "unknown" : version;
     } catch (const std::exception&) {

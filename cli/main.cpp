@@ -2,7 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Version.h"
-#include "core/Paths.h"
+#include "text/Paths.h"
 
 int main(int argc, char** argv)
 {

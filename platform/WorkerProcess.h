@@ -22,7 +22,4 @@ struct WorkerResult {
 WorkerResult runWorker(const std::string& program, const std::vector<std::string>& args,
                        const std::string& folder);
 
-// The full path of the running program's file; empty when it cannot be told.
-std::string ownExecutable();
-
 } // namespace zrml::platform

@@ -89,10 +89,4 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
     return result;
 }
 
-std::string ownExecutable()
-{
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec).string();
-}
-
 } // namespace zrml::platform

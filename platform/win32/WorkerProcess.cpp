@@ -112,11 +112,4 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
     return result;
 }
 
-std::string ownExecutable()
-{
-    std::vector<char> name(32768);
-    const DWORD n = GetModuleFileNameA(nullptr, name.data(), DWORD(name.size()));
-    return n > 0 && n < name.size() ? std::string(name.data(), n) : std::string();
-}
-
 } // namespace zrml::platform

@@ -13,11 +13,11 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/UserInfo.h"
-#include "core/Paths.h"
 #include "mission/RmlScan.h"
+#include "platform/UserInfo.h"
 #include "run/MissionRun.h"
 #include "tests/support/TestSupport.h"
+#include "text/Paths.h"
 
 extern char** environ;
 
@@ -180,7 +180,7 @@ protected:
         state.FLastPath = ExtractFilePath(archive);
         test::RecordingHost host;
         host.exeName = "zorvelt-rml-cli";
-        host.user = cli::userAtComputer();
+        host.user = platform::userAtComputer();
         host.onDialog = [&](test::RecordingHost& h) {
             bool any = false;
             for (std::size_t i = 0; i < h.modNames.size(); ++i)
@@ -362,13 +362,14 @@ TEST_F(CliTest, JobsPrintWhatOneRunAtATimePrints)
     build((src / "c" / "x.zip").string());
 
     const fs::path run = dir.path() / "run";
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(30);
     const auto fresh = [&] {
         fs::remove_all(run);
         fs::copy(src, run, fs::copy_options::recursive);
         // The backup names come from the archives' times: the same each round.
         for (const auto& e : fs::recursive_directory_iterator(run))
             if (e.is_regular_file())
-                fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(30));
+                fs::last_write_time(e.path(), stamp);
     };
     const Lines paths = {(run / "a").string(), (run / "c" / "x.zip").string(), (run / "b").string(),
                          (run / "missing.miz").string(), (run / "c").string()};

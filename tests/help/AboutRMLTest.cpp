@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 
 #include "platform/UserInfo.h"
-#include "tests/help/VersionFiles.h"
 #include "tests/support/TestSupport.h"
+#include "tests/verinfo/VersionFiles.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/help/uAboutRML.h"
 
@@ -32,7 +32,7 @@ const char* const kCopyright = "Copyright (C) 2026 Zorvelt RML developers";
 
 std::string userAtComputer()
 {
-    return platform::localUserName() + "@" + platform::localComputerName();
+    return platform::userAtComputer();
 }
 
 // Sets a file's last-write time to a local date and time.

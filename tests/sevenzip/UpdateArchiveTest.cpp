@@ -47,7 +47,7 @@ protected:
         state = RunState{};
         state.FLastPath = dir.file("m") + "/";
         state.sevenZipExe = standIn("printf 'mission text' > mission");
-        ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+        ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
         state.sevenZipExe = standIn("printf updated > \"$3\"");
     }
 

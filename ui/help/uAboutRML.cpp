@@ -14,12 +14,12 @@
 #include <QScreen>
 #include <exception>
 
-#include "core/Paths.h"
 #include "platform/AnsiText.h"
 #include "platform/UserInfo.h"
+#include "text/Paths.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
-#include "ui/help/uAppVerInfo.h"
+#include "verinfo/uAppVerInfo.h"
 
 namespace {
 

@@ -23,8 +23,5 @@ std::string ExtractFileExt(const std::string& path);
 // Replaces the extension (from the last full stop of the file-name part on),
 // or appends ext when there is none.
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
-// Lower-cases ASCII letters only; other bytes (UTF-8 sequences) stay.
-std::string asciiLower(std::string text);
-std::string asciiUpper(std::string text);
 
 } // namespace zrml

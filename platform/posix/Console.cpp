@@ -1,4 +1,4 @@
-#include "cli/QuietStdout.h"
+#include "platform/Console.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,9 +6,14 @@
 #include <cstdio>
 #include <iostream>
 
-namespace zrml::cli {
+namespace zrml::platform {
 
-QuietStdout::QuietStdout()
+bool standardErrorIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
+NullStdout::NullStdout()
 {
     std::cout.flush();
     std::fflush(stdout);
@@ -23,7 +28,7 @@ QuietStdout::QuietStdout()
     close(null);
 }
 
-QuietStdout::~QuietStdout()
+NullStdout::~NullStdout()
 {
     if (saved_ < 0)
         return;
@@ -31,4 +36,4 @@ QuietStdout::~QuietStdout()
     close(saved_);
 }
 
-} // namespace zrml::cli
+} // namespace zrml::platform

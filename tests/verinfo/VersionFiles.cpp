@@ -1,10 +1,10 @@
-#include "tests/help/VersionFiles.h"
+#include "tests/verinfo/VersionFiles.h"
 
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
-#include "ui/help/ExecutableResources.h"
+#include "verinfo/ExecutableResources.h"
 
 namespace zrml::test {
 

@@ -1,6 +1,6 @@
 // Where the system has no version API: the block is read from the file itself
 // and parsed in its published layout.
-#include "ui/help/uAppVerInfo.h"
+#include "verinfo/uAppVerInfo.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "platform/AnsiText.h"
-#include "ui/help/ExecutableResources.h"
-#include "ui/help/VersionBlock.h"
+#include "verinfo/ExecutableResources.h"
+#include "verinfo/VersionBlock.h"
 
 namespace {
 

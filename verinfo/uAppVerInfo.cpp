@@ -1,4 +1,4 @@
-#include "ui/help/uAppVerInfo.h"
+#include "verinfo/uAppVerInfo.h"
 
 #include <algorithm>
 #include <cstdio>

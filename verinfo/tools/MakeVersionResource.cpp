@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/help/ExecutableResources.h"
-#include "ui/help/VersionBlock.h"
+#include "verinfo/ExecutableResources.h"
+#include "verinfo/VersionBlock.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
-#include "core/Paths.h"
-
-#include <algorithm>
+#include "text/Paths.h"
 
 namespace zrml {
 
@@ -40,20 +38,6 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext)
     if (dot == std::string::npos || dot < start)
         return path + ext;
     return path.substr(0, dot) + ext;
-}
-
-std::string asciiLower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c); });
-    return text;
-}
-
-std::string asciiUpper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : char(c); });
-    return text;
 }
 
 } // namespace zrml

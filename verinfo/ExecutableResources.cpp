@@ -1,4 +1,4 @@
-#include "ui/help/ExecutableResources.h"
+#include "verinfo/ExecutableResources.h"
 
 #include <cerrno>
 #include <cstring>

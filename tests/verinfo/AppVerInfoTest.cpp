@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "tests/help/VersionFiles.h"
 #include "tests/support/TestSupport.h"
-#include "ui/help/ExecutableResources.h"
-#include "ui/help/VersionBlock.h"
-#include "ui/help/uAppVerInfo.h"
+#include "tests/verinfo/VersionFiles.h"
+#include "verinfo/ExecutableResources.h"
+#include "verinfo/VersionBlock.h"
+#include "verinfo/uAppVerInfo.h"
 
 namespace zrml::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/help/VersionBlock.h"
+#include "verinfo/VersionBlock.h"
 
 #include <algorithm>
 #include <stdexcept>
