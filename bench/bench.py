@@ -13,9 +13,10 @@ and in turn within every repetition, on fresh copies of each archive:
   peer        bench/zip_peer.py: Python's zipfile, every member rewritten at
               zlib level 6
 
-and the batch of all fixtures in one folder plus a folder of generated
-missions: the tool with --jobs 1 and with its default, next to the peer
-looped over the same archives one process after another.
+and three batches: all fixtures in one folder; those plus a folder of
+generated missions; the fixtures with a folder each. Each with the tool at
+--jobs 1 and at its default, next to the peer looped over the same archives
+one process after another.
 
 Prints medians, the medians of the paired ratios, and the tool's peak memory
 next to the mission text's size.
@@ -323,14 +324,14 @@ def run_single(cases, args, scratch):
 
 def run_batch(folders, args, scratch):
     archives = archives_below(folders)
-    print(f"\nBatch: {len(archives)} archives in {len(folders)} folders, medians of "
+    print(f"\nBatch: {len(archives)} archives in {len(set(map(os.path.dirname, archives)))} folders, medians of "
           f"{args.reps} paired repetitions, seconds (cores: {os.cpu_count()})")
-    variants = ["tool --jobs 1", "tool", "peer loop"]
+    variants = ["tool --jobs 1", "tool", "tool -l1", "peer loop"]
     times = {v: [] for v in variants}
-    r_default, r_one = [], []
+    r_default, r_one, r_fast = [], [], []
     for rep in range(args.reps):
         sample = {}
-        for v in variants[rep % 3:] + variants[:rep % 3]:
+        for v in variants[rep % 4:] + variants[:rep % 4]:
             copies = fresh_tree(folders, os.path.join(scratch, "batch"))
             if v == "peer loop":
                 start = time.perf_counter()
@@ -339,15 +340,17 @@ def run_batch(folders, args, scratch):
                                    stderr=subprocess.DEVNULL)
                 sample[v] = time.perf_counter() - start
             else:
-                jobs = ["--jobs", "1"] if v == "tool --jobs 1" else []
-                sample[v], _ = timed([args.cli, "remove", "--all", "--quiet", "--7z", args.sz] + jobs + copies)
+                extra = {"tool --jobs 1": ["--jobs", "1"], "tool": [], "tool -l1": ["--level", "1"]}[v]
+                sample[v], _ = timed([args.cli, "remove", "--all", "--quiet", "--7z", args.sz] + extra + copies)
         for v in variants:
             times[v].append(sample[v])
         r_default.append(sample["tool"] / sample["peer loop"])
         r_one.append(sample["tool --jobs 1"] / sample["peer loop"])
+        r_fast.append(sample["tool -l1"] / sample["peer loop"])
     for v in variants:
         print(f"  {v:<16} {med(times[v]):8.3f}")
-    print(f"  tool/peer loop: {med(r_default):.2f}   tool --jobs 1/peer loop: {med(r_one):.2f}")
+    print(f"  tool/peer loop: {med(r_default):.2f}   tool --jobs 1/peer loop: {med(r_one):.2f}   "
+          f"tool -l1/peer loop: {med(r_fast):.2f}")
 
 
 def run_levels(src, args, scratch):
@@ -434,6 +437,13 @@ def main():
                 write_generated(os.path.join(generated, f"server-{i:02d}.miz"), 5 * MB)
             run_batch([fixtures], args, os.path.join(work, "run"))
             run_batch([fixtures, generated], args, os.path.join(work, "run"))
+            # The same fixtures with a folder each, as servers keep missions
+            # with their own files: folders run side by side.
+            spread = os.path.join(cases_dir, "spread")
+            for name in sorted(os.listdir(fixtures)):
+                os.makedirs(os.path.join(spread, name[:-4]))
+                shutil.copyfile(os.path.join(fixtures, name), os.path.join(spread, name[:-4], name))
+            run_batch([spread], args, os.path.join(work, "run"))
 
 
 if __name__ == "__main__":

@@ -215,12 +215,17 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         }
     };
 
-    // Child runs pay off for archives in two folders or more (one folder's
-    // runs go one after another anyway); without a 7-Zip every run fails at
-    // once, here.
+    // Runs beside the archive share its folder's tmp-rml-7z and go one after
+    // another; list and dry runs work on a private copy and may all overlap.
+    const bool besideArchive = changesArchives() && !options.dryRun;
+    const auto runsIn = [&](const ArchivePath& archive) {
+        return besideArchive ? ExtractFilePath(archive.path) : archive.path;
+    };
+    // Child runs pay off for archives in two such places or more; without a
+    // 7-Zip every run fails at once, here.
     std::set<std::string> folders;
     for (const ArchivePath& archive : archives)
-        folders.insert(ExtractFilePath(archive.path));
+        folders.insert(runsIn(archive));
     const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
     const std::string self = jobs > 1 && folders.size() > 1 && !context.sevenZipExe.empty()
                                  ? platform::toAnsi(platform::programFile())
@@ -235,7 +240,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         for (const ArchivePath& archive : archives) {
             std::error_code sizeError;
             const auto size = std::filesystem::file_size(archive.path, sizeError);
-            items.push_back({ExtractFilePath(archive.path), sizeError ? 1 : size + 1});
+            items.push_back({runsIn(archive), sizeError ? 1 : size + 1});
         }
         const auto run = [&](std::size_t i) {
             const ArchivePath& archive = archives[i];

@@ -29,8 +29,8 @@ constexpr OptionDoc kOptions[] = {
     {"--json", "print one JSON document instead of text", OptionScope::List},
     {"--json", "print one JSON document instead of the log", OptionScope::Change},
     {"--jobs N",
-     "archives handled at once, each in a child run (default:\none per core); those of one folder go one "
-     "after another",
+     "archives handled at once, each in a child run (default:\none per core); one folder's archives are "
+     "changed one\nafter another",
      OptionScope::All},
     {"--7z EXE", "the 7-Zip console program (default: the registry entry)", OptionScope::All},
     {"-h, --help", "show this help", OptionScope::All},
