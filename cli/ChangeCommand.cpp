@@ -35,7 +35,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     if (options.dryRun && text::asciiLower(ExtractFileExt(path)) == ".miz") {
         scratch = std::make_unique<ScratchDir>();
         runPath = scratch->folder() + ExtractFileName(path);
-        platform::copyFileNew(path, runPath);
+        platform::copyFileNew(path, runPath, platform::CopyKind::Scratch);
     }
     CurrentDirRestorer restorer(context.startDir);
 

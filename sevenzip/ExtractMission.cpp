@@ -53,7 +53,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         return {MissionExtraction::Invalid, "processing cancelled: the working folder cannot be made"};
 
     try {
-        platform::copyFileNew(archivePath, state.workDir + name);
+        platform::copyFileNew(archivePath, state.workDir + name, platform::CopyKind::Scratch);
         // 7-Zip refuses to update a read-only copy; whether the archive itself
         // is read-only is judged when it is replaced.
         platform::clearReadOnly(state.workDir + name);

@@ -179,7 +179,7 @@ std::string makePrivateTempFolder(const std::string& prefix)
     return pattern + "/";
 }
 
-void copyFileNew(const std::string& source, const std::string& dest)
+void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind)
 {
     Fd in;
     struct stat st {};
@@ -189,7 +189,7 @@ void copyFileNew(const std::string& source, const std::string& dest)
     if (out.fd < 0)
         fail(errno);
     int err = fill(in.fd, out.fd, st);
-    if (!err && fsync(out.fd) != 0)
+    if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
         err = errno;
     const int fd = out.fd;
     out.fd = -1;

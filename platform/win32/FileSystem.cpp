@@ -129,7 +129,7 @@ std::string makePrivateTempFolder(const std::string& prefix)
     fail(ERROR_ALREADY_EXISTS);
 }
 
-void copyFileNew(const std::string& source, const std::string& dest)
+void copyFileNew(const std::string& source, const std::string& dest, CopyKind)
 {
     if (!CopyFileA(source.c_str(), dest.c_str(), TRUE))
         fail();
