@@ -8,7 +8,8 @@ and in turn within every repetition, on fresh copies of each archive:
   tool        the tool at its default level (the window's 7-Zip command lines)
   tool -l1    the tool at --level 1, its fastest compressing level
   tool -l0    the tool at --level 0 (members stored, no compression)
-  bare        the bare steps such a run performs: copy in, 7zz e, 7zz a,
+  bare        the bare steps such a run performs: copy in, 7zz e (of the
+              mission member, as the tool), 7zz a,
               backup copy, copy out (at the default level)
   peer        bench/zip_peer.py: Python's zipfile, every member rewritten at
               zlib level 6
@@ -233,7 +234,7 @@ def bare_steps(archive, sz, switches, text):
     start = time.perf_counter()
     os.mkdir(work)
     shutil.copyfile(archive, os.path.join(work, name))
-    subprocess.run([sz, "e", "-y", "--", name], cwd=work, check=True,
+    subprocess.run([sz, "e", "-y", "--", name, "mission"], cwd=work, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # In place of the tool's text stage (not timed): the text it would save.
     paused = time.perf_counter()

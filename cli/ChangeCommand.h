@@ -14,6 +14,7 @@ public:
     std::string synopsis() const override
     {
         return "(--all | --module NAME...) [--dry-run] [--json] [--quiet] [--level N] [--jobs N] [--7z EXE] "
+               "[--timeout SECONDS] "
                "PATH...";
     }
     bool changesArchives() const override { return true; }

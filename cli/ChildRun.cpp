@@ -16,8 +16,14 @@ namespace zrml::cli {
 ArchiveReport Command::runInChild(const std::string& self, const std::string& path, const Options& options,
                                   const Context& context, std::string& messages) const
 {
-    std::vector<std::string> args{name(), "--batch-child=" + context.exeName, "--jobs=1", "--7z",
-                                  sevenZipProgram(context.sevenZipExe)};
+    // The child starts in the archive's folder: a 7-Zip named by a relative
+    // path goes over resolved against this process's folder.
+    std::string program = sevenZipProgram(context.sevenZipExe);
+    if (program.find_first_of(kPathSep) != std::string::npos && !std::filesystem::path(program).is_absolute())
+        program = (std::filesystem::path(context.startDir) / program).lexically_normal().string();
+    std::vector<std::string> args{name(),     "--batch-child=" + context.exeName,
+                                  "--jobs=1", "--timeout=" + std::to_string(context.timeLimit),
+                                  "--7z",     program};
     if (changesArchives()) {
         if (options.selection.all)
             args.push_back("--all");
@@ -59,6 +65,7 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
         throw UsageError("a child run takes one archive");
     std::error_code ec;
     Context context{"\"" + options.sevenZip + "\"",
+                    options.timeLimit,
                     options.parentExeName,
                     platform::userAtComputer(),
                     std::filesystem::current_path(ec).string(),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/CliHost.h"
+#include "core/RunState.h"
 #include "text/MissionText.h"
 
 namespace zrml::cli {
@@ -55,12 +56,14 @@ struct Options {
     // program): one archive, its report on standard output.
     bool batchChild = false;
     std::string parentExeName;
+    int timeLimit = kSevenZipTimeLimit; // seconds for one 7-Zip run
     std::vector<std::string> paths;
 };
 
 // What every archive of one invocation shares.
 struct Context {
     std::string sevenZipExe; // quoted, as the engine expects it
+    int timeLimit = kSevenZipTimeLimit;
     std::string exeName;
     std::string user;
     std::string startDir; // restored after every archive

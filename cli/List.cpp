@@ -36,6 +36,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.sevenZipTimeLimit = context.timeLimit;
     CliHost host({}, context.exeName, context.user, context.err);
     const ExtractionResult result = ExtractMission(state, host, copy);
     report.log = host.log();

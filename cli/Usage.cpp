@@ -33,6 +33,8 @@ constexpr OptionDoc kOptions[] = {
      "changed one\nafter another",
      OptionScope::All},
     {"--7z EXE", "the 7-Zip console program (default: the registry entry)", OptionScope::All},
+    {"--timeout SECONDS", "stop a 7-Zip run after this long and count it as\nfailed (default: 600)",
+     OptionScope::All},
     {"-h, --help", "show this help", OptionScope::All},
     {"-V, --version", "show the version", OptionScope::Tool},
 };

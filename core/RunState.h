@@ -9,6 +9,11 @@
 
 namespace zrml {
 
+// The default time limit of one 7-Zip run. The slowest real case measured, the
+// update of a 28 MB mission at the highest compression level (-mx9), takes
+// 13 s; the limit leaves room for machines forty times slower.
+inline constexpr int kSevenZipTimeLimit = 600;
+
 struct RunState {
     bool FMissionExtracted = false; // `mission` was extracted and is present
     std::string FLastPath;          // folder of the last archive, with trailing separator
@@ -28,6 +33,15 @@ struct RunState {
     // Empties slMission once the scan has saved it, before the update (the
     // tool); the window keeps the text until the next Clear.
     bool releaseTextOnceSaved = false;
+
+    // sevenZipExe's program as an absolute path (empty: not found), resolved
+    // for the text in sevenZipPathOf before the run enters the working folder,
+    // whose files must never be taken for 7-Zip.
+    std::string sevenZipPath;
+    std::string sevenZipPathOf;
+
+    // Seconds a 7-Zip run may take before it is killed and counts as failed.
+    int sevenZipTimeLimit = kSevenZipTimeLimit;
 
     // True from the start to the end of a processing run; the intakes refuse
     // a second archive meanwhile (it would change FLastPath under the run).

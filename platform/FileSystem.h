@@ -30,6 +30,22 @@ void deleteTree(const std::string& path);
 // file system refuses (rights, read-only medium) throws nothing.
 void createDirectories(const std::string& path);
 
+// Creates the folder's missing parents, then the folder itself, open to the
+// running user alone. Throws FileError when anything already stands at path
+// (a file, a folder or a link that appeared after it was deleted) or for a
+// path that cannot name a folder; a creation the file system refuses throws
+// nothing.
+void createNewDirectory(const std::string& path);
+
+// Makes the folder the current directory through a handle opened without
+// following a link, after checking that it is a folder that only the running
+// user may write into (as createNewDirectory made it). Later renames or links
+// at its name do not move the process. Throws FileError otherwise.
+void enterOwnDirectory(const std::string& path);
+
+// A regular file, not a link nor anything else.
+bool plainFileExists(const std::string& path);
+
 void setCurrentDirectory(const std::string& path); // throws FileError
 
 // Makes a new folder named prefix plus a fresh ending under the system's
@@ -39,7 +55,8 @@ void setCurrentDirectory(const std::string& path); // throws FileError
 std::string makePrivateTempFolder(const std::string& prefix);
 
 // Copies a file with its permission bits and last-write time into a new
-// file; fails when dest exists. A failed copy leaves no dest behind. A
+// file; fails when dest exists, and at once when source is not a regular
+// file (a FIFO is never waited on). A failed copy leaves no dest behind. A
 // scratch copy (a working copy, gone at the end of the run) is not flushed to
 // the disk before it returns; any other is.
 enum class CopyKind { Kept, Scratch };
@@ -48,7 +65,9 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
 // Replaces dest with a copy of source in one step: a temporary file in dest's
 // folder, renamed over it, so that dest is either old or new and never half
 // written. dest keeps its permission bits; it gets source's last-write time.
-// A read-only dest is refused with FileError and left as it is.
+// A read-only dest, or one the running user may not write (its effective
+// rights, whatever the folder allows), is refused with FileError and left as
+// it is.
 void replaceFile(const std::string& source, const std::string& dest);
 
 // Gives the owner write permission (clears the read-only attribute).

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev 7zip fonts-dejavu-core
   fonts-crosextra-carlito)
 if [ "${1:-}" = "test" ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format xvfb xauth binutils-mingw-w64-x86-64
+  packages+=(libgtest-dev clang-format clang libclang-rt-14-dev xvfb xauth binutils-mingw-w64-x86-64
     g++-mingw-w64-x86-64-posix)
 fi
 

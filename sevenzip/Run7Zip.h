@@ -19,9 +19,17 @@ struct SevenZipArgs {
     std::vector<std::string> parts;
 };
 
+// Resolves state.sevenZipExe's program to an absolute path (state.sevenZipPath,
+// empty when there is none) in the current directory. The extraction does
+// this before it enters the working folder, so that no file there, nor a
+// relative PATH entry, is ever taken for 7-Zip.
+void Resolve7Zip(RunState& state);
+
 // Stores args.text in state.sevenZipArgs and runs 7-Zip (state.sevenZipExe,
-// the quoted executable) in the current directory, waiting without a time
-// limit. Exit code 0 alone is success. An empty sevenZipExe starts nothing.
+// the quoted executable, as Resolve7Zip resolved it; resolved now when it has
+// not been) in the current directory, waiting without a time limit. Exit code
+// 0 alone is success. An empty or unresolved sevenZipExe starts nothing. A
+// run longer than state.sevenZipTimeLimit seconds is killed (TimedOut).
 RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args);
 
 // The program that a quoted executable text names: the text inside one pair
@@ -30,7 +38,7 @@ std::string sevenZipProgram(const std::string& exeText);
 
 // The arguments of the two runs. The archive name stands after "--" so that
 // a name beginning with '-' or '@' is never read as a switch or a list.
-SevenZipArgs extractionArgs(const std::string& archiveName); // ` e -y -- "<name>"`
+SevenZipArgs extractionArgs(const std::string& archiveName); // ` e -y -- "<name>" mission`
 // ` a -- "<name>" mission`; extra switches (UpdateLevel.h) stand before the "--".
 SevenZipArgs updateArgs(const std::string& archiveName, const std::vector<std::string>& switches = {});
 
@@ -39,5 +47,8 @@ std::string exitCodeText(std::uint32_t code);
 
 // "Ooops :( 7-Zip exit code = <code> :("
 std::string exitCodeLine(std::uint32_t code);
+
+// "Ooops :( 7-Zip stopped at the time limit of <seconds> s :("
+std::string timeLimitLine(int seconds);
 
 } // namespace zrml

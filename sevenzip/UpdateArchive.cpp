@@ -1,7 +1,9 @@
 #include "sevenzip/UpdateArchive.h"
 
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "sevenzip/Run7Zip.h"
@@ -20,7 +22,30 @@ void logExitCodeBlock(RunHost& host, std::uint32_t code)
     host.addLogLine(std::string(60, '^'));
 }
 
+// Whether both files can be read and hold the same bytes.
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb)
+        return false;
+    std::vector<char> ba(1 << 16), bb(1 << 16);
+    while (true) {
+        fa.read(ba.data(), std::streamsize(ba.size()));
+        fb.read(bb.data(), std::streamsize(bb.size()));
+        const auto na = fa.gcount(), nb = fb.gcount();
+        if (na != nb || std::char_traits<char>::compare(ba.data(), bb.data(), std::size_t(na)) != 0)
+            return false;
+        if (na == 0)
+            return fa.eof() && fb.eof();
+    }
+}
+
 } // namespace
+
+std::string backupName(const std::string& datedName, int variant)
+{
+    return variant == 0 ? datedName : datedName + "_" + std::to_string(variant);
+}
 
 std::string backupStamp(const std::string& archivePath)
 {
@@ -46,6 +71,9 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
     case RunOutcome::Kind::NoExitCode:
         host.addLogLine(":( GetExitCodeProcess failure :(");
         return false;
+    case RunOutcome::Kind::TimedOut:
+        host.addLogLine(timeLimitLine(state.sevenZipTimeLimit));
+        return false;
     case RunOutcome::Kind::Exited:
         if (run.exitCode != 0) {
             logExitCodeBlock(host, run.exitCode);
@@ -58,7 +86,19 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         const std::string stamp = backupStamp(archivePath);
         if (stamp.empty())
             throw std::runtime_error("The archive's last-write time cannot be read");
-        state.backupPath = ChangeFileExt(archivePath, stamp);
+        const std::string datedName = ChangeFileExt(archivePath, stamp);
+
+        // A file at the dated name is replaced only when it holds the
+        // archive's bytes already; anything else there is someone's data
+        // (an earlier backup of another content, the user's own file), and
+        // the backup takes the first free variant of the name instead.
+        int variant = 0;
+        state.backupPath = datedName;
+        while (platform::fileExists(state.backupPath) && !sameBytes(state.backupPath, archivePath)) {
+            if (++variant > kMaxBackupVariant)
+                throw std::runtime_error("No free backup name");
+            state.backupPath = backupName(datedName, variant);
+        }
 
         if (platform::fileExists(state.backupPath)) {
             try {
@@ -73,6 +113,8 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
             }
         }
         platform::copyFileNew(archivePath, state.backupPath);
+        if (variant != 0)
+            host.addLogLine("Backup file  : '" + state.backupPath + "'");
         platform::replaceFile(state.mizName, state.FLastPath + state.mizName);
         return true;
     } catch (...) {

@@ -139,6 +139,8 @@ public:
             return failure(kErrorInvalidData);
         if (*dataSize == 0)
             return failure(kErrorResourceTypeNotFound);
+        if (*dataSize > kMaxBlockSize)
+            return failure(kErrorInvalidData);
         const auto offset = fileOffset(std::uint32_t(*dataRva), std::uint32_t(*dataSize));
         if (!offset)
             return failure(kErrorInvalidData);
@@ -155,9 +157,11 @@ private:
         for (const PeSection& s : sections_) {
             if (rva < s.virtualAddress)
                 continue;
+            // A section's declared size is a claim; the file's size is a fact.
             const std::uint64_t into = rva - s.virtualAddress;
-            if (into + len <= s.rawSize)
-                return std::uint64_t(s.rawPointer) + into;
+            const std::uint64_t at = std::uint64_t(s.rawPointer) + into;
+            if (into + len <= s.rawSize && at <= f_.size() && len <= f_.size() - at)
+                return at;
         }
         return std::nullopt;
     }
@@ -258,7 +262,7 @@ BlockLocation locateInElf(const FileView& f)
             continue;
         if (h->size == 0)
             return failure(kErrorResourceTypeNotFound);
-        if (h->size > 0xFFFFFFFFu || h->offset > f.size() || h->size > f.size() - h->offset)
+        if (h->size > kMaxBlockSize || h->offset > f.size() || h->size > f.size() - h->offset)
             return failure(kErrorInvalidData);
         BlockLocation r;
         r.offset = h->offset;

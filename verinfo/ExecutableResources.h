@@ -22,6 +22,10 @@ enum SystemError : int {
 
 inline constexpr const char* kElfSectionName = ".zrml_version";
 
+// A version block's root node counts its length in 16 bits; anything larger
+// is a damaged file, never a reason to allocate.
+inline constexpr std::uint32_t kMaxBlockSize = 0x10000;
+
 struct BlockLocation {
     std::uint64_t offset = 0;
     std::uint32_t size = 0;
@@ -29,7 +33,8 @@ struct BlockLocation {
 };
 
 // Finds the version block in the open file fd (read with pread, the file
-// position is not used).
+// position is not used). A block that is found lies wholly inside the file and
+// holds at most kMaxBlockSize bytes.
 BlockLocation locateVersionBlock(int fd);
 
 // The system's message for an error code; an errno value not listed above is

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "text/Ascii.h"
+
 namespace zrml::verinfo {
 
 namespace {
@@ -61,17 +63,12 @@ std::optional<Node> readNode(std::span<const unsigned char> b, std::size_t start
     return n;
 }
 
-char16_t foldAscii(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
-}
-
 bool keyEquals(std::span<const unsigned char> b, const Node& n, std::u16string_view key)
 {
     if ((n.keyEnd - n.keyStart) / 2 != key.size())
         return false;
     for (std::size_t i = 0; i < key.size(); ++i) {
-        if (foldAscii(char16_t(read16(b, n.keyStart + 2 * i))) != foldAscii(key[i]))
+        if (text::asciiLowerChar(char16_t(read16(b, n.keyStart + 2 * i))) != text::asciiLowerChar(key[i]))
             return false;
     }
     return true;

@@ -1,11 +1,79 @@
 #include "platform/ChildProcess.h"
 #include "platform/win32/CommandLine.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <windows.h>
 
 namespace zrml::platform {
+
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool isAbsolute(const std::string& path)
+{
+    return (path.size() >= 3 && path[1] == ':' && isSeparator(path[2])) ||
+           (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]));
+}
+
+bool isFile(const std::string& path)
+{
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+std::string findProgram(const std::string& program)
+{
+    if (program.empty())
+        return {};
+    if (program.find_first_of("\\/:") != std::string::npos) {
+        char full[MAX_PATH + 1];
+        const DWORD n = GetFullPathNameA(program.c_str(), sizeof full, full, nullptr);
+        return n > 0 && n < sizeof full ? std::string(full, n) : std::string();
+    }
+    const std::string name = program.find('.') == std::string::npos ? program + ".exe" : program;
+    std::vector<std::string> folders;
+    char self[MAX_PATH + 1];
+    const DWORD selfLength = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (selfLength > 0 && selfLength < sizeof self) {
+        std::string s(self, selfLength);
+        folders.push_back(s.substr(0, s.find_last_of("\\/")));
+    }
+    char buffer[MAX_PATH + 1];
+    UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
+    if (n > 0 && n < sizeof buffer)
+        folders.emplace_back(buffer, n);
+    n = GetWindowsDirectoryA(buffer, sizeof buffer);
+    if (n > 0 && n < sizeof buffer)
+        folders.emplace_back(buffer, n);
+    const DWORD pathLength = GetEnvironmentVariableA("PATH", nullptr, 0);
+    if (pathLength > 0) {
+        std::string path(pathLength, '\0');
+        path.resize(GetEnvironmentVariableA("PATH", path.data(), pathLength));
+        for (std::size_t start = 0; start <= path.size();) {
+            const auto end = std::min(path.find(';', start), path.size());
+            std::string folder = path.substr(start, end - start);
+            start = end + 1;
+            if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
+                folder = folder.substr(1, folder.size() - 2);
+            if (isAbsolute(folder))
+                folders.push_back(folder);
+        }
+    }
+    for (const std::string& folder : folders) {
+        const std::string candidate = folder + (isSeparator(folder.back()) ? "" : "\\") + name;
+        if (isFile(candidate))
+            return candidate;
+    }
+    return {};
+}
 
 ChildResult runChild(const ChildCommand& command)
 {
@@ -36,9 +104,13 @@ ChildResult runChild(const ChildCommand& command)
                         &process))
         return result;
 
-    WaitForSingleObject(process.hProcess, INFINITE);
+    const DWORD limit = command.timeLimitSeconds > 0 ? DWORD(command.timeLimitSeconds) * 1000 : INFINITE;
     DWORD code = 0;
-    if (GetExitCodeProcess(process.hProcess, &code)) {
+    if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        result.kind = ChildResult::Kind::TimedOut;
+    } else if (GetExitCodeProcess(process.hProcess, &code)) {
         result.kind = ChildResult::Kind::Exited;
         result.exitCode = code;
     } else {

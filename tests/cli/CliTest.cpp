@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -143,18 +145,11 @@ protected:
         sevenZip = test::sevenZipProgram();
     }
 
-    // Builds an archive holding `mission` (when given) and one more member.
+    // An archive holding `mission` (when given) and one more member.
     std::string build(const std::string& path,
                       const std::optional<std::string>& mission = test::kEditorMission)
     {
-        test::TempDir src;
-        fs::create_directories(src.path() / "l10n" / "DEFAULT");
-        if (mission)
-            test::writeBytes(src.path() / "mission", *mission);
-        test::writeBytes(src.path() / "l10n" / "DEFAULT" / "dictionary", "dictionary = {}\n");
-        fs::create_directories(fs::path(path).parent_path());
-        test::makeZip(path, src.str());
-        return path;
+        return test::buildArchive(path, test::missionMembers(mission));
     }
 
     // Copies the real archives into folder (writable); empty when they are absent.
@@ -224,11 +219,19 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
         {{"remove", "--all", "--jobs=-2", "a.miz"}, "option '--jobs' takes a number from 1 to 256, not '-2'"},
         {{"list", "--jobs=4x", "a.miz"}, "option '--jobs' takes a number from 1 to 256, not '4x'"},
         {{"list", "a.miz", "--jobs"}, "option '--jobs' needs a value"},
+        {{"list", "--timeout", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout=0", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"remove", "--all", "--timeout", "-5", "a.miz"},
+         "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout", "1.5", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout", "604801", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout", "99999999999", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout"}, "option '--timeout' needs a value"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_NE(r.err.find("zorvelt-rml-cli: " + c.message + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("zorvelt-rml-cli: " + c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << c.message;
     }
 
@@ -238,8 +241,8 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     const CliResult removeHelp = runCli({"remove", "--help"});
     EXPECT_EQ(removeHelp.status, 0);
-    for (const char* option :
-         {"--all", "--module NAME", "--dry-run", "--quiet", "--json", "--7z EXE", "--level N", "--jobs N"})
+    for (const char* option : {"--all", "--module NAME", "--dry-run", "--quiet", "--json", "--7z EXE",
+                               "--timeout SECONDS", "--level N", "--jobs N"})
         EXPECT_NE(removeHelp.out.find(option), std::string::npos) << option;
     EXPECT_EQ(runCli({"--version"}).out, "zorvelt-rml-cli 2.1.0.61\n");
 }
@@ -280,6 +283,41 @@ TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)
             EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         }
     }
+    EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
+}
+
+// A 7-Zip that never ends, and a FIFO given as the archive: neither hangs
+// the tool; both count as failures, and the timed-out run still removes its
+// working folder.
+TEST_F(CliTest, HungSevenZipAndFifoFailInsteadOfHanging)
+{
+    const std::string good = build(dir.file("good.miz"));
+    const std::string before = test::readBytes(good);
+    const std::string hang = dir.file("hang-7z");
+    test::writeBytes(hang, "#!/bin/sh\nsleep 600\n");
+    fs::permissions(hang, fs::perms::owner_all);
+    // (A cancelled run leaves its working folder, as designed: the FIFO has a folder of its own.)
+    fs::create_directory(dir.path() / "p");
+    const std::string fifo = dir.file("p/pipe.miz");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    const struct {
+        Lines args;
+        std::string err;
+    } cases[] = {
+        {{"remove", "--all", "--timeout", "1", "--7z", hang, good},
+         good + ": 7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+        {{"list", "--timeout=1", "--7z", hang, good},
+         good + ": 7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+        {{"remove", "--all", "--7z", sevenZip, fifo}, fifo + ": processing cancelled: :( Unsolicited error"},
+        {{"list", "--7z", sevenZip, fifo}, fifo + ": Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(test::readBytes(good), before);
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
 
@@ -380,7 +418,9 @@ TEST_F(CliTest, JobsPrintWhatOneRunAtATimePrints)
         for (const std::string jobs : {"1", "3"}) {
             fresh();
             Lines args = options;
-            args.insert(args.end(), {"--7z", sevenZip, "--jobs", jobs});
+            // A relative 7-Zip path means the same to child runs in other folders.
+            const std::string relative7z = fs::relative(sevenZip, fs::current_path()).string();
+            args.insert(args.end(), {"--7z", relative7z, "--jobs", jobs});
             args.insert(args.end(), paths.begin(), paths.end());
             results[jobs] = runCli(args);
             for (const auto& e : fs::recursive_directory_iterator(run))

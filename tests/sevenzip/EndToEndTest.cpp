@@ -41,14 +41,11 @@ TEST_F(EndToEnd, ExtractNeutraliseUpdate)
          {"my_test_mission.miz", "-odd.miz", "@list mission.miz", "with \"quote\".miz"}) {
         SCOPED_TRACE(name);
         TempDir work;
-        fs::create_directories(work.path() / "src/l10n/DEFAULT");
-        test::writeBytes(work.path() / "src/mission", kMission);
-        test::writeBytes(work.path() / "src/options", "options = {}\n");
-        test::writeBytes(work.path() / "src/l10n/DEFAULT/dictionary", "dictionary = {}\n");
+        test::Members members = test::missionMembers(kMission);
+        members.push_back({"options", "options = {}\n"});
         fs::create_directory(work.path() / "missions");
         const auto archive = work.file("missions/" + name);
-        test::makeZip(work.file("packed.zip"), work.file("src"));
-        fs::rename(work.file("packed.zip"), archive);
+        fs::rename(test::buildArchive(work.file("packed.zip"), members), archive);
         test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
         const auto original = test::readBytes(archive);
 
@@ -73,6 +70,60 @@ TEST_F(EndToEnd, ExtractNeutraliseUpdate)
         fs::current_path(work.path() / "missions");
         platform::deleteTree(state.workDir);
         EXPECT_FALSE(fs::exists(state.workDir));
+    }
+}
+
+// Only the root `mission` is extracted: a `mission` in a folder, a member
+// named like the archive and every other member stay in the archive, and the
+// update changes the root member alone.
+TEST_F(EndToEnd, OnlyTheRootMissionComesOut)
+{
+    const std::string name = "op.miz";
+    const struct {
+        const char* what;
+        bool rootMission;
+    } cases[] = {{"root and folder mission", true}, {"folder mission only", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir work;
+        fs::create_directories(work.path() / "src/zz");
+        fs::create_directories(work.path() / "src/x");
+        if (c.rootMission)
+            test::writeBytes(work.path() / "src/mission", kMission);
+        test::writeBytes(work.path() / "src/zz/mission", "zz = {}\n");
+        test::writeBytes(work.path() / "src/x" / name, "an inner archive");
+        test::writeBytes(work.path() / "src/run.sh", "#!/bin/sh\n");
+        fs::create_directory(work.path() / "missions");
+        const auto archive = work.file("missions/" + name);
+        test::makeZip(archive, work.file("src"));
+
+        state = RunState{};
+        state.sevenZipExe = test::quotedExe(test::sevenZipProgram());
+        state.FLastPath = work.file("missions") + "/";
+        RecordingHost h;
+        const std::string result = ExtractMission(state, h, archive).missionFile();
+        std::vector<std::string> present;
+        for (const auto& e : fs::directory_iterator(fs::current_path()))
+            present.push_back(e.path().filename().string());
+        std::sort(present.begin(), present.end());
+        EXPECT_TRUE(h.log.empty());
+        if (!c.rootMission) {
+            EXPECT_EQ(result, "");
+            EXPECT_EQ(present, std::vector<std::string>{name});
+            continue;
+        }
+        ASSERT_EQ(result, "mission");
+        EXPECT_EQ(present, (std::vector<std::string>{"mission", name}));
+        EXPECT_EQ(test::readBytes("mission"), kMission);
+        EXPECT_EQ(test::readBytes(name), test::readBytes(archive));
+
+        test::writeBytes("mission", "changed\r\n");
+        ASSERT_TRUE(UpdateArchive(state, h, archive));
+        EXPECT_EQ(test::extractMember(archive, "mission"), "changed\r\n");
+        EXPECT_EQ(test::extractMember(archive, "zz/mission"), "zz = {}\n");
+        EXPECT_EQ(test::extractMember(archive, "x/" + name), "an inner archive");
+        EXPECT_EQ(test::extractMember(archive, "run.sh"), "#!/bin/sh\n");
+        fs::current_path(work.path());
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 // Small shell scripts that stand in for 7-Zip, and helpers around them.
-#include <ctime>
 #include <string>
 
 #include "core/RunState.h"
@@ -12,9 +11,6 @@ namespace zrml::test {
 std::string writeScript(const TempDir& dir, const std::string& name, const std::string& body);
 // The quoted executable text for a program, as the locator forms it.
 std::string quotedExe(const std::string& program);
-// A local time as a time_t.
-std::time_t localTime(int year, int month, int day, int hour, int minute, int second);
-void setModified(const std::string& path, std::time_t t);
 // Owner/group/other permission bits of a file.
 unsigned modeBits(const std::string& path);
 

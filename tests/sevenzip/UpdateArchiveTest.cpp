@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+
+#include "platform/FileSystem.h"
 
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
@@ -111,11 +116,15 @@ TEST_F(UpdateArchiveTest, FailedRunsLeaveArchiveAndNoBackup)
          {":( GetExitCodeProcess failure :("}},
         {"exit code 1", standIn("printf updated > \"$3\"; exit 1"), exitCodeBlock("1")},
         {"exit code 255", standIn("exit 255"), exitCodeBlock("255")},
+        {"hangs",
+         standIn("printf updated > \"$3\"; sleep 600"),
+         {"Ooops :( 7-Zip stopped at the time limit of 1 s :("}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingHost h;
         state.sevenZipExe = c.exe;
+        state.sevenZipTimeLimit = 1;
         EXPECT_FALSE(UpdateArchive(state, h, archive));
         EXPECT_EQ(h.log, c.log);
         expectUnchanged();
@@ -177,7 +186,7 @@ TEST_F(UpdateArchiveTest, ArchiveGoneBeforeItsTimeIsRead)
 
 TEST_F(UpdateArchiveTest, WritableBackupOfTheSameNameIsReplaced)
 {
-    test::writeBytes(backup(), "older backup");
+    test::writeBytes(backup(), "original"); // the archive's bytes: nothing is lost
     EXPECT_TRUE(UpdateArchive(state, host, archive));
     EXPECT_TRUE(host.log.empty());
     EXPECT_TRUE(host.errorBoxes.empty());
@@ -187,7 +196,7 @@ TEST_F(UpdateArchiveTest, WritableBackupOfTheSameNameIsReplaced)
 
 TEST_F(UpdateArchiveTest, ReadOnlyBackupStopsTheUpdate)
 {
-    test::writeBytes(backup(), "older backup");
+    test::writeBytes(backup(), "original");
     fs::permissions(backup(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_FALSE(UpdateArchive(state, host, archive));
     EXPECT_EQ(host.log, (Lines{"Error deleting existing backup file :(", " - ReadOnly file ? "}));
@@ -195,9 +204,83 @@ TEST_F(UpdateArchiveTest, ReadOnlyBackupStopsTheUpdate)
     EXPECT_EQ(host.errorBoxes[0],
               "Error deleting existing backup file :(\n'my_test_mission.20230130_001636'\n"
               " - ? ReadOnly attribute\nPermission denied");
-    EXPECT_EQ(test::readBytes(backup()), "older backup");
+    EXPECT_EQ(test::readBytes(backup()), "original");
     expectUnchanged();
     EXPECT_EQ(test::readBytes("my_test_mission.miz"), "updated"); // the updated copy stays
+}
+
+// Whatever stands at the dated name with other bytes than the archive's keeps
+// its place; the backup takes the first free variant and the log names it.
+TEST_F(UpdateArchiveTest, OtherFilesAtTheBackupNameAreKept)
+{
+    const struct {
+        const char* what;
+        Lines taken; // contents at the dated name, then at _1, _2, ...
+        bool readOnly;
+        std::string expected; // where the backup goes
+    } cases[] = {
+        {"an older backup of other bytes", {"older backup"}, false, "_1"},
+        {"the user's own read-only file", {"my notes"}, true, "_1"},
+        {"two names taken", {"older backup", "another"}, false, "_2"},
+        {"a variant holds the archive's bytes", {"older backup", "original"}, true, "_1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare("my_test_mission.miz");
+        for (std::size_t i = 0; i < c.taken.size(); ++i) {
+            const std::string name = backupName(backup(), int(i));
+            fs::remove(name);
+            test::writeBytes(name, c.taken[i]);
+            if (c.readOnly && c.taken[i] != "original")
+                fs::permissions(name, fs::perms::owner_read);
+        }
+        RecordingHost h;
+        EXPECT_TRUE(UpdateArchive(state, h, archive));
+        EXPECT_EQ(state.backupPath, backup() + c.expected);
+        EXPECT_EQ(h.log, (Lines{"Backup file  : '" + backup() + c.expected + "'"}));
+        EXPECT_EQ(test::readBytes(state.backupPath), "original");
+        EXPECT_EQ(test::readBytes(archive), "updated");
+        for (std::size_t i = 0; i < c.taken.size(); ++i) {
+            if (backupName(backup(), int(i)) != state.backupPath) {
+                EXPECT_EQ(test::readBytes(backupName(backup(), int(i))), c.taken[i]);
+            }
+        }
+        for (std::size_t i = 0; i < c.taken.size(); ++i) {
+            fs::permissions(backupName(backup(), int(i)), fs::perms::owner_all);
+            fs::remove(backupName(backup(), int(i)));
+        }
+    }
+}
+
+// Two runs within one two-second slot, and op.miz beside op.MIZ of the same
+// time: every original stays in a backup of its own.
+TEST_F(UpdateArchiveTest, RunsThatShareOneBackupNameLoseNothing)
+{
+    EXPECT_TRUE(UpdateArchive(state, host, archive));
+    test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 36));
+    state.sevenZipExe = standIn("printf 'mission text' > mission");
+    test::CwdGuard back;
+    ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
+    state.sevenZipExe = standIn("printf 'updated twice' > \"$3\"");
+    RecordingHost second;
+    EXPECT_TRUE(UpdateArchive(state, second, archive));
+    EXPECT_EQ(second.log, (Lines{"Backup file  : '" + backup() + "_1'"}));
+    EXPECT_EQ(test::readBytes(backup()), "original");
+    EXPECT_EQ(test::readBytes(backup() + "_1"), "updated");
+    EXPECT_EQ(test::readBytes(archive), "updated twice");
+
+    // The same archive name in other letter case, in the same folder.
+    const std::string upper = dir.file("m/my_test_mission.MIZ");
+    test::writeBytes(upper, "upper original");
+    test::setModified(upper, test::localTime(2023, 1, 30, 0, 16, 37));
+    state.sevenZipExe = standIn("printf 'mission text' > mission");
+    ASSERT_EQ(ExtractMission(state, host, upper).missionFile(), "mission");
+    state.sevenZipExe = standIn("printf updated > \"$3\"");
+    EXPECT_TRUE(UpdateArchive(state, host, upper));
+    EXPECT_EQ(state.backupPath, backup() + "_2");
+    EXPECT_EQ(test::readBytes(backup() + "_2"), "upper original");
+    EXPECT_EQ(test::readBytes(backup()), "original");
+    EXPECT_EQ(test::readBytes(backup() + "_1"), "updated");
 }
 
 TEST_F(UpdateArchiveTest, ReadOnlyArchiveIsBackedUpButNotReplaced)
@@ -229,6 +312,43 @@ TEST_F(UpdateArchiveTest, ArchiveReachedThroughALinkIsReplacedInItsPlace)
     EXPECT_TRUE(fs::is_symlink(archive));
     EXPECT_EQ(test::readBytes(real), "updated");
     EXPECT_EQ(test::readBytes(backup()), "original");
+}
+
+// In a folder that everyone may write, another user could rename a file over
+// the archive; the replacement asks for the user's own right to write it.
+TEST(ReplaceFile, NeedsTheRunningUsersWriteAccess)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another owner";
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const std::string archive = dir.file("root.miz"), updated = dir.file("updated.miz");
+    test::writeBytes(archive, "root's archive");
+    fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+    test::writeBytes(updated, "someone else's");
+    fs::permissions(updated, fs::perms::all);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        try {
+            platform::replaceFile(updated, archive);
+            _exit(1);
+        } catch (const platform::FileError&) {
+            _exit(0);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 3: could not become nobody";
+    EXPECT_EQ(test::readBytes(archive), "root's archive");
+    struct stat st {};
+    ASSERT_EQ(stat(archive.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 #include "tests/support/TestSupport.h"
 #include "tests/verinfo/VersionFiles.h"
@@ -276,6 +278,20 @@ TEST(AppVerInfo, EveryTruncatedOrOverwrittenBlockIsReadSafely)
     }
 }
 
+// Where the reader finds a block, the file holds all of it.
+void expectBlockInsideFile(const std::string& file, const std::string& context)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto where = verinfo::locateVersionBlock(fd);
+    const auto size = std::uint64_t(lseek(fd, 0, SEEK_END));
+    close(fd);
+    if (where.error == 0) {
+        EXPECT_LE(where.offset + where.size, size) << context;
+        EXPECT_LE(where.size, verinfo::kMaxBlockSize) << context;
+    }
+}
+
 // The file around the block is damaged: the reader raises or gives the answers
 // of the whole file, and never reads past what the file holds.
 void checkDamagedContainers(const std::string& original)
@@ -289,6 +305,7 @@ void checkDamagedContainers(const std::string& original)
     const std::string file = dir.file("damaged");
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         writeBytes(file, bytes.substr(0, n));
+        expectBlockInsideFile(file, "cut at " + std::to_string(n));
         try {
             TAppVerInfo info(u16(file));
             EXPECT_EQ(info.GetTranslation(), t) << "cut at " << n;
@@ -301,6 +318,7 @@ void checkDamagedContainers(const std::string& original)
         std::string damaged = bytes;
         damaged[i] = char(damaged[i] ^ 0xFF);
         writeBytes(file, damaged);
+        expectBlockInsideFile(file, "byte " + std::to_string(i) + " inverted");
         try {
             TAppVerInfo info(u16(file));
             info.GetFileVersion(info.GetTranslation());
@@ -315,6 +333,76 @@ TEST(AppVerInfo, DamagedPeFilesAreReadSafely)
     if (!own)
         GTEST_SKIP() << "x86_64-w64-mingw32-windres was not found at build time";
     checkDamagedContainers(*own);
+}
+
+std::uint32_t get32(const std::string& b, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | (unsigned char)b.at(at + std::size_t(i));
+    return v;
+}
+
+void put32(std::string& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.at(at + std::size_t(i)) = char((v >> (8 * i)) & 0xFF);
+}
+
+// A PE file whose section table and resource data entry claim more than the
+// file holds: the reader refuses them before it allocates or reads anything.
+TEST(AppVerInfo, PeSizesAreBoundByTheFile)
+{
+    const auto own = peFile("own.dll");
+    if (!own)
+        GTEST_SKIP() << "x86_64-w64-mingw32-windres was not found at build time";
+    const std::string bytes = readBytes(*own);
+    const auto good = versionBlockOf(*own);
+    ASSERT_TRUE(good);
+
+    // The .rsrc section's header, and the data entry (RVA, size) of the block.
+    const std::size_t coff = get32(bytes, 0x3C) + 4;
+    const std::size_t table =
+        coff + 20 + ((unsigned char)bytes[coff + 16] | (unsigned char)bytes[coff + 17] << 8);
+    std::size_t rsrc = 0;
+    for (std::size_t at = table; at + 40 <= bytes.size(); at += 40)
+        if (bytes.compare(at, 5, ".rsrc") == 0) {
+            rsrc = at;
+            break;
+        }
+    ASSERT_NE(rsrc, 0u);
+    const std::uint32_t va = get32(bytes, rsrc + 12), rawPointer = get32(bytes, rsrc + 20);
+    const std::size_t blockAt = bytes.find(*good);
+    std::string entry(8, '\0');
+    put32(entry, 0, std::uint32_t(va + (blockAt - rawPointer)));
+    put32(entry, 4, std::uint32_t(good->size()));
+    const std::size_t entryAt = bytes.find(entry);
+    ASSERT_NE(entryAt, std::string::npos);
+
+    const struct {
+        const char* what;
+        std::uint32_t rawSize, blockSize;
+        std::size_t keep; // bytes of the file kept
+    } cases[] = {
+        {"file cut inside the block", get32(bytes, rsrc + 16), std::uint32_t(good->size()), blockAt + 8},
+        {"section claims 4 GiB, file cut", 0xFFFFFFFFu, std::uint32_t(good->size()), blockAt + 8},
+        {"section and block claim 4 GiB", 0xFFFFFFFFu, 0xFFFFFF00u, bytes.size()},
+        {"block one byte over the cap", 0xFFFFFFFFu, verinfo::kMaxBlockSize + 1, bytes.size()},
+    };
+    TempDir dir;
+    const std::string file = dir.file("patched.dll");
+    for (const auto& c : cases) {
+        std::string patched = bytes;
+        put32(patched, rsrc + 16, c.rawSize);
+        put32(patched, entryAt + 4, c.blockSize);
+        writeBytes(file, patched.substr(0, c.keep));
+        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const auto where = verinfo::locateVersionBlock(fd);
+        close(fd);
+        EXPECT_EQ(where.error, verinfo::kErrorInvalidData) << c.what;
+        EXPECT_THROW(TAppVerInfo(u16(file)), EVersionInfoError) << c.what;
+    }
 }
 
 TEST(AppVerInfo, DamagedElfFilesAreReadSafely)

@@ -51,10 +51,6 @@ std::shared_ptr<bool> answerDialogWith(ui::TfrmReqMods& dialog, std::function<vo
 // Clicks the check box of one row of the dialog's list.
 void clickCheckBox(ui::TfrmReqMods& dialog, int row);
 
-// Builds <dir>/<name> from the given members (name -> bytes).
-std::string buildArchive(const std::string& dir, const std::string& name,
-                         const std::vector<std::pair<std::string, std::string>>& members);
-
 std::string userAtComputer();
 
 } // namespace zrml::test

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "mission/RmlScan.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/app/ShellTestSupport.h"
 #include "text/Paths.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/reqmods/uReqModList.h"
@@ -45,10 +45,8 @@ protected:
 
     std::string archive(const std::string& name, const std::string* mission = &test::kEditorMission)
     {
-        std::vector<std::pair<std::string, std::string>> members = {{"l10n/DEFAULT/dictionary", kDictionary}};
-        if (mission)
-            members.push_back({"mission", *mission});
-        return buildArchive(folder, name, members);
+        return buildArchive((fs::path(folder) / name).string(),
+                            missionMembers(mission ? std::optional(*mission) : std::nullopt));
     }
 
     // The header block and lines 7 to 10 as the run writes them for an archive in `folder`.

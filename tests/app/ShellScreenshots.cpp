@@ -12,7 +12,7 @@
 
 #include "app/Startup.h"
 #include "platform/RegFile.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/app/ShellTestSupport.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/reqmods/uReqModList.h"

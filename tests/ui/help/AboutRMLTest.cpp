@@ -35,21 +35,6 @@ std::string userAtComputer()
     return platform::userAtComputer();
 }
 
-// Sets a file's last-write time to a local date and time.
-void setLocalMtime(const std::string& file, int y, int mo, int d, int h, int mi, int s)
-{
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    const timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
-
 class AboutWindow : public testing::Test {
 protected:
     void SetUp() override { MessageBoxes::clearRecorded(); }
@@ -158,12 +143,12 @@ TEST_F(AboutWindow, DateTextHasTwoSecondResolutionAndIsWorkedOutAfresh)
     TempDir dir;
     const std::string file = dir.file("dated.dll");
     std::filesystem::copy_file(*pe, file);
-    setLocalMtime(file, 2024, 3, 5, 14, 7, 9);
+    test::setModified(file, test::localTime(2024, 3, 5, 14, 7, 9));
     TfrmAbout about(QString::fromStdString(file));
     EXPECT_EQ(about.lblDate->text(), dateTimeText({2024, 3, 5, 14, 7, 8}));
     EXPECT_NE(about.lblDate->text(), dateTimeText({2024, 3, 5, 14, 7, 9}));
 
-    setLocalMtime(file, 2024, 3, 6, 0, 0, 0);
+    test::setModified(file, test::localTime(2024, 3, 6, 0, 0, 0));
     const QString midnight = QLocale::system().toString(QDate(2024, 3, 6), QLocale::ShortFormat);
     EXPECT_EQ(about.ExeDateText(), midnight);
     EXPECT_NE(about.versionInfoMessage().find("\rDate/Time:\t" + midnight.toStdString() + "\r"),

@@ -22,7 +22,7 @@
 
 #include "platform/RegFile.h"
 #include "settings/IniFile.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/app/ShellTestSupport.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WindowGeometry.h"
 #include "ui/help/uAboutRML.h"

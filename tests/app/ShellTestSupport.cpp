@@ -1,4 +1,4 @@
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/app/ShellTestSupport.h"
 
 #include "tests/support/QtTestSupport.h"
 
@@ -113,21 +113,6 @@ std::shared_ptr<bool> answerDialogWith(ui::TfrmReqMods& dialog, std::function<vo
 void clickCheckBox(ui::TfrmReqMods& dialog, int row)
 {
     clickCheckBox(dialog.chkReqMods, row);
-}
-
-std::string buildArchive(const std::string& dir, const std::string& name,
-                         const std::vector<std::pair<std::string, std::string>>& members)
-{
-    const fs::path src = fs::path(dir) / ".src";
-    fs::remove_all(src);
-    for (const auto& [member, bytes] : members) {
-        fs::create_directories((src / member).parent_path());
-        writeBytes(src / member, bytes);
-    }
-    const std::string archive = (fs::path(dir) / name).string();
-    makeZip(archive, src.string());
-    fs::remove_all(src);
-    return archive;
 }
 
 std::string userAtComputer()
