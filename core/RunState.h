@@ -2,9 +2,11 @@
 // The state that a processing run shares between its steps: the main
 // window's two fields and the globals of its unit, gathered in one object so
 // that every window, tool and test owns its own.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "text/MissionText.h"
 
 namespace zrml {
@@ -39,6 +41,11 @@ struct RunState {
     // whose files must never be taken for 7-Zip.
     std::string sevenZipPath;
     std::string sevenZipPathOf;
+
+    // What the extraction saw: the archive's identity before the copy-in, and
+    // the sorted member names of the copy, which the updated copy must keep.
+    std::optional<platform::FileIdentity> archiveIdentity;
+    std::vector<std::string> archiveMembers;
 
     // Seconds a 7-Zip run may take before it is killed and counts as failed.
     int sevenZipTimeLimit = kSevenZipTimeLimit;

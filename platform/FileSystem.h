@@ -2,6 +2,7 @@
 // The file and folder operations of the working folder, the backup and the
 // archive update. "Read-only" means the Windows attribute; on POSIX it is the
 // owner's write permission, tested explicitly so that root sees it too.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,23 +31,30 @@ void deleteTree(const std::string& path);
 // file system refuses (rights, read-only medium) throws nothing.
 void createDirectories(const std::string& path);
 
+struct FileIdentity;
+
 // Creates the folder's missing parents, then the folder itself, open to the
-// running user alone. Throws FileError when anything already stands at path
+// running user alone where the file system keeps rights, and gives the new
+// folder's identity. Throws FileError when anything already stands at path
 // (a file, a folder or a link that appeared after it was deleted) or for a
 // path that cannot name a folder; a creation the file system refuses throws
-// nothing.
-void createNewDirectory(const std::string& path);
+// nothing and gives no identity.
+std::optional<FileIdentity> createNewDirectory(const std::string& path);
 
 // Makes the folder the current directory through a handle opened without
-// following a link, after checking that it is a folder that only the running
-// user may write into (as createNewDirectory made it). Later renames or links
-// at its name do not move the process. Throws FileError otherwise.
-void enterOwnDirectory(const std::string& path);
+// following a link, after checking that it is the very folder made (same
+// device and file number) and, on POSIX, the running user's. Later renames or
+// links at its name do not move the process. Throws FileError otherwise.
+void enterOwnDirectory(const std::string& path, const FileIdentity& made);
 
 // A regular file, not a link nor anything else.
 bool plainFileExists(const std::string& path);
 
 void setCurrentDirectory(const std::string& path); // throws FileError
+
+// Whether the current user may make new files in the folder (rights and a
+// read-only medium included). Leaves nothing behind.
+bool folderWritable(const std::string& path);
 
 // Makes a new folder named prefix plus a fresh ending under the system's
 // temporary folder, open to the user alone (mode 0700 on POSIX; on Windows the
@@ -72,6 +80,17 @@ void replaceFile(const std::string& source, const std::string& dest);
 
 // Gives the owner write permission (clears the read-only attribute).
 void clearReadOnly(const std::string& path); // throws FileError
+
+// What tells one state of a file from another: the file itself (device and
+// file number), its size and its last-write time to the system's resolution.
+struct FileIdentity {
+    std::uint64_t device = 0, file = 0, size = 0;
+    std::int64_t writeTime = 0;
+    bool operator==(const FileIdentity&) const = default;
+    bool sameFile(const FileIdentity& other) const { return device == other.device && file == other.file; }
+};
+// The identity of the file at path (links followed); empty when it has none.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // Deletes a file; a read-only one is refused with FileError.
 void deleteFile(const std::string& path);

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
-# Usage: scripts/deps.sh [test]   ("test" adds what the test suite needs)
+# Usage: scripts/deps.sh [test|package]   ("package" adds what the Debian
+# package's build and checks need; "test" adds that and what the test suite needs)
 set -euo pipefail
 
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev 7zip fonts-dejavu-core
   fonts-crosextra-carlito)
+if [ "${1:-}" = "test" ] || [ "${1:-}" = "package" ]; then
+  packages+=(dpkg-dev librsvg2-bin lintian desktop-file-utils appstream xvfb xauth openbox xdotool)
+fi
 if [ "${1:-}" = "test" ]; then
-  packages+=(libgtest-dev clang-format clang libclang-rt-14-dev xvfb xauth binutils-mingw-w64-x86-64
-    g++-mingw-w64-x86-64-posix)
+  packages+=(libgtest-dev clang-format clang libclang-rt-14-dev xvfb xauth openbox xdotool x11-utils
+    binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix)
 fi
 
 missing=()

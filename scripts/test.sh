@@ -3,7 +3,9 @@
 # runs the whole test suite twice: a normal build, and a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer; builds the fuzz targets with
 # Clang and runs each briefly. Then cross-builds the
-# UI-free part for Windows, so that its Win32 layer keeps compiling.
+# UI-free part for Windows, so that its Win32 layer keeps compiling, and gives
+# the Debian package its trial (packaging/linux/trial.sh: build, validate,
+# install, use, purge; 7-Zip stays findable throughout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -31,4 +33,6 @@ cmake --build build/fuzz -j "$jobs" >/dev/null
 echo "== cross build of the UI-free part for Windows (mingw-w64)"
 cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZRML_WERROR=ON >/dev/null
 cmake --build build/win64 -j "$jobs" --target zrml_run zrml_settings zrml_verinfo zrml_cli >/dev/null
+echo "== Debian package: build, validation, install, use, purge"
+bash packaging/linux/trial.sh build/debug/cli/zorvelt-rml-cli
 echo "== all tests passed"

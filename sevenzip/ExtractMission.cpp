@@ -1,6 +1,7 @@
 #include "sevenzip/ExtractMission.h"
 
 #include "platform/FileSystem.h"
+#include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
@@ -42,17 +43,28 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         return {MissionExtraction::Invalid, "not a .miz archive"};
 
     state.workDir = folder + kWorkDirName + kPathSep;
+    // Which refusals log: a path that cannot name the folder (a file further
+    // up, too long a name, a missing drive) and a folder that appeared at the
+    // name after the delete give "Error: Working directory creation failure".
+    // A creation that the file system refuses (rights, a read-only medium, a
+    // file or other non-folder already named tmp-rml-7z) cancels the run
+    // without a line of its own. Either way nothing at the name is touched.
+    const ExtractionResult refused{MissionExtraction::Invalid,
+                                   "processing cancelled: the working folder cannot be made"};
+    std::optional<platform::FileIdentity> made;
     try {
         if (platform::directoryExists(state.workDir))
             platform::deleteTree(state.workDir);
         // Whatever stands at the name now appeared after the delete: it is
         // not ours, and the run never works in it.
-        platform::createNewDirectory(state.workDir);
+        made = platform::createNewDirectory(state.workDir);
     } catch (...) {
+        if (platform::fileExists(state.workDir.substr(0, state.workDir.size() - 1)))
+            return refused;
         return cancel(host, "Error: Working directory creation failure");
     }
-    if (!platform::directoryExists(state.workDir))
-        return {MissionExtraction::Invalid, "processing cancelled: the working folder cannot be made"};
+    if (!made || !platform::directoryExists(state.workDir))
+        return refused;
 
     try {
         // 7-Zip is looked for while the current directory is still the
@@ -60,7 +72,10 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         Resolve7Zip(state);
         // Entered by handle first, so that the copy and every later step
         // work in this folder even if its name is taken over meanwhile.
-        platform::enterOwnDirectory(state.workDir);
+        platform::enterOwnDirectory(state.workDir, *made);
+        // Taken before the copy, so that an edit during the copy shows too.
+        state.archiveIdentity = platform::fileIdentity(archivePath);
+        state.archiveMembers.clear();
         platform::copyFileNew(archivePath, name, platform::CopyKind::Scratch);
         // 7-Zip refuses to update a read-only copy; whether the archive itself
         // is read-only is judged when it is replaced.
@@ -86,6 +101,15 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             // whatever it points to.
             if (!platform::plainFileExists("mission"))
                 return {MissionExtraction::Failed, "no mission member in the archive"};
+            // Exit code 0 after an extraction cut short must not pass: the
+            // file must be the member the archive lists.
+            if (const auto members = listArchive(state, name);
+                members && listedMissionMatches(*members, fileSum("mission"))) {
+                state.archiveMembers = memberNames(*members);
+            } else {
+                host.addLogLine(kMissionMismatchLine);
+                return {MissionExtraction::Failed, std::string("7-Zip failure: ") + kMissionMismatchLine};
+            }
             state.FMissionExtracted = true;
             return {MissionExtraction::Extracted, {}};
         }

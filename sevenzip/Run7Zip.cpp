@@ -30,7 +30,26 @@ RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args)
     // The command line names the resolved program too, so that Windows does
     // not search for it again.
     return platform::runChild(platform::ChildCommand{
-        state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text, state.sevenZipTimeLimit});
+        state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text, state.sevenZipTimeLimit, {}});
+}
+
+RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile)
+{
+    if (state.sevenZipPath.empty())
+        return RunOutcome{};
+    return platform::runChild(platform::ChildCommand{state.sevenZipPath, args.parts,
+                                                     quoted(state.sevenZipPath) + args.text,
+                                                     state.sevenZipTimeLimit, outputFile});
+}
+
+SevenZipArgs listArgs(const std::string& archiveName)
+{
+    return {" l -slt -- " + quoted(archiveName), {"l", "-slt", "--", archiveName}};
+}
+
+SevenZipArgs testMissionArgs(const std::string& archiveName)
+{
+    return {" t -- " + quoted(archiveName) + " mission", {"t", "--", archiveName, "mission"}};
 }
 
 std::string timeLimitLine(int seconds)

@@ -32,6 +32,11 @@ void Resolve7Zip(RunState& state);
 // run longer than state.sevenZipTimeLimit seconds is killed (TimedOut).
 RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args);
 
+// A run that checks an archive: the same program and time limit as Run7Zip,
+// standard output into outputFile (when given); state.sevenZipArgs keeps the
+// text of the job's own runs.
+RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile);
+
 // The program that a quoted executable text names: the text inside one pair
 // of enclosing double quotes, or the text itself when it has none.
 std::string sevenZipProgram(const std::string& exeText);
@@ -41,6 +46,8 @@ std::string sevenZipProgram(const std::string& exeText);
 SevenZipArgs extractionArgs(const std::string& archiveName); // ` e -y -- "<name>" mission`
 // ` a -- "<name>" mission`; extra switches (UpdateLevel.h) stand before the "--".
 SevenZipArgs updateArgs(const std::string& archiveName, const std::vector<std::string>& switches = {});
+SevenZipArgs listArgs(const std::string& archiveName);        // ` l -slt -- "<name>"`
+SevenZipArgs testMissionArgs(const std::string& archiveName); // ` t -- "<name>" mission`
 
 // An exit code as the log shows it: a signed 32-bit decimal (4294967295 is -1).
 std::string exitCodeText(std::uint32_t code);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Paths.h"
 
@@ -40,6 +41,35 @@ bool sameBytes(const std::string& a, const std::string& b)
     }
 }
 
+void setReason(std::string* reason, const std::string& text)
+{
+    if (reason)
+        *reason = text;
+}
+
+// A changed archive, not a missing one: that is the update-failure block's case.
+bool archiveChanged(const RunState& state, const std::string& archivePath)
+{
+    const auto now = platform::fileIdentity(archivePath);
+    return now && state.archiveIdentity && *now != *state.archiveIdentity;
+}
+
+// Why the updated copy must not replace the archive; empty when it may.
+std::string updatedCopyFault(const RunState& state, const std::optional<FileSum>& saved)
+{
+    const auto members = listArchive(state, state.mizName);
+    if (!members)
+        return "it cannot be opened";
+    if (memberNames(*members) != state.archiveMembers)
+        return "its members differ from the original's";
+    if (!saved || !listedMissionMatches(*members, *saved))
+        return "its mission is not the saved text";
+    const RunOutcome test = Run7ZipCheck(state, testMissionArgs(state.mizName), "");
+    if (test.kind != RunOutcome::Kind::Exited || test.exitCode != 0)
+        return "its mission does not pass 7-Zip's test";
+    return {};
+}
+
 } // namespace
 
 std::string backupName(const std::string& datedName, int variant)
@@ -58,11 +88,13 @@ std::string backupStamp(const std::string& archivePath)
     return text;
 }
 
-bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePath)
+bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePath, std::string* reason)
 {
     if (!state.FMissionExtracted)
         return false;
 
+    // What the run saved, before 7-Zip can touch it.
+    const auto saved = fileSum("mission");
     const RunOutcome run = Run7Zip(state, updateArgs(state.mizName, state.updateSwitches));
     switch (run.kind) {
     case RunOutcome::Kind::NotStarted:
@@ -73,6 +105,7 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         return false;
     case RunOutcome::Kind::TimedOut:
         host.addLogLine(timeLimitLine(state.sevenZipTimeLimit));
+        setReason(reason, "7-Zip failure: " + timeLimitLine(state.sevenZipTimeLimit));
         return false;
     case RunOutcome::Kind::Exited:
         if (run.exitCode != 0) {
@@ -80,6 +113,19 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
             return false;
         }
         break;
+    }
+
+    // The archive must still be the file the run copied (else someone's
+    // newer work would be lost), and the updated copy must be sound.
+    if (archiveChanged(state, archivePath)) {
+        host.addLogLine(kArchiveChangedLine);
+        setReason(reason, "the archive was changed during the run");
+        return false;
+    }
+    if (const std::string fault = updatedCopyFault(state, saved); !fault.empty()) {
+        host.addLogLine(":( Check of the updated archive failed: " + fault + " :(");
+        setReason(reason, "the updated archive failed its check: " + fault);
+        return false;
     }
 
     try {
@@ -115,6 +161,11 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         platform::copyFileNew(archivePath, state.backupPath);
         if (variant != 0)
             host.addLogLine("Backup file  : '" + state.backupPath + "'");
+        if (archiveChanged(state, archivePath)) {
+            host.addLogLine(kArchiveChangedLine);
+            setReason(reason, "the archive was changed during the run");
+            return false;
+        }
         platform::replaceFile(state.mizName, state.FLastPath + state.mizName);
         return true;
     } catch (...) {

@@ -22,7 +22,18 @@ namespace zrml {
 // Gives true when the archive was backed up and replaced; false without a
 // line when state.FMissionExtracted is not set, and false after a logged
 // failure otherwise. The archive is never changed unless the backup exists.
-bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePath);
+//
+// Before the backup, the archive must still be the file the extraction copied
+// (state.archiveIdentity: else kArchiveChangedLine, and whoever changed it
+// keeps their work), and the updated copy must open through 7-Zip with the
+// original's member names (state.archiveMembers), its `mission` the saved
+// file and sound (else ":( Check of the updated archive failed: <why> :(").
+// reason, when given, gets why the update failed in a report's words.
+bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePath,
+                   std::string* reason = nullptr);
+
+inline constexpr const char* kArchiveChangedLine =
+    ":( The .miz archive was changed during processing: it stays as it is :(";
 
 // The dated backup name itself for variant 0, else the name with "_<variant>".
 std::string backupName(const std::string& datedName, int variant);

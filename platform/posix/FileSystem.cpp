@@ -172,14 +172,18 @@ void createDirectories(const std::string& path)
     }
 }
 
-void createNewDirectory(const std::string& path)
+std::optional<FileIdentity> createNewDirectory(const std::string& path)
 {
     const std::string p = withoutTrailingSlash(path);
     const auto slash = p.find_last_of('/');
     if (slash != std::string::npos && slash > 0)
         createDirectories(p.substr(0, slash));
-    if (mkdir(p.c_str(), S_IRWXU) == 0)
-        return;
+    if (mkdir(p.c_str(), S_IRWXU) == 0) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            fail(EEXIST);
+        return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), 0, 0};
+    }
     switch (errno) {
     case EEXIST:
     case ENOTDIR:
@@ -188,11 +192,11 @@ void createNewDirectory(const std::string& path)
     case EINVAL:
         fail(errno);
     default:
-        return;
+        return std::nullopt;
     }
 }
 
-void enterOwnDirectory(const std::string& path)
+void enterOwnDirectory(const std::string& path, const FileIdentity& made)
 {
     Fd dir;
     dir.fd = open(withoutTrailingSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -201,10 +205,22 @@ void enterOwnDirectory(const std::string& path)
     struct stat st {};
     if (fstat(dir.fd, &st) != 0)
         fail(errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    // Its rights are not asked: a file system without them (FAT, NTFS mounts)
+    // shows every folder as open to all.
+    const FileIdentity seen{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), 0, 0};
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || !seen.sameFile(made))
         fail(EPERM);
     if (fchdir(dir.fd) != 0)
         fail(errno);
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_size),
+                        std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 bool plainFileExists(const std::string& path)
@@ -217,6 +233,13 @@ void setCurrentDirectory(const std::string& path)
 {
     if (chdir(path.c_str()) != 0)
         fail(errno);
+}
+
+bool folderWritable(const std::string& path)
+{
+    // Adding an entry takes write and search rights on the folder; a
+    // read-only mount answers EROFS even for root.
+    return !path.empty() && directoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string makePrivateTempFolder(const std::string& prefix)

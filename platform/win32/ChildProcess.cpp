@@ -27,7 +27,14 @@ bool isFile(const std::string& path)
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+ChildOutput g_childOutput = ChildOutput::Inherited;
+
 } // namespace
+
+void setChildOutput(ChildOutput output)
+{
+    g_childOutput = output;
+}
 
 std::string findProgram(const std::string& program)
 {
@@ -100,8 +107,28 @@ ChildResult runChild(const ChildCommand& command)
     // the archive's members: leave it out of the search.
     SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", "1");
 
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    // Standard output into a file: the one handle the child inherits.
+    HANDLE output = INVALID_HANDLE_VALUE;
+    if (!command.outputFile.empty()) {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        output = CreateFileA(command.outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (output == INVALID_HANDLE_VALUE)
+            return result;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = output;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
+    // A console child of a program without a console would get a console
+    // window of its own; a discarded output needs none.
+    const DWORD flags = g_childOutput == ChildOutput::Discarded ? CREATE_NO_WINDOW : 0;
+    const BOOL started =
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, output != INVALID_HANDLE_VALUE, flags, nullptr,
+                       nullptr, &startup, &process);
+    if (output != INVALID_HANDLE_VALUE)
+        CloseHandle(output);
+    if (!started)
         return result;
 
     const DWORD limit = command.timeLimitSeconds > 0 ? DWORD(command.timeLimitSeconds) * 1000 : INFINITE;

@@ -117,20 +117,25 @@ void createDirectories(const std::string& path)
     }
 }
 
-void createNewDirectory(const std::string& path)
+std::optional<FileIdentity> createNewDirectory(const std::string& path)
 {
     const std::string p = withoutTrailingSep(path);
     const auto sep = p.find_last_of("\\/");
     if (sep != std::string::npos && sep > 0 && p[sep - 1] != ':')
         createDirectories(p.substr(0, sep));
-    if (CreateDirectoryA(p.c_str(), nullptr))
-        return;
+    if (CreateDirectoryA(p.c_str(), nullptr)) {
+        const auto made = fileIdentity(p);
+        if (!made)
+            fail(ERROR_ALREADY_EXISTS);
+        return made;
+    }
     const DWORD err = GetLastError();
     if (err == ERROR_ALREADY_EXISTS || namesNoFolder(err))
         fail(err);
+    return std::nullopt;
 }
 
-void enterOwnDirectory(const std::string& path)
+void enterOwnDirectory(const std::string& path, const FileIdentity& made)
 {
     // The current directory is held open by the system, so the folder that
     // was checked is the one the process stays in.
@@ -142,8 +147,29 @@ void enterOwnDirectory(const std::string& path)
     if (!SetCurrentDirectoryA(path.c_str()))
         fail();
     const DWORD after = GetFileAttributesA(".");
-    if (after == INVALID_FILE_ATTRIBUTES || (after & FILE_ATTRIBUTE_REPARSE_POINT))
+    const auto seen = fileIdentity(".");
+    if (after == INVALID_FILE_ATTRIBUTES || (after & FILE_ATTRIBUTE_REPARSE_POINT) || !seen ||
+        !seen->sameFile(made))
         fail(ERROR_ACCESS_DENIED);
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    const HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr); // folders too
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok)
+        return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                        (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                        std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                     info.ftLastWriteTime.dwLowDateTime)};
 }
 
 bool plainFileExists(const std::string& path)
@@ -156,6 +182,21 @@ void setCurrentDirectory(const std::string& path)
 {
     if (!SetCurrentDirectoryA(path.c_str()))
         fail();
+}
+
+bool folderWritable(const std::string& path)
+{
+    // Access lists decide, so the one true answer is a file made and dropped.
+    if (!directoryExists(path))
+        return false;
+    const std::string probe =
+        withoutTrailingSep(path) + "\\zrml-write-probe-" + std::to_string(GetCurrentProcessId());
+    const HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
 }
 
 std::string makePrivateTempFolder(const std::string& prefix)

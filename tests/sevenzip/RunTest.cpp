@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/ChildProcess.h"
 #include "platform/win32/CommandLine.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/Run7Zip.h"
@@ -196,6 +197,31 @@ TEST(Run7Zip, ChildInheritsNoOpenFiles)
     EXPECT_EQ(outcome.exitCode, 0u);
 }
 
+TEST(Run7Zip, ChildOutputGoesToTheCallersStreamsOrToTheNullDevice)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    fs::current_path(dir.path());
+    RunState state;
+    state.sevenZipExe = test::quotedExe(test::writeScript(
+        dir, "where",
+        "o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); echo \"$o\" > out; echo \"$e\" > err\n"
+        "echo chatter; exit 0"));
+    const auto streamOf = [](int fd) {
+        std::error_code ec;
+        return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string() + "\n";
+    };
+    for (const auto output : {platform::ChildOutput::Discarded, platform::ChildOutput::Inherited}) {
+        const bool discarded = output == platform::ChildOutput::Discarded;
+        SCOPED_TRACE(discarded ? "discarded" : "inherited");
+        platform::setChildOutput(output);
+        const auto outcome = Run7Zip(state, SevenZipArgs{" e", {"e"}});
+        ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
+        EXPECT_EQ(test::readBytes(dir.file("out")), discarded ? "/dev/null\n" : streamOf(1));
+        EXPECT_EQ(test::readBytes(dir.file("err")), discarded ? "/dev/null\n" : streamOf(2));
+    }
+}
+
 // Sets PATH for the life of the object.
 class PathGuard {
 public:
@@ -257,9 +283,10 @@ TEST(Run7Zip, AMemberNamedLike7ZipNeverRuns)
     fs::create_directories(dir.path() / "bin");
     fs::create_directories(dir.path() / "m");
     test::writeScript(dir, "bin/zrml-7z",
-                      "if [ \"$1\" = e ]; then printf text > mission; "
-                      "printf '#!/bin/sh\\ntouch ../../pwned\\n' > zrml-7z; chmod +x zrml-7z; "
-                      "else printf updated > \"$3\"; fi");
+                      std::string(test::kAnswersChecks) +
+                          "if [ \"$1\" = e ]; then printf text > mission; "
+                          "printf '#!/bin/sh\\ntouch ../../pwned\\n' > zrml-7z; chmod +x zrml-7z; "
+                          "else printf updated > \"$3\"; fi");
     const std::string archive = dir.file("m/a.miz");
     test::writeBytes(archive, "original");
     const PathGuard path(".:" + dir.file("bin") + ":/usr/bin:/bin");

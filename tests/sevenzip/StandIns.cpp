@@ -4,6 +4,12 @@
 
 namespace zrml::test {
 
+const char* const kAnswersChecks = "case \"$1\" in\n"
+                                   "l) printf -- '----------\\nPath = mission\\nFolder = -\\nSize = "
+                                   "%s\\n\\n' \"$(wc -c < mission)\"; exit 0;;\n"
+                                   "t) exit 0;;\n"
+                                   "esac\n";
+
 std::string writeScript(const TempDir& dir, const std::string& name, const std::string& body)
 {
     const auto path = dir.file(name);

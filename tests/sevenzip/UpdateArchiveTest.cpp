@@ -58,7 +58,8 @@ protected:
 
     std::string standIn(const std::string& body)
     {
-        return test::quotedExe(test::writeScript(dir, "7z-" + std::to_string(++scripts), body));
+        return test::quotedExe(test::writeScript(dir, "7z-" + std::to_string(++scripts),
+                                                 std::string(test::kAnswersChecks) + body));
     }
 
     std::string backup() const { return dir.file("m/my_test_mission.20230130_001636"); }
@@ -165,7 +166,11 @@ TEST_F(UpdateArchiveTest, ArchiveWithoutStampIsLeftAlone)
 {
     for (const auto t : {test::localTime(1975, 6, 1, 12, 0, 0), test::localTime(2110, 6, 1, 12, 0, 0)}) {
         RecordingHost h;
+        // Set before the extraction: a change after it would be someone's edit.
         test::setModified(archive, t);
+        state.sevenZipExe = standIn("printf 'mission text' > mission");
+        ASSERT_EQ(ExtractMission(state, h, archive).missionFile(), "mission");
+        state.sevenZipExe = standIn("printf updated > \"$3\"");
         EXPECT_FALSE(UpdateArchive(state, h, archive));
         EXPECT_EQ(h.log, updateFailureBlock());
         expectUnchanged();

@@ -1,9 +1,8 @@
 #include "ui/help/uAboutRML.h"
 
-#include "ui/common/Fonts.h"
-
 #include <QDateTime>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QLocale>
@@ -14,24 +13,19 @@
 #include <QScreen>
 #include <exception>
 
-#include "platform/AnsiText.h"
 #include "platform/UserInfo.h"
 #include "text/Paths.h"
+#include "ui/common/CodePageText.h"
+#include "ui/common/Fonts.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
 #include "verinfo/uAppVerInfo.h"
 
+namespace zrml::ui {
+
+TfrmAbout* frmAbout = nullptr;
+
 namespace {
-
-std::string ansi(const QString& text)
-{
-    return zrml::platform::toAnsi(text.toStdU16String());
-}
-
-QString unicode(const std::string& text)
-{
-    return QString::fromStdU16String(zrml::platform::fromAnsi(text));
-}
 
 QString fromU16(const std::u16string& text)
 {
@@ -96,7 +90,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
-    label->setFont(zrml::ui::classicWindowFont());
+    label->setFont(classicWindowFont());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
@@ -125,7 +119,7 @@ QString longTimeFormat()
 QString versionInfoDisplayText(const std::string& message)
 {
     QString html = QStringLiteral("<html><table cellspacing=\"0\" cellpadding=\"0\">");
-    for (const QString& line : unicode(message).split(u'\r')) {
+    for (const QString& line : fromCodePage(message).split(u'\r')) {
         const qsizetype tab = line.indexOf(u'\t');
         if (tab < 0) {
             html += QStringLiteral("<tr><td colspan=\"2\">%1</td></tr>")
@@ -141,7 +135,7 @@ QString versionInfoDisplayText(const std::string& message)
     return html + QStringLiteral("</table></html>");
 }
 
-QString dateTimeText(const zrml::platform::LocalDateTime& t)
+QString dateTimeText(const platform::LocalDateTime& t)
 {
     const QLocale locale = QLocale::system();
     QString text = locale.toString(QDate(t.year, t.month, t.day), QLocale::ShortFormat);
@@ -158,7 +152,7 @@ TfrmAbout::TfrmAbout(const QString& exeFileName, QWidget* parent) : QDialog(pare
     try {
         FormCreate();
     } catch (const std::exception& e) {
-        zrml::ui::GuardedApplication::showException(QString::fromUtf8(e.what()));
+        GuardedApplication::showException(fromCodePage(e.what()));
     }
 }
 
@@ -216,11 +210,11 @@ void TfrmAbout::createControls()
 
 void TfrmAbout::FormCreate()
 {
-    setWindowTitle(QStringLiteral("About ") + zrml::ui::applicationTitle());
+    setWindowTitle(QStringLiteral("About ") + applicationTitle());
     const TAppVerInfo info(FExeFileName.toStdU16String());
     const std::u16string translation = info.GetTranslation();
     lblProductname->setText(fromU16(info.GetProductName(translation)));
-    lblFilename->setText(unicode(GetExeFileName()));
+    lblFilename->setText(fromCodePage(GetExeFileName()));
     lblDate->setText(ExeDateText());
     lblVersion->setText(fromU16(info.GetFileVersion(translation)));
     lblDescription->setText(fromU16(info.GetFileDescription(translation)));
@@ -234,6 +228,15 @@ void TfrmAbout::Button1Click()
     close();
 }
 
+void TfrmAbout::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TfrmAbout::showEvent(QShowEvent* event)
 {
     if (const QScreen* s = screen())
@@ -243,17 +246,17 @@ void TfrmAbout::showEvent(QShowEvent* event)
 
 std::string TfrmAbout::GetExeFileName() const
 {
-    return zrml::ExtractFileName(ansi(FExeFileName));
+    return ExtractFileName(toCodePage(FExeFileName));
 }
 
 std::string TfrmAbout::GetLocalUserName() const
 {
-    return zrml::platform::localUserName();
+    return platform::localUserName();
 }
 
 std::string TfrmAbout::GetLocalComputerName() const
 {
-    return zrml::platform::localComputerName();
+    return platform::localComputerName();
 }
 
 std::string TfrmAbout::GetUserAtComputer() const
@@ -263,14 +266,14 @@ std::string TfrmAbout::GetUserAtComputer() const
 
 QString TfrmAbout::ExeDateText() const
 {
-    const auto age = zrml::platform::fileAgeDos(ansi(FExeFileName));
+    const auto age = platform::fileAgeDos(toCodePage(FExeFileName));
     return age ? dateTimeText(*age) : QString();
 }
 
 std::string TfrmAbout::programInfoMessage() const
 {
-    const std::string upperName = ansi(QLocale::system().toUpper(unicode(GetExeFileName())));
-    return "Program: " + upperName + " - DCS: Zorvelt" + "\nVersion: " + ansi(lblVersion->text()) +
+    const std::string upperName = toCodePage(QLocale::system().toUpper(fromCodePage(GetExeFileName())));
+    return "Program: " + upperName + " - DCS: Zorvelt" + "\nVersion: " + toCodePage(lblVersion->text()) +
            "\nUser: " + GetUserAtComputer() + "\n\nAutomated RML configuration using 7-Zip tool.";
 }
 
@@ -279,14 +282,14 @@ std::string TfrmAbout::versionInfoMessage() const
     const std::string lines[] = {
         "Program Version Information:",
         "",
-        "Product:\t" + ansi(lblProductname->text()),
-        "Description:\t" + ansi(lblDescription->text()),
+        "Product:\t" + toCodePage(lblProductname->text()),
+        "Description:\t" + toCodePage(lblDescription->text()),
         "Executable:\t" + GetExeFileName(),
-        "Date/Time:\t" + ansi(ExeDateText()),
-        "Version:\t\t" + ansi(lblVersion->text()),
-        "Copyright:\t" + ansi(lblCopyright->text()),
-        "Comments:\t" + ansi(lblComment->text()),
-        "Author:\t\t" + ansi(lblAuthor->text()),
+        "Date/Time:\t" + toCodePage(ExeDateText()),
+        "Version:\t\t" + toCodePage(lblVersion->text()),
+        "Copyright:\t" + toCodePage(lblCopyright->text()),
+        "Comments:\t" + toCodePage(lblComment->text()),
+        "Author:\t\t" + toCodePage(lblAuthor->text()),
     };
     std::string text = lines[0];
     for (std::size_t i = 1; i < std::size(lines); ++i)
@@ -296,10 +299,12 @@ std::string TfrmAbout::versionInfoMessage() const
 
 void TfrmAbout::ShowProgramInfo()
 {
-    zrml::ui::MessageBoxes::showMessage(this, unicode(programInfoMessage()));
+    MessageBoxes::showMessage(this, fromCodePage(programInfoMessage()));
 }
 
 void TfrmAbout::ShowVersionInfo()
 {
-    zrml::ui::MessageBoxes::showMessage(this, versionInfoDisplayText(versionInfoMessage()));
+    MessageBoxes::showMessage(this, versionInfoDisplayText(versionInfoMessage()));
 }
+
+} // namespace zrml::ui
