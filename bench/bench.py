@@ -8,9 +8,9 @@ and in turn within every repetition, on fresh copies of each archive:
   tool        the tool at its default level (the window's 7-Zip command lines)
   tool -l1    the tool at --level 1, its fastest compressing level
   tool -l0    the tool at --level 0 (members stored, no compression)
-  bare        the bare steps such a run performs: copy in, 7zz e (of the
-              mission member, as the tool), 7zz a,
-              backup copy, copy out (at the default level)
+  bare        the bare steps such a run performs: copy in, 7zz e of the
+              mission member, 7zz l, 7zz a, the check of the copy (7zz l,
+              7zz t of mission), backup copy, copy out (default level)
   peer        bench/zip_peer.py: Python's zipfile, every member rewritten at
               zlib level 6
 
@@ -234,14 +234,17 @@ def bare_steps(archive, sz, switches, text):
     start = time.perf_counter()
     os.mkdir(work)
     shutil.copyfile(archive, os.path.join(work, name))
-    subprocess.run([sz, "e", "-y", "--", name, "mission"], cwd=work, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    quiet = dict(cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([sz, "e", "-y", "--", name, "mission"], **quiet)
+    subprocess.run([sz, "l", "-slt", "--", name], **quiet)
     # In place of the tool's text stage (not timed): the text it would save.
     paused = time.perf_counter()
     shutil.copyfile(text, os.path.join(work, "mission"))
     start += time.perf_counter() - paused
-    subprocess.run([sz, "a"] + switches + ["--", name, "mission"], cwd=work, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([sz, "a"] + switches + ["--", name, "mission"], **quiet)
+    # The check of the updated copy before it replaces the archive.
+    subprocess.run([sz, "l", "-slt", "--", name], **quiet)
+    subprocess.run([sz, "t", "--", name, "mission"], **quiet)
     shutil.copy2(archive, os.path.splitext(archive)[0] + ".backup")
     shutil.copyfile(os.path.join(work, name), archive)
     shutil.rmtree(work)

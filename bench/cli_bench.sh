@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times `zorvelt-rml-cli remove --all` on large archives next to the bare
-# commands that such a run has to perform (copy in, 7zz e, 7zz a, backup
-# copy, copy out), and prints the tool's own share of the total. Each
+# commands that such a run has to perform (copy in, 7zz e, 7zz l, 7zz a, the
+# check of the copy with 7zz l and 7zz t, backup copy, copy out), and prints
+# the tool's own share of the total. Each
 # repetition runs both, in turn, so that a change of load hits both alike:
 # the figures are medians, and the share is the median of the paired ones.
 # (bench/bench.py is the whole side-by-side benchmark.)
@@ -61,9 +62,10 @@ bare_run() { # the file work of one run, without the tool
   local dir="$1" name="$2"
   mkdir "$dir/tmp-rml-7z"
   cp -p "$dir/$name" "$dir/tmp-rml-7z/$name"
-  (cd "$dir/tmp-rml-7z" && "$sz" e -y -- "$name" mission >/dev/null)
+  (cd "$dir/tmp-rml-7z" && "$sz" e -y -- "$name" mission >/dev/null && "$sz" l -slt -- "$name" >/dev/null)
   cp "$work/prep/${name%.miz}.text" "$dir/tmp-rml-7z/mission" # stands for the text stage
-  (cd "$dir/tmp-rml-7z" && "$sz" a -- "$name" mission >/dev/null)
+  (cd "$dir/tmp-rml-7z" && "$sz" a -- "$name" mission >/dev/null &&
+    "$sz" l -slt -- "$name" >/dev/null && "$sz" t -- "$name" mission >/dev/null)
   cp -p "$dir/$name" "$dir/${name%.miz}.backup"
   cp "$dir/tmp-rml-7z/$name" "$dir/$name"
   rm -rf "$dir/tmp-rml-7z"
