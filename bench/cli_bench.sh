@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Times `zorvelt-rml-cli remove --all` on large archives next to the bare
-# commands that such a run has to perform (copy in, 7zz e, 7zz l, 7zz a, the
-# check of the copy with 7zz l and 7zz t, backup copy, copy out), and prints
-# the tool's own share of the total. Each
-# repetition runs both, in turn, so that a change of load hits both alike:
-# the figures are medians, and the share is the median of the paired ones.
-# (bench/bench.py is the whole side-by-side benchmark.)
+# commands that such a run has to perform (copy in, 7zz e and its listing,
+# 7zz a with its listing and test, backup copy, copy out), and prints the
+# tool's own share of the total. Each repetition runs both, in turn, so that
+# a change of load hits both alike: the figures are medians, and the share is
+# the median of the paired ones. (bench/bench.py is the whole side-by-side
+# benchmark.)
 # Usage: bench/cli_bench.sh [CLI] [7ZZ] [REPEATS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

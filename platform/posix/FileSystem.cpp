@@ -43,7 +43,9 @@ void removeEntries(int dirFd)
         if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            fchmodat(fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
+            // A folder whose rights stay as they are is passed over like any other refusal.
+            [[maybe_unused]] const int changed =
+                fchmodat(fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
             const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0)
                 removeEntries(sub);
@@ -117,6 +119,28 @@ int fill(int in, int out, const struct stat& st)
             err = errno;
     }
     return err;
+}
+
+// The copy written straight under dest's name, which must not exist yet.
+void copyInPlace(int in, const std::string& dest, const struct stat& st, CopyKind kind)
+{
+    if (lseek(in, 0, SEEK_SET) != 0)
+        fail(errno);
+    Fd out;
+    out.fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out.fd < 0)
+        fail(errno);
+    int err = fill(in, out.fd, st);
+    if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
+        err = errno;
+    const int fd = out.fd;
+    out.fd = -1;
+    if (close(fd) != 0 && !err)
+        err = errno;
+    if (err) {
+        unlink(dest.c_str());
+        fail(err);
+    }
 }
 
 bool isReadOnly(const struct stat& st)
@@ -255,21 +279,38 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     Fd in;
     struct stat st {};
     openSource(source, in, st);
+
+    // Written under a hidden name and linked in whole, so that a run stopped
+    // midway never leaves a half copy under dest's name (a backup that is
+    // none). Where no hidden file or no hard link can be made, the copy is
+    // written in place.
+    const auto slash = dest.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : dest.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? dest : dest.substr(slash + 1);
+    std::string temp = folder + "." + name + ".XXXXXX";
     Fd out;
-    out.fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    if (out.fd < 0)
-        fail(errno);
-    int err = fill(in.fd, out.fd, st);
+    out.fd = mkstemp(temp.data());
+    if (out.fd < 0) {
+        copyInPlace(in.fd, dest, st, kind);
+        return;
+    }
+    int err = fchmod(out.fd, st.st_mode & 07777) != 0 ? errno : 0;
+    if (!err)
+        err = fill(in.fd, out.fd, st);
     if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
         err = errno;
     const int fd = out.fd;
     out.fd = -1;
     if (close(fd) != 0 && !err)
         err = errno;
-    if (err) {
-        unlink(dest.c_str());
+    const int linkErr = !err && link(temp.c_str(), dest.c_str()) != 0 ? errno : 0;
+    unlink(temp.c_str());
+    if (err)
         fail(err);
-    }
+    if (linkErr == EPERM || linkErr == ENOTSUP || linkErr == EOPNOTSUPP || linkErr == EMLINK)
+        copyInPlace(in.fd, dest, st, kind);
+    else if (linkErr)
+        fail(linkErr); // EEXIST above all: dest is never overwritten
 }
 
 void replaceFile(const std::string& source, const std::string& dest)
