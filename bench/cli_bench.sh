@@ -71,7 +71,7 @@ bare_run() { # the file work of one run, without the tool
   rm -rf "$dir/tmp-rml-7z"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | awk 'NF { v[++n] = $1 } END { print (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'; }
 
 printf '%-14s %10s %10s %10s %10s %9s\n' archive "mission MB" "tool s" "bare s" "tool/bare" "our share"
 for name in pretense.miz large.miz; do

@@ -49,6 +49,7 @@ ArchiveReport Command::runInChild(const std::string& self, const std::string& pa
         report.reason = "the child run could not be started";
         break;
     case platform::ChildResult::Kind::NoExitCode:
+    case platform::ChildResult::Kind::TimedOut:
         report.reason = "the child run was ended before its report";
         break;
     case platform::ChildResult::Kind::Exited:
