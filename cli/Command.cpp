@@ -100,8 +100,13 @@ std::vector<EntryInfo> rmlEntries(const MissionText& text)
 
 std::string Command::help() const
 {
-    return usageLine(name(), synopsis()) + "\n" + description() + "\n" + optionHelp(changesArchives()) +
-           (changesArchives() ? "\n" + levelHelp() : "");
+    std::string text =
+        usageLine(name(), synopsis()) + "\n" + description() + "\n" + optionHelp(changesArchives());
+    if (changesArchives()) {
+        text += '\n';
+        text += levelHelp();
+    }
+    return text;
 }
 
 Options Command::parse(const std::vector<std::string>& args) const
