@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <atomic>
 #include <filesystem>
 #include <random>
 
@@ -216,8 +217,24 @@ std::string makePrivateTempFolder(const std::string& prefix)
 
 void copyFileNew(const std::string& source, const std::string& dest, CopyKind)
 {
-    if (!CopyFileA(source.c_str(), dest.c_str(), TRUE))
+    // Copied under a temporary name and moved in whole (a move without
+    // replacing fails when dest exists), so that a run stopped midway never
+    // leaves a half copy under dest's name.
+    static std::atomic<unsigned> counter{0};
+    const auto sep = dest.find_last_of("\\/:");
+    const std::string folder = sep == std::string::npos ? std::string() : dest.substr(0, sep + 1);
+    const std::string temp = folder + "~" + dest.substr(sep == std::string::npos ? 0 : sep + 1) + "." +
+                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+    if (attributes(dest) != INVALID_FILE_ATTRIBUTES)
+        fail(ERROR_FILE_EXISTS);
+    if (!CopyFileA(source.c_str(), temp.c_str(), TRUE))
         fail();
+    if (!MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
+        SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(temp.c_str());
+        fail(err);
+    }
 }
 
 void replaceFile(const std::string& source, const std::string& dest)
