@@ -40,11 +40,11 @@ constexpr OptionDoc kOptions[] = {
 };
 
 // bench/bench.py --levels 100 (15 cores, 7-Zip 26.02): the default run took
-// 13.7 s and gave 5.30 MB there. Level 5 is the default's switch.
+// 11.2 s and gave 5.30 MB there. Level 5 is the default's switch.
 constexpr LevelDoc kLevels[] = {
-    {0, "0.06x", "+1828%"}, {1, "0.11x", "+20.5%"}, {2, "0.08x", "+8.4%"},  {3, "0.10x", "+6.8%"},
-    {4, "0.12x", "+6.7%"},  {5, "1x", "0%"},        {6, "1.49x", "-18.7%"}, {7, "1.53x", "-23.2%"},
-    {8, "2.59x", "-23.2%"}, {9, "3.44x", "-23.2%"},
+    {0, "0.10x", "+1828%"}, {1, "0.15x", "+20.5%"}, {2, "0.14x", "+8.4%"},  {3, "0.15x", "+6.8%"},
+    {4, "0.18x", "+6.7%"},  {5, "1x", "0%"},        {6, "1.54x", "-18.7%"}, {7, "1.88x", "-23.2%"},
+    {8, "2.67x", "-23.2%"}, {9, "4.20x", "-23.2%"},
 };
 
 bool applies(const OptionDoc& option, bool changesArchives)

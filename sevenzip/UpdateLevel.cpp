@@ -13,7 +13,7 @@ std::optional<std::vector<std::string>> updateLevelSwitches(int level)
         {"-mx=0"},             // stored, no compression
         {"-mx=1"},             // fast matcher
         {"-mx=1", "-mfb=64"},  //
-        {"-mx=1", "-mfb=128"}, // within 2% of level 5 at a tenth of its time
+        {"-mx=1", "-mfb=128"}, // within 2% of level 5; its update a tenth of the time
         {"-mx=1", "-mfb=258"}, //
         {"-mx=5"},             // 7-Zip's default: the window's bytes
         {"-mx=5", "-mfb=64"},  //
