@@ -16,7 +16,7 @@ std::vector<ArchivePath> expandArchivePaths(const std::vector<std::string>& args
 {
     std::vector<ArchivePath> out;
     for (const std::string& arg : args) {
-        const fs::path path = fs::absolute(fs::path(arg)).lexically_normal();
+        const fs::path path = fs::absolute(toFsPath(arg)).lexically_normal();
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);
         if (!fs::exists(status)) {

@@ -2,10 +2,11 @@
 # Builds everything (installing what is missing), checks the formatting and
 # runs the whole test suite twice: a normal build, and a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer; builds the fuzz targets with
-# Clang and runs each briefly. Then cross-builds the
-# UI-free part for Windows, so that its Win32 layer keeps compiling, and gives
-# the Debian package its trial (packaging/linux/trial.sh: build, validate,
-# install, use, purge; 7-Zip stays findable throughout).
+# Clang and runs each briefly. Then cross-builds everything but the Qt window
+# for Windows and tests it under Wine with the Windows 7-Zip
+# (scripts/test-windows.sh), and gives the Debian package its trial
+# (packaging/linux/trial.sh: build, validate, install, use, purge; 7-Zip stays
+# findable throughout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -30,9 +31,8 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DZRML_BU
   -DZRML_BUILD_GUI=OFF -DZRML_BUILD_TESTS=OFF -DZRML_BUILD_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs" >/dev/null
 (cd build/fuzz && ctest --output-on-failure -j "$jobs")
-echo "== cross build of the UI-free part for Windows (mingw-w64)"
-cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZRML_WERROR=ON >/dev/null
-cmake --build build/win64 -j "$jobs" --target zrml_run zrml_settings zrml_verinfo zrml_cli >/dev/null
+echo "== Windows: cross build, tests under Wine with the Windows 7-Zip, comparison with Linux"
+bash scripts/test-windows.sh build/debug
 echo "== Debian package: build, validation, install, use, purge"
 bash packaging/linux/trial.sh build/debug/cli/zorvelt-rml-cli
 echo "== all tests passed"

@@ -53,6 +53,12 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
                                    "processing cancelled: the working folder cannot be made"};
     std::optional<platform::FileIdentity> made;
     try {
+#ifdef _WIN32
+        // Windows removes no folder that is a process's current directory,
+        // and a cancelled run before this one stayed in its working folder.
+        if (!folder.empty() && platform::directoryExists(state.workDir))
+            platform::setCurrentDirectory(folder);
+#endif
         if (platform::directoryExists(state.workDir))
             platform::deleteTree(state.workDir);
         // Whatever stands at the name now appeared after the delete: it is

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "text/Paths.h"
 #include "text/Utf.h"
 
 namespace zrml {
@@ -113,7 +114,8 @@ void MissionText::loadFromFile(const std::string& path)
     // regrowth of a large mission.
     std::string bytes;
     std::error_code ec;
-    const auto size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+    const auto file = toFsPath(path);
+    const auto size = std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
     if (!ec && size > 0)
         bytes.resize(std::size_t(size));
     std::size_t have = std::fread(bytes.data(), 1, bytes.size(), f.get());

@@ -40,4 +40,9 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext)
     return path.substr(0, dot) + ext;
 }
 
+std::filesystem::path toFsPath(std::string_view path)
+{
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 } // namespace zrml

@@ -16,7 +16,11 @@ unsigned long replaceAtomically(const std::string& dest,
     const std::string temp = folder + "~" + name + "." + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(counter++) + ".tmp";
 
-    const bool exists = GetFileAttributesA(dest.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD destAttributes = GetFileAttributesA(dest.c_str());
+    const bool exists = destAttributes != INVALID_FILE_ATTRIBUTES;
+    // A folder is never replaced by a file (Wine's ReplaceFile would do it).
+    if (exists && (destAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_ACCESS_DENIED;
     DWORD code = fill(temp);
     if (code == ERROR_SUCCESS) {
         const BOOL moved = exists ? ReplaceFileA(dest.c_str(), temp.c_str(), nullptr,
@@ -24,6 +28,9 @@ unsigned long replaceAtomically(const std::string& dest,
                                   : MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_WRITE_THROUGH);
         if (!moved)
             code = GetLastError();
+        // Wine's ReplaceFile drops them; Windows keeps them, and setting them again costs nothing.
+        else if (exists)
+            SetFileAttributesA(dest.c_str(), destAttributes);
     }
     if (code != ERROR_SUCCESS) {
         SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -7,6 +7,63 @@
 #include <windows.h>
 
 namespace zrml::platform {
+namespace {
+
+// A handle that the child may inherit; closed with the object.
+class InheritableHandle {
+public:
+    InheritableHandle() = default;
+    ~InheritableHandle()
+    {
+        if (h_)
+            CloseHandle(h_);
+    }
+    InheritableHandle(const InheritableHandle&) = delete;
+    InheritableHandle& operator=(const InheritableHandle&) = delete;
+
+    static HANDLE nul(DWORD access)
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        const HANDLE h = CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return h == INVALID_HANDLE_VALUE ? nullptr : h;
+    }
+
+    // The caller's own standard handle, or NUL where it has none (a window program).
+    void openStd(DWORD which, DWORD nulAccess)
+    {
+        const HANDLE own = GetStdHandle(which);
+        if (own && own != INVALID_HANDLE_VALUE &&
+            DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &h_, 0, TRUE,
+                            DUPLICATE_SAME_ACCESS))
+            return;
+        h_ = nul(nulAccess);
+    }
+    void openNul(DWORD access) { h_ = nul(access); }
+    // A new file (replacing an old one of that name).
+    bool openNew(const std::string& name)
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        // Shared for deletion: the caller removes the file at once, while
+        // Wine may let the ended child hold its copy of the handle a moment.
+        const HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                     &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
+        return h_ != nullptr;
+    }
+    HANDLE get() const { return h_; }
+    void close()
+    {
+        if (h_)
+            CloseHandle(h_);
+        h_ = nullptr;
+    }
+
+private:
+    HANDLE h_ = nullptr;
+};
+
+} // namespace
 
 namespace {
 
@@ -96,10 +153,49 @@ ChildResult runChild(const ChildCommand& command)
     std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
     line.push_back('\0');
 
-    // All zero but the size; the 32-bit build's record is 68 bytes, a 64-bit
-    // build's is larger, so the size is taken from the type.
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(STARTUPINFOA);
+    // 7-Zip asks for a password even with -y: its standard input is NUL, so
+    // that it reads an end at once instead of waiting on the user's console.
+    // Its output goes into the file asked for, or where the caller's goes
+    // (or to NUL, when the caller discards it).
+    InheritableHandle input;
+    InheritableHandle output;
+    InheritableHandle error;
+    input.openNul(GENERIC_READ);
+    const bool discarded = g_childOutput == ChildOutput::Discarded;
+    if (!command.outputFile.empty()) {
+        if (!output.openNew(command.outputFile))
+            return result;
+    } else if (discarded) {
+        output.openNul(GENERIC_WRITE);
+    } else {
+        output.openStd(STD_OUTPUT_HANDLE, GENERIC_WRITE);
+    }
+    if (discarded)
+        error.openNul(GENERIC_WRITE);
+    else
+        error.openStd(STD_ERROR_HANDLE, GENERIC_WRITE);
+    std::vector<HANDLE> handles;
+    for (HANDLE h : {input.get(), output.get(), error.get()})
+        if (h)
+            handles.push_back(h);
+
+    // Only these three are inherited, never another handle the caller holds.
+    SIZE_T listSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::vector<unsigned char> listBuffer(listSize);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBuffer.data());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &listSize))
+        return result;
+    const bool listed = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                                                  handles.size() * sizeof(HANDLE), nullptr, nullptr);
+
+    STARTUPINFOEXA startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = input.get();
+    startup.StartupInfo.hStdOutput = output.get();
+    startup.StartupInfo.hStdError = error.get();
+    startup.lpAttributeList = list;
     PROCESS_INFORMATION process{};
 
     // A bare program name ("7z.exe" from a key without "Path") would also be
@@ -107,34 +203,28 @@ ChildResult runChild(const ChildCommand& command)
     // the archive's members: leave it out of the search.
     SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", "1");
 
-    // Standard output into a file: the one handle the child inherits.
-    HANDLE output = INVALID_HANDLE_VALUE;
-    if (!command.outputFile.empty()) {
-        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        output = CreateFileA(command.outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (output == INVALID_HANDLE_VALUE)
-            return result;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = output;
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    }
-    // A console child of a program without a console would get a console
-    // window of its own; a discarded output needs none.
-    const DWORD flags = g_childOutput == ChildOutput::Discarded ? CREATE_NO_WINDOW : 0;
-    const BOOL started =
-        CreateProcessA(nullptr, line.data(), nullptr, nullptr, output != INVALID_HANDLE_VALUE, flags, nullptr,
-                       nullptr, &startup, &process);
-    if (output != INVALID_HANDLE_VALUE)
-        CloseHandle(output);
+    // From a console the child shares it (its output appears there and Ctrl+C
+    // reaches it); from a window program, or with its output discarded, it
+    // gets no console window of its own. It starts suspended, to join a job
+    // before it can start children of its own: at the time limit the job
+    // ends them all.
+    DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED;
+    if (!GetConsoleWindow() || g_childOutput == ChildOutput::Discarded)
+        flags |= CREATE_NO_WINDOW;
+    const BOOL started = listed && CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags,
+                                                  nullptr, nullptr, &startup.StartupInfo, &process);
+    DeleteProcThreadAttributeList(list);
     if (!started)
         return result;
+    const HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
 
     const DWORD limit = command.timeLimitSeconds > 0 ? DWORD(command.timeLimitSeconds) * 1000 : INFINITE;
     DWORD code = 0;
     if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
-        TerminateProcess(process.hProcess, 1);
+        if (!inJob || !TerminateJobObject(job, 1))
+            TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, INFINITE);
         result.kind = ChildResult::Kind::TimedOut;
     } else if (GetExitCodeProcess(process.hProcess, &code)) {
@@ -142,6 +232,25 @@ ChildResult runChild(const ChildCommand& command)
         result.exitCode = code;
     } else {
         result.kind = ChildResult::Kind::NoExitCode;
+    }
+    if (job)
+        CloseHandle(job);
+    if (!command.outputFile.empty()) {
+        // The caller reads and removes the file at once; an ended child may
+        // still hold it a moment under Wine. Wait (two seconds at most) until
+        // it can be opened alone.
+        output.close();
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const HANDLE alone = CreateFileA(command.outputFile.c_str(), GENERIC_READ, 0, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (alone != INVALID_HANDLE_VALUE) {
+                CloseHandle(alone);
+                break;
+            }
+            if (GetLastError() != ERROR_SHARING_VIOLATION)
+                break;
+            Sleep(10);
+        }
     }
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);

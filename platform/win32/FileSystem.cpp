@@ -1,5 +1,8 @@
 #include "platform/FileSystem.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <atomic>
 #include <filesystem>
 #include <random>
@@ -51,12 +54,21 @@ std::string withoutTrailingSep(std::string path)
     return path;
 }
 
+// A child that has just ended (7-Zip) may still hold its current directory
+// and its files for a moment after the wait for it returned: a sharing
+// violation is tried again for up to two seconds.
+template <typename Remove> void removeRetrying(Remove remove)
+{
+    for (int attempt = 0; !remove() && GetLastError() == ERROR_SHARING_VIOLATION && attempt < 200; ++attempt)
+        Sleep(10);
+}
+
 // A link or junction is removed as itself; its target is never entered.
 void removeEntry(const std::string& path, DWORD attrs)
 {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileA(path.c_str());
+        removeRetrying([&] { return DeleteFileA(path.c_str()); });
         return;
     }
     if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -71,7 +83,7 @@ void removeEntry(const std::string& path, DWORD attrs)
             FindClose(h);
         }
     }
-    RemoveDirectoryA(path.c_str());
+    removeRetrying([&] { return RemoveDirectoryA(path.c_str()); });
 }
 
 } // namespace
@@ -280,16 +292,15 @@ std::optional<LocalDateTime> lastWriteTimeDos(const std::string& path)
         CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    FILETIME written{};
-    const BOOL ok = GetFileTime(h, nullptr, nullptr, &written);
-    CloseHandle(h);
-    FILETIME local{};
-    WORD date = 0;
-    WORD time = 0;
-    if (!ok || !FileTimeToLocalFileTime(&written, &local) || !FileTimeToDosDateTime(&local, &date, &time))
+    // The descriptor owns the handle from here on.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY);
+    if (fd < 0) {
+        CloseHandle(h);
         return std::nullopt;
-    return LocalDateTime{1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F,
-                         time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
+    }
+    const auto age = openFileAgeDos(fd);
+    _close(fd);
+    return age;
 }
 
 } // namespace zrml::platform

@@ -31,7 +31,7 @@ protected:
     void intake(const std::string& archive)
     {
         state.mizPath = archive;
-        state.FLastPath = dir.str() + "/";
+        state.FLastPath = dir.str() + test::kSep;
     }
 
     test::CwdGuard cwd;
@@ -66,8 +66,8 @@ TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
         "",
         "Mission file : 'my_test_mission.miz'",
         "Lines read   : 9",
-        "Save path    : '" + dir.str() + "/'",
-        "Working dir  : '" + dir.str() + "/tmp-rml-7z'",
+        "Save path    : '" + dir.str() + test::kSep + "'",
+        "Working dir  : '" + dir.str() + test::kSep + "tmp-rml-7z'",
         "",
         "Required modules list entries:",
         std::string(67, '-'),
@@ -125,6 +125,8 @@ TEST_F(MissionRunTest, TextIsReleasedBeforeTheUpdateOnlyWhenAsked)
     }
 }
 
+#ifndef _WIN32
+// (Wine makes no links.)
 TEST_F(MissionRunTest, ArchiveInALinkedFolderNamesTheWorkingFolderAsTheSavePathDoes)
 {
     const std::string archive = buildArchive("linked.miz");
@@ -146,6 +148,7 @@ TEST_F(MissionRunTest, ArchiveInALinkedFolderNamesTheWorkingFolderAsTheSavePathD
     EXPECT_EQ(line("Working dir"), "Working dir  : '" + dir.str() + "/link/tmp-rml-7z'");
     EXPECT_FALSE(fs::exists(dir.path() / "tmp-rml-7z"));
 }
+#endif
 
 TEST_F(MissionRunTest, OtherExtensionIsCancelledWithoutTouchingAnything)
 {

@@ -37,8 +37,11 @@ protected:
 // Names that 7-Zip would read as a switch or a list file without "--".
 TEST_F(EndToEnd, ExtractNeutraliseUpdate)
 {
-    for (const std::string name :
-         {"my_test_mission.miz", "-odd.miz", "@list mission.miz", "with \"quote\".miz"}) {
+    std::vector<std::string> names = {"my_test_mission.miz", "-odd.miz", "@list mission.miz"};
+#ifndef _WIN32
+    names.push_back("with \"quote\".miz"); // a character Windows file names cannot hold
+#endif
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         TempDir work;
         test::Members members = test::missionMembers(kMission);
@@ -51,7 +54,7 @@ TEST_F(EndToEnd, ExtractNeutraliseUpdate)
 
         state = RunState{};
         state.sevenZipExe = test::quotedExe(test::sevenZipProgram());
-        state.FLastPath = work.file("missions") + "/";
+        state.FLastPath = work.file("missions") + test::kSep;
         ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
         state.slMission.loadFromFile("mission");
         ASSERT_EQ(state.slMission.line(4), "        [\"A-4E-C\"] = \"A-4E-C\",");
@@ -99,7 +102,7 @@ TEST_F(EndToEnd, OnlyTheRootMissionComesOut)
 
         state = RunState{};
         state.sevenZipExe = test::quotedExe(test::sevenZipProgram());
-        state.FLastPath = work.file("missions") + "/";
+        state.FLastPath = work.file("missions") + test::kSep;
         RecordingHost h;
         const std::string result = ExtractMission(state, h, archive).missionFile();
         std::vector<std::string> present;
@@ -127,6 +130,8 @@ TEST_F(EndToEnd, OnlyTheRootMissionComesOut)
     }
 }
 
+#ifndef _WIN32
+// (Its stand-ins wrap the real 7-Zip in shell scripts.)
 // A 7-Zip that exits 0 after a fault of its own, and an archive edited while
 // the run works on its copy: the archive keeps its bytes (or its editor's),
 // and no backup is made. Each stand-in runs the real 7-Zip, then misbehaves.
@@ -171,7 +176,7 @@ TEST_F(EndToEnd, LyingSevenZipOrEditedArchiveNeverReplacesTheArchive)
 
         state = RunState{};
         state.sevenZipExe = test::quotedExe(test::writeScript(work, "7z-liar", script));
-        state.FLastPath = work.file("missions") + "/";
+        state.FLastPath = work.file("missions") + test::kSep;
         RecordingHost h;
         const ExtractionResult extraction = ExtractMission(state, h, archive);
         ASSERT_EQ(extraction.extraction == MissionExtraction::Extracted, c.extracted);
@@ -189,6 +194,7 @@ TEST_F(EndToEnd, LyingSevenZipOrEditedArchiveNeverReplacesTheArchive)
         fs::current_path(work.path());
     }
 }
+#endif
 
 TEST_F(EndToEnd, EncryptedArchiveFailsWithoutWaitingForAPassword)
 {
@@ -255,7 +261,7 @@ TEST_F(EndToEnd, RealArchiveIsUpdated)
     fs::copy_file(*it, archive);
     fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
     const auto original = test::readBytes(archive);
-    state.FLastPath = dir.str() + "/";
+    state.FLastPath = dir.str() + test::kSep;
 
     ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     const auto members = {"options", "warehouses", "theatre", "l10n/DEFAULT/dictionary"};

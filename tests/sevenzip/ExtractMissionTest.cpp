@@ -26,16 +26,16 @@ protected:
         archive = dir.file("m/my_test_mission.miz");
         test::writeBytes(archive, "archive bytes");
         // Stands in for a good extraction: writes `mission` where it runs.
-        state.sevenZipExe = standIn("printf 'mission text' > mission");
+        state.sevenZipExe = standIn("write mission mission text");
     }
 
-    std::string standIn(const std::string& body)
+    std::string standIn(const std::string& steps)
     {
-        return test::quotedExe(test::writeScript(dir, "7z-" + std::to_string(++scripts),
-                                                 std::string(test::kAnswersChecks) + body));
+        return test::quotedExe(test::writeStandIn(dir, "7z-" + std::to_string(++scripts),
+                                                  std::string(test::kAnswersChecks) + steps));
     }
 
-    std::string workDir() const { return dir.file("m/tmp-rml-7z") + "/"; }
+    std::string workDir() const { return (dir.path() / "m" / "tmp-rml-7z").string() + test::kSep; }
 
     TempDir dir;
     test::CwdGuard cwd;
@@ -95,13 +95,22 @@ TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
          "invalid",
          {"Error CreateProcess : could not start 7_zip archiving :("},
          "processing cancelled: Error CreateProcess : could not start 7_zip archiving :("},
+#ifdef _WIN32
+        // Killed, a Windows program still has an exit code.
+        {"killed",
+         standIn("write mission x\nkill"),
+         "",
+         {"Ooops :( 7-Zip exit code = -1073741510 :("},
+         "7-Zip failure: Ooops :( 7-Zip exit code = -1073741510 :("},
+#else
         {"no exit code",
-         standIn("printf x > mission; kill -9 $$"),
+         standIn("write mission x\nkill"),
          "invalid",
          {":( GetExitCodeProcess failure :("},
          "processing cancelled: :( GetExitCodeProcess failure :("},
+#endif
         {"exit code 1",
-         standIn("printf x > mission; exit 1"),
+         standIn("write mission x\nexit 1"),
          "",
          {"Ooops :( 7-Zip exit code = 1 :("},
          "7-Zip failure: Ooops :( 7-Zip exit code = 1 :("},
@@ -110,15 +119,19 @@ TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
          "",
          {"Ooops :( 7-Zip exit code = 2 :("},
          "7-Zip failure: Ooops :( 7-Zip exit code = 2 :("},
-        {"no mission", standIn("printf x > options"), "", {}, "no mission member in the archive"},
+        {"no mission", standIn("write options x"), "", {}, "no mission member in the archive"},
+#ifndef _WIN32
         // A link is not the member's text: the scan would read and write its target.
         {"mission is a link",
-         standIn("printf x > ../secret; ln -s ../secret mission"),
+         test::quotedExe(test::writeScript(dir, "7z-link",
+                                           std::string(test::kAnswersShellChecks) +
+                                               "printf x > ../secret; ln -s ../secret mission")),
          "",
          {},
          "no mission member in the archive"},
+#endif
         {"hangs",
-         standIn("printf x > mission; sleep 600"),
+         standIn("write mission x\nsleep 600"),
          "",
          {"Ooops :( 7-Zip stopped at the time limit of 1 s :("},
          "7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
@@ -168,12 +181,15 @@ TEST_F(ExtractMissionTest, FolderFailures)
         fs::remove(taken);
     }
 
-    // A folder the system refuses to create, even for root.
+#ifndef _WIN32
+    // A folder the system refuses to create, even for root. (Under Wine the
+    // Linux root is drive Z:, where /sys names a folder one may not write.)
     if (fs::is_directory("/sys/kernel")) {
         host.log.clear();
         EXPECT_EQ(ExtractMission(state, host, "/sys/kernel/zrml-none/m.miz").missionFile(), "invalid");
         EXPECT_TRUE(host.log.empty());
     }
+#endif
 }
 
 TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
@@ -186,7 +202,7 @@ TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
     fs::permissions(workDir() + "sub/deeper", fs::perms::owner_read | fs::perms::owner_exec);
     fs::permissions(workDir() + "sub", fs::perms::owner_read | fs::perms::owner_exec);
 
-    state.sevenZipExe = standIn("printf new > extracted");
+    state.sevenZipExe = standIn("write extracted new");
     EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "");
     EXPECT_TRUE(host.log.empty());
     std::vector<std::string> left;
@@ -196,6 +212,8 @@ TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
     EXPECT_EQ(left, (std::vector<std::string>{"extracted", "my_test_mission.miz"}));
 }
 
+#ifndef _WIN32
+// Wine can make no symbolic links or junctions, so these have no Windows twin.
 TEST_F(ExtractMissionTest, WorkingFolderThatIsALinkIsRemovedAsALink)
 {
     fs::create_directory(dir.path() / "elsewhere");
@@ -222,6 +240,7 @@ TEST_F(ExtractMissionTest, LinksInsideTheOldFolderAreNotFollowed)
     EXPECT_FALSE(fs::exists(fs::symlink_status(workDir() + "filelink")));
     EXPECT_EQ(test::readBytes(dir.file("elsewhere/precious")), "keep");
 }
+#endif
 
 // The working folder is made afresh or not at all, and entered only when it
 // is the very folder made for this run: never through a link, never another
@@ -234,8 +253,11 @@ TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
         const char* what;
         std::function<void()> plant;
     } before[] = {
+#ifndef _WIN32
+        // (Wine makes no links.)
         {"a link to a folder", [&] { fs::create_directory_symlink(dir.path() / "elsewhere", at); }},
         {"a dangling link", [&] { fs::create_symlink(dir.file("nowhere"), at); }},
+#endif
         {"a file", [&] { test::writeBytes(at, "x"); }},
         {"a folder", [&] { fs::create_directory(at); }},
     };
@@ -252,12 +274,14 @@ TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
         bool entered;
     } after[] = {
         {"nothing", [] {}, true},
+#ifndef _WIN32
         {"a link to the folder made",
          [&] {
              fs::rename(at, dir.file("m/moved"));
              fs::create_directory_symlink(dir.file("m/moved"), at);
          },
          false},
+#endif
         {"another folder",
          [&] {
              fs::rename(at, dir.file("m/moved"));
@@ -270,7 +294,9 @@ TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
         test::CwdGuard back;
         const auto made = platform::createNewDirectory(at);
         ASSERT_TRUE(made);
+#ifndef _WIN32
         EXPECT_EQ(test::modeBits(at) & 077, 0u) << "open to the user alone";
+#endif
         c.swap();
         bool entered = true;
         try {
@@ -280,6 +306,7 @@ TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
         }
         EXPECT_EQ(entered, c.entered);
         EXPECT_EQ(fs::current_path() == fs::path(at), c.entered);
+        fs::current_path(dir.path()); // Windows removes no current directory
         fs::remove_all(at);
         fs::remove_all(dir.file("m/moved"));
     }
@@ -288,17 +315,24 @@ TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
 
 // A link planted at the working folder's name during the run: the run stays
 // in its own folder, and nothing lands in the link's target.
+#ifndef _WIN32
 TEST_F(ExtractMissionTest, FolderSwappedForALinkDuringTheRun)
 {
     fs::create_directory(dir.path() / "elsewhere");
-    state.sevenZipExe = standIn("mv ../tmp-rml-7z ../moved && ln -s ../elsewhere ../tmp-rml-7z && "
-                                "printf 'mission text' > mission");
+    state.sevenZipExe = test::quotedExe(
+        test::writeScript(dir, "7z-swap",
+                          std::string(test::kAnswersShellChecks) +
+                              "mv ../tmp-rml-7z ../moved && ln -s ../elsewhere ../tmp-rml-7z && "
+                              "printf 'mission text' > mission"));
     EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     EXPECT_EQ(fs::current_path(), fs::path(dir.file("m/moved")));
     EXPECT_EQ(test::readBytes("my_test_mission.miz"), "archive bytes");
     EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
 }
+#endif
 
+#ifndef _WIN32
+// (Windows has neither FIFOs nor /dev/zero.)
 // A FIFO or a device named like an archive is not waited on nor read for ever.
 TEST_F(ExtractMissionTest, ArchiveThatIsNoFileIsRefusedAtOnce)
 {
@@ -313,13 +347,20 @@ TEST_F(ExtractMissionTest, ArchiveThatIsNoFileIsRefusedAtOnce)
         EXPECT_EQ(h.log, Lines{":( Unsolicited error during processing :("});
     }
 }
+#endif
 
 TEST_F(ExtractMissionTest, ReadOnlyArchiveGivesAWritableWorkingCopy)
 {
     fs::permissions(archive, fs::perms::owner_read | fs::perms::group_read);
     EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
+#ifdef _WIN32
+    // Windows knows only the read-only attribute, which the C runtime shows as 0444.
+    EXPECT_EQ(test::modeBits(workDir() + "my_test_mission.miz"), 0666u);
+    EXPECT_EQ(test::modeBits(archive), 0444u);
+#else
     EXPECT_EQ(test::modeBits(workDir() + "my_test_mission.miz"), 0640u);
     EXPECT_EQ(test::modeBits(archive), 0440u);
+#endif
 }
 
 } // namespace

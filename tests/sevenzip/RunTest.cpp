@@ -2,7 +2,12 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "platform/ChildProcess.h"
 #include "platform/win32/CommandLine.h"
@@ -62,36 +67,91 @@ TEST(Run7Zip, ExitCodesAreShownAsSigned32Bit)
     EXPECT_EQ(exitCodeLine(4294967295u), "Ooops :( 7-Zip exit code = -1 :(");
 }
 
+// While it lives, the process's own standard input holds an answer, so that
+// a child that inherited it would read something.
+class AnswerOnStdin {
+public:
+    AnswerOnStdin()
+    {
+#ifdef _WIN32
+        HANDLE write = nullptr;
+        CreatePipe(&read_, &write, nullptr, 0);
+        DWORD written = 0;
+        WriteFile(write, "y\n", 2, &written, nullptr);
+        CloseHandle(write);
+        saved_ = GetStdHandle(STD_INPUT_HANDLE);
+        SetStdHandle(STD_INPUT_HANDLE, read_);
+#else
+        int fds[2] = {-1, -1};
+        if (pipe(fds) != 0)
+            return;
+        (void)!write(fds[1], "y\n", 2);
+        close(fds[1]);
+        saved_ = dup(0);
+        dup2(fds[0], 0);
+        close(fds[0]);
+#endif
+    }
+    ~AnswerOnStdin()
+    {
+#ifdef _WIN32
+        SetStdHandle(STD_INPUT_HANDLE, saved_);
+        CloseHandle(read_);
+#else
+        dup2(saved_, 0);
+        close(saved_);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE read_ = nullptr;
+    HANDLE saved_ = nullptr;
+#else
+    int saved_ = -1;
+#endif
+};
+
 TEST(Run7Zip, OutcomesOfTheChild)
 {
     TempDir dir;
     test::CwdGuard cwd;
     fs::current_path(dir.path());
+    const auto standIn = [&](const char* name, const std::string& steps) {
+        return test::quotedExe(test::writeStandIn(dir, name, steps));
+    };
+#ifdef _WIN32
+    // A killed program still has an exit code: the one its killer gave.
+    const auto killed = RunOutcome::Kind::Exited;
+#else
+    const auto killed = RunOutcome::Kind::NoExitCode;
+#endif
     const struct {
         const char* what;
         std::string exe;
         RunOutcome::Kind kind;
         std::uint32_t code;
     } cases[] = {
-        {"exit 0", test::quotedExe(test::writeScript(dir, "ok", "exit 0")), RunOutcome::Kind::Exited, 0},
-        {"exit 1", test::quotedExe(test::writeScript(dir, "one", "exit 1")), RunOutcome::Kind::Exited, 1},
-        {"exit 255", test::quotedExe(test::writeScript(dir, "max", "exit 255")), RunOutcome::Kind::Exited,
-         255},
-        // Standard input is the null device: a read ends at once.
-        {"reads stdin",
-         test::quotedExe(test::writeScript(dir, "ask", "if read -r x; then exit 5; fi; exit 7")),
-         RunOutcome::Kind::Exited, 7},
-        {"killed", test::quotedExe(test::writeScript(dir, "killed", "kill -9 $$")),
-         RunOutcome::Kind::NoExitCode, 0},
+        {"exit 0", standIn("ok", "exit 0"), RunOutcome::Kind::Exited, 0},
+        {"exit 1", standIn("one", "exit 1"), RunOutcome::Kind::Exited, 1},
+        {"exit 2", standIn("two", "exit 2"), RunOutcome::Kind::Exited, 2},
+        {"exit 255", standIn("max", "exit 255"), RunOutcome::Kind::Exited, 255},
+        // Standard input is the null device: a read ends at once, even when
+        // the caller's own standard input holds an answer.
+        {"reads stdin", standIn("ask", "stdin\nexit 7"), RunOutcome::Kind::Exited, 7},
+        {"killed", standIn("killed", "kill"), killed, 0xC000013A},
         {"missing", test::quotedExe(dir.file("absent/7z.exe")), RunOutcome::Kind::NotStarted, 0},
         {"not executable", test::quotedExe(dir.file("plain.txt")), RunOutcome::Kind::NotStarted, 0},
         {"empty", "", RunOutcome::Kind::NotStarted, 0},
         {"bare name not on PATH", "\"zrml-no-such-7z.exe\"", RunOutcome::Kind::NotStarted, 0},
         // Killed at the time limit, with what it started.
-        {"hangs", test::quotedExe(test::writeScript(dir, "hang", "sleep 600 & echo $! > sleeper; wait")),
+        {"hangs",
+         standIn("hang", std::string("spawn sleeper") + test::kExeSuffix + " sleeper.pid\nsleep 600"),
          RunOutcome::Kind::TimedOut, 0},
     };
+    test::writeStandIn(dir, "sleeper", "sleep 600");
     test::writeBytes(dir.file("plain.txt"), "exit 0\n");
+    const AnswerOnStdin answer;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunState state;
@@ -104,11 +164,19 @@ TEST(Run7Zip, OutcomesOfTheChild)
             EXPECT_EQ(outcome.exitCode, c.code);
         }
     }
-    // The hung child's own child went with it (it may stay a zombie until
-    // init reaps it, but it runs no more).
-    const std::string sleeper = test::readBytes(dir.file("sleeper"));
-    ASSERT_FALSE(sleeper.empty());
-    const std::string stat = "/proc/" + sleeper.substr(0, sleeper.find('\n')) + "/stat";
+    // The hung child's own child went with it.
+    const std::string sleeper = test::readBytes(dir.file("sleeper.pid"));
+    const unsigned long pid = std::stoul(sleeper);
+    ASSERT_NE(pid, 0u);
+#ifdef _WIN32
+    // The job that the child ran in ended it too.
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    const bool running = process && WaitForSingleObject(process, 2000) == WAIT_TIMEOUT;
+    if (process)
+        CloseHandle(process);
+#else
+    // (It may stay a zombie until init reaps it, but it runs no more.)
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
     bool running = true;
     for (int i = 0; i < 200 && running; ++i) {
         const std::string text = fs::exists(stat) ? test::readBytes(stat) : std::string();
@@ -117,6 +185,7 @@ TEST(Run7Zip, OutcomesOfTheChild)
         if (running)
             usleep(10000);
     }
+#endif
     EXPECT_FALSE(running) << "the hung child's own child is still running";
 }
 
@@ -127,8 +196,7 @@ TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)
     fs::create_directory(dir.path() / "work");
     fs::current_path(dir.path() / "work");
     RunState state;
-    state.sevenZipExe =
-        test::quotedExe(test::writeScript(dir, "7z exe", "pwd > seen; printf '%s\\n' \"$@\" >> seen"));
+    state.sevenZipExe = test::quotedExe(test::writeStandIn(dir, "7z exe", "record seen"));
     const auto outcome = Run7Zip(state, extractionArgs("-a b*.miz"));
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(test::readBytes(dir.path() / "work" / "seen"),
@@ -148,6 +216,44 @@ Args recordedArgv(const fs::path& folder)
     return args;
 }
 
+#ifdef _WIN32
+// The Windows twin: the names a Windows folder can hold reach the child whole
+// through CreateProcess's one command line, which its C runtime splits again.
+TEST(Run7Zip, ChildGetsEveryNameWholeThroughTheCommandLine)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    const fs::path programDir = dir.path() / toFsPath("7-Zip it's $(x) & (y) \xC3\x9C");
+    fs::create_directories(programDir);
+    const fs::path program = programDir / "7z.exe";
+    fs::copy_file(test::hostPath(ZRML_ARGV_RECORDER), program);
+    fs::current_path(dir.path());
+    const std::string exe = test::quotedExe(program.string());
+
+    for (const std::string name : {"it's.miz", "two  spaces .miz", "$(x).miz", "-odd.miz", "@list.miz",
+                                   "a&b (1).miz", "back\\slash.miz",
+                                   "\xC3\x9C"
+                                   "bung_Tag.miz",
+                                   "\xD0\x9C\xD0\xB8\xD1\x81\xD1\x81\xD0\xB8\xD1\x8F.miz"}) {
+        SCOPED_TRACE(name);
+        const struct {
+            SevenZipArgs args;
+            Args argv;
+        } runs[] = {
+            {extractionArgs(name), {program.string(), "e", "-y", "--", name, "mission"}},
+            {updateArgs(name), {program.string(), "a", "--", name, "mission"}},
+        };
+        for (const auto& run : runs) {
+            RunState state;
+            state.sevenZipExe = exe;
+            const auto outcome = Run7Zip(state, run.args);
+            ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
+            EXPECT_EQ(outcome.exitCode, 0u);
+            EXPECT_EQ(recordedArgv(dir.path()), run.argv);
+        }
+    }
+}
+#else
 TEST(Run7Zip, ChildGetsEveryNameWholeWithoutAShell)
 {
     TempDir dir;
@@ -182,21 +288,38 @@ TEST(Run7Zip, ChildGetsEveryNameWholeWithoutAShell)
     }
     EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
 }
+#endif
 
 TEST(Run7Zip, ChildInheritsNoOpenFiles)
 {
     TempDir dir;
-    const int fd = open(dir.file("held").c_str(), O_CREAT | O_WRONLY, 0600); // no close-on-exec
-    ASSERT_GE(fd, 0);
+#ifdef _WIN32
+    // An inheritable handle, as a careless caller might hold one.
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE held =
+        CreateFileA(dir.file("held").c_str(), GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const auto value = static_cast<long long>(reinterpret_cast<intptr_t>(held));
+#else
+    const int held = open(dir.file("held").c_str(), O_CREAT | O_WRONLY, 0600); // no close-on-exec
+    ASSERT_GE(held, 0);
+    const auto value = static_cast<long long>(held);
+#endif
     RunState state;
-    state.sevenZipExe = test::quotedExe(
-        test::writeScript(dir, "probe", "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && exit 9; exit 0"));
+    state.sevenZipExe =
+        test::quotedExe(test::writeStandIn(dir, "probe", "open " + std::to_string(value) + " held\nexit 0"));
     const auto outcome = Run7Zip(state, SevenZipArgs{" e", {"e"}});
-    close(fd);
+#ifdef _WIN32
+    CloseHandle(held);
+#else
+    close(held);
+#endif
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(outcome.exitCode, 0u);
 }
 
+#ifndef _WIN32
+// (It reads the child's streams in /proc.)
 TEST(Run7Zip, ChildOutputGoesToTheCallersStreamsOrToTheNullDevice)
 {
     TempDir dir;
@@ -221,8 +344,13 @@ TEST(Run7Zip, ChildOutputGoesToTheCallersStreamsOrToTheNullDevice)
         EXPECT_EQ(test::readBytes(dir.file("err")), discarded ? "/dev/null\n" : streamOf(2));
     }
 }
+#endif
 
 // Sets PATH for the life of the object.
+#ifndef _WIN32
+// PATH's syntax and the shell script stand-ins are POSIX's; on Windows
+// CreateProcess leaves the current folder out of the search instead
+// (NoDefaultCurrentDirectoryInExePath).
 class PathGuard {
 public:
     explicit PathGuard(const std::string& path)
@@ -283,7 +411,7 @@ TEST(Run7Zip, AMemberNamedLike7ZipNeverRuns)
     fs::create_directories(dir.path() / "bin");
     fs::create_directories(dir.path() / "m");
     test::writeScript(dir, "bin/zrml-7z",
-                      std::string(test::kAnswersChecks) +
+                      std::string(test::kAnswersShellChecks) +
                           "if [ \"$1\" = e ]; then printf text > mission; "
                           "printf '#!/bin/sh\\ntouch ../../pwned\\n' > zrml-7z; chmod +x zrml-7z; "
                           "else printf updated > \"$3\"; fi");
@@ -301,6 +429,7 @@ TEST(Run7Zip, AMemberNamedLike7ZipNeverRuns)
     EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
     EXPECT_EQ(state.sevenZipPath, dir.file("bin/zrml-7z"));
 }
+#endif
 
 } // namespace
 } // namespace zrml

@@ -4,11 +4,14 @@
 
 namespace zrml::test {
 
-const char* const kAnswersChecks = "case \"$1\" in\n"
-                                   "l) printf -- '----------\\nPath = mission\\nFolder = -\\nSize = "
-                                   "%s\\n\\n' \"$(wc -c < mission)\"; exit 0;;\n"
-                                   "t) exit 0;;\n"
-                                   "esac\n";
+const char* const kAnswersChecks = "checks\n";
+
+#ifndef _WIN32
+const char* const kAnswersShellChecks = "case \"$1\" in\n"
+                                        "l) printf -- '----------\\nPath = mission\\nFolder = -\\nSize = "
+                                        "%s\\n\\n' \"$(wc -c < mission)\"; exit 0;;\n"
+                                        "t) exit 0;;\n"
+                                        "esac\n";
 
 std::string writeScript(const TempDir& dir, const std::string& name, const std::string& body)
 {
@@ -17,6 +20,7 @@ std::string writeScript(const TempDir& dir, const std::string& name, const std::
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     return path;
 }
+#endif
 
 std::string quotedExe(const std::string& program)
 {

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 
 #include "platform/FileSystem.h"
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32/SystemMessage.h"
+#endif
 
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
@@ -51,16 +58,16 @@ protected:
         test::writeBytes(archive, "original");
         test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
         state = RunState{};
-        state.FLastPath = dir.file("m") + "/";
-        state.sevenZipExe = standIn("printf 'mission text' > mission");
+        state.FLastPath = dir.file("m") + test::kSep;
+        state.sevenZipExe = standIn("write mission mission text");
         ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
-        state.sevenZipExe = standIn("printf updated > \"$3\"");
+        state.sevenZipExe = standIn("write $3 updated");
     }
 
-    std::string standIn(const std::string& body)
+    std::string standIn(const std::string& steps)
     {
-        return test::quotedExe(test::writeScript(dir, "7z-" + std::to_string(++scripts),
-                                                 std::string(test::kAnswersChecks) + body));
+        return test::quotedExe(test::writeStandIn(dir, "7z-" + std::to_string(++scripts),
+                                                  std::string(test::kAnswersChecks) + steps));
     }
 
     std::string backup() const { return dir.file("m/my_test_mission.20230130_001636"); }
@@ -77,14 +84,22 @@ protected:
 
 TEST_F(UpdateArchiveTest, BacksUpThenReplacesTheArchive)
 {
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesA(archive.c_str(), FILE_ATTRIBUTE_HIDDEN));
+#else
     fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
     EXPECT_TRUE(UpdateArchive(state, host, archive));
     EXPECT_TRUE(host.log.empty());
     EXPECT_EQ(state.sevenZipArgs, " a -- \"my_test_mission.miz\" mission");
     EXPECT_EQ(state.backupPath, backup());
     EXPECT_EQ(test::readBytes(backup()), "original");
     EXPECT_EQ(test::readBytes(archive), "updated");
+#ifdef _WIN32
+    EXPECT_TRUE(GetFileAttributesA(archive.c_str()) & FILE_ATTRIBUTE_HIDDEN); // its attributes stay
+#else
     EXPECT_EQ(test::modeBits(archive), 0640u);
+#endif
     // The replacement leaves no temporary file beside the archive.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path() / "m"))
@@ -113,13 +128,16 @@ TEST_F(UpdateArchiveTest, FailedRunsLeaveArchiveAndNoBackup)
         {"not started",
          test::quotedExe(dir.file("no-such-7z")),
          {"Error CreateProcess : could not start 7-Zip archiving :("}},
-        {"no exit code",
-         standIn("printf updated > \"$3\"; kill -9 $$"),
-         {":( GetExitCodeProcess failure :("}},
-        {"exit code 1", standIn("printf updated > \"$3\"; exit 1"), exitCodeBlock("1")},
+#ifdef _WIN32
+        // Killed, a Windows program still has an exit code.
+        {"killed", standIn("write $3 updated\nkill"), exitCodeBlock("-1073741510")},
+#else
+        {"no exit code", standIn("write $3 updated\nkill"), {":( GetExitCodeProcess failure :("}},
+#endif
+        {"exit code 1", standIn("write $3 updated\nexit 1"), exitCodeBlock("1")},
         {"exit code 255", standIn("exit 255"), exitCodeBlock("255")},
         {"hangs",
-         standIn("printf updated > \"$3\"; sleep 600"),
+         standIn("write $3 updated\nsleep 600"),
          {"Ooops :( 7-Zip stopped at the time limit of 1 s :("}},
     };
     for (const auto& c : cases) {
@@ -169,9 +187,9 @@ TEST_F(UpdateArchiveTest, ArchiveWithoutStampIsLeftAlone)
         RecordingHost h;
         // Set before the extraction: a change after it would be someone's edit.
         test::setModified(archive, t);
-        state.sevenZipExe = standIn("printf 'mission text' > mission");
+        state.sevenZipExe = standIn("write mission mission text");
         ASSERT_EQ(ExtractMission(state, h, archive).missionFile(), "mission");
-        state.sevenZipExe = standIn("printf updated > \"$3\"");
+        state.sevenZipExe = standIn("write $3 updated");
         EXPECT_FALSE(UpdateArchive(state, h, archive));
         EXPECT_EQ(h.log, updateFailureBlock());
         expectUnchanged();
@@ -209,7 +227,12 @@ TEST_F(UpdateArchiveTest, ReadOnlyBackupStopsTheUpdate)
     ASSERT_EQ(host.errorBoxes.size(), 1u);
     EXPECT_EQ(host.errorBoxes[0],
               "Error deleting existing backup file :(\n'my_test_mission.20230130_001636'\n"
+#ifdef _WIN32
+              " - ? ReadOnly attribute\n" +
+                  platform::systemMessage(ERROR_ACCESS_DENIED));
+#else
               " - ? ReadOnly attribute\nPermission denied");
+#endif
     EXPECT_EQ(test::readBytes(backup()), "original");
     expectUnchanged();
     EXPECT_EQ(test::readBytes("my_test_mission.miz"), "updated"); // the updated copy stays
@@ -264,10 +287,10 @@ TEST_F(UpdateArchiveTest, RunsThatShareOneBackupNameLoseNothing)
 {
     EXPECT_TRUE(UpdateArchive(state, host, archive));
     test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 36));
-    state.sevenZipExe = standIn("printf 'mission text' > mission");
+    state.sevenZipExe = standIn("write mission mission text");
     test::CwdGuard back;
     ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
-    state.sevenZipExe = standIn("printf 'updated twice' > \"$3\"");
+    state.sevenZipExe = standIn("write $3 updated twice");
     RecordingHost second;
     EXPECT_TRUE(UpdateArchive(state, second, archive));
     EXPECT_EQ(second.log, (Lines{"Backup file  : '" + backup() + "_1'"}));
@@ -279,9 +302,9 @@ TEST_F(UpdateArchiveTest, RunsThatShareOneBackupNameLoseNothing)
     const std::string upper = dir.file("m/my_test_mission.MIZ");
     test::writeBytes(upper, "upper original");
     test::setModified(upper, test::localTime(2023, 1, 30, 0, 16, 37));
-    state.sevenZipExe = standIn("printf 'mission text' > mission");
+    state.sevenZipExe = standIn("write mission mission text");
     ASSERT_EQ(ExtractMission(state, host, upper).missionFile(), "mission");
-    state.sevenZipExe = standIn("printf updated > \"$3\"");
+    state.sevenZipExe = standIn("write $3 updated");
     EXPECT_TRUE(UpdateArchive(state, host, upper));
     EXPECT_EQ(state.backupPath, backup() + "_2");
     EXPECT_EQ(test::readBytes(backup() + "_2"), "upper original");
@@ -307,6 +330,8 @@ TEST_F(UpdateArchiveTest, BackupThatCannotBeWritten)
     EXPECT_TRUE(fs::is_empty(backup()));
 }
 
+#ifndef _WIN32
+// Wine can make no symbolic links, so this has no Windows twin.
 TEST_F(UpdateArchiveTest, ArchiveReachedThroughALinkIsReplacedInItsPlace)
 {
     // The archive's folder entry is a link to the real file elsewhere.
@@ -319,6 +344,7 @@ TEST_F(UpdateArchiveTest, ArchiveReachedThroughALinkIsReplacedInItsPlace)
     EXPECT_EQ(test::readBytes(real), "updated");
     EXPECT_EQ(test::readBytes(backup()), "original");
 }
+#endif
 
 // The copy that makes a backup (and the working copy) lands whole or not at
 // all, never over an existing file, and leaves no hidden part behind.
@@ -329,7 +355,9 @@ TEST(CopyFileNew, WholeOrNotAtAllNeverOver)
     test::writeBytes(source, std::string(300000, 'x') + "end");
     fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     test::setModified(source, test::localTime(2023, 1, 30, 0, 16, 36));
+#ifndef _WIN32
     ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+#endif
     test::writeBytes(dir.file("taken"), "someone's");
 
     const struct {
@@ -339,7 +367,9 @@ TEST(CopyFileNew, WholeOrNotAtAllNeverOver)
     } cases[] = {
         {"a new name", source, dir.file("a.20230130_001636"), true},
         {"a name taken", source, dir.file("taken"), false},
+#ifndef _WIN32
         {"a FIFO as the source", dir.file("pipe"), dir.file("from-pipe"), false},
+#endif
         {"a missing source", dir.file("absent"), dir.file("from-absent"), false},
     };
     for (const auto& c : cases) {
@@ -365,6 +395,7 @@ TEST(CopyFileNew, WholeOrNotAtAllNeverOver)
 
 // In a folder that everyone may write, another user could rename a file over
 // the archive; the replacement asks for the user's own right to write it.
+#ifndef _WIN32
 TEST(ReplaceFile, NeedsTheRunningUsersWriteAccess)
 {
     if (geteuid() != 0)
@@ -399,6 +430,7 @@ TEST(ReplaceFile, NeedsTheRunningUsersWriteAccess)
     ASSERT_EQ(stat(archive.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
 }
+#endif
 
 } // namespace
 } // namespace zrml
