@@ -19,6 +19,7 @@
 #include "platform/UserInfo.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
+#include "ui/help/HelpText.h"
 #include "ui/help/uAppVerInfo.h"
 
 namespace {
@@ -270,28 +271,21 @@ QString TfrmAbout::ExeDateText() const
 std::string TfrmAbout::programInfoMessage() const
 {
     const std::string upperName = ansi(QLocale::system().toUpper(unicode(GetExeFileName())));
-    return "Program: " + upperName + " - DCS: Zorvelt" + "\nVersion: " + ansi(lblVersion->text()) +
-           "\nUser: " + GetUserAtComputer() + "\n\nAutomated RML configuration using 7-Zip tool.";
+    return zrml::help::programInfoMessage(upperName, ansi(lblVersion->text()), GetUserAtComputer());
 }
 
 std::string TfrmAbout::versionInfoMessage() const
 {
-    const std::string lines[] = {
-        "Program Version Information:",
-        "",
-        "Product:\t" + ansi(lblProductname->text()),
-        "Description:\t" + ansi(lblDescription->text()),
-        "Executable:\t" + GetExeFileName(),
-        "Date/Time:\t" + ansi(ExeDateText()),
-        "Version:\t\t" + ansi(lblVersion->text()),
-        "Copyright:\t" + ansi(lblCopyright->text()),
-        "Comments:\t" + ansi(lblComment->text()),
-        "Author:\t\t" + ansi(lblAuthor->text()),
-    };
-    std::string text = lines[0];
-    for (std::size_t i = 1; i < std::size(lines); ++i)
-        text += "\r" + lines[i];
-    return text;
+    zrml::help::VersionInfoValues v;
+    v.product = ansi(lblProductname->text());
+    v.description = ansi(lblDescription->text());
+    v.executable = GetExeFileName();
+    v.dateTime = ansi(ExeDateText());
+    v.version = ansi(lblVersion->text());
+    v.copyright = ansi(lblCopyright->text());
+    v.comments = ansi(lblComment->text());
+    v.author = ansi(lblAuthor->text());
+    return zrml::help::versionInfoMessage(v);
 }
 
 void TfrmAbout::ShowProgramInfo()
