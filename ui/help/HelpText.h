@@ -8,6 +8,9 @@
 
 namespace zrml::help {
 
+// The maker's credit line at the bottom of the main window.
+inline constexpr const char* kCreditLine = "Zorvelt RML - made for DCS World mission makers";
+
 // The Instructions window's text, one entry a line, in the order shown.
 const std::array<const char*, 39>& instructionLines();
 

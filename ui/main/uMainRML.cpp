@@ -42,6 +42,7 @@
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WindowGeometry.h"
+#include "ui/help/HelpText.h"
 #include "ui/help/uAboutRML.h"
 #include "ui/help/uInstrRML.h"
 #include "ui/reqmods/uReqModList.h"
@@ -331,8 +332,7 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     pnlSpecialControls = new QFrame(central);
     pnlSpecialControls->setObjectName(QStringLiteral("pnlSpecialControls"));
     pnlSpecialControls->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblTarvosk =
-        new QLabel(QStringLiteral("Zorvelt RML - made for DCS World mission makers"), pnlSpecialControls);
+    lblTarvosk = new QLabel(QString::fromLatin1(help::kCreditLine), pnlSpecialControls);
     lblTarvosk->setObjectName(QStringLiteral("lblTarvosk"));
     lblTarvosk->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTarvosk->setCursor(Qt::WhatsThisCursor);
