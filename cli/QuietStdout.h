@@ -15,6 +15,9 @@ public:
 
 private:
     int saved_ = -1;
+#ifdef _WIN32
+    void* savedHandle_ = nullptr;
+#endif
 };
 
 } // namespace zrml::cli

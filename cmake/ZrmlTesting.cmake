@@ -1,8 +1,30 @@
 # zrml_add_test(<name> SOURCES ... [LIBS ...] [QT])
 # One GoogleTest program registered with CTest. QT tests run on the offscreen
 # platform, with message boxes in test mode (see tests/support/QtTestMain.cpp). Every test runs in a scratch folder of its own under the build tree.
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # No GoogleTest is packaged for the target: build it from Debian's source.
+  set(ZRML_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source for cross builds")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${ZRML_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
+
+# zrml_host_path(<var> <path>): path as the test programs see it. A Windows
+# test runs under Wine, which shows the Linux file system as drive Z:.
+function(zrml_host_path var path)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    string(REPLACE "/" "\\" path "Z:${path}")
+  endif()
+  set(${var} "${path}" PARENT_SCOPE)
+endfunction()
+
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  # The real Windows 7-Zip, unpacked by scripts/fetch-7zip-windows.sh.
+  set(ZRML_WIN_7ZIP_DIR ${CMAKE_BINARY_DIR}/7-Zip CACHE PATH "Folder of the Windows 7z.exe for the tests")
+endif()
 
 function(zrml_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
@@ -10,6 +32,7 @@ function(zrml_add_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
+  zrml_add_manifest(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zrml_testsupport GTest::gtest)
   if(T_QT)
     # GUI tests share one application object, made by zrml_qttest_main.
@@ -17,8 +40,17 @@ function(zrml_add_test name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen" "ZRML_FIXTURES=${ZRML_FIXTURES_DIR}"
-      "ZRML_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZRML_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  add_dependencies(${name} zrml_standin7z)
+  zrml_host_path(fixtures "${ZRML_FIXTURES_DIR}")
+  zrml_host_path(source "${CMAKE_SOURCE_DIR}")
+  zrml_host_path(binary "${CMAKE_BINARY_DIR}")
+  zrml_host_path(standin "${CMAKE_BINARY_DIR}/tests/support/zrml_standin7z${CMAKE_EXECUTABLE_SUFFIX}")
+  set(env "QT_QPA_PLATFORM=offscreen" "ZRML_FIXTURES=${fixtures}" "ZRML_SOURCE_DIR=${source}"
+      "ZRML_BINARY_DIR=${binary}" "ZRML_STANDIN=${standin}")
+  if(ZRML_WIN_7ZIP_DIR)
+    zrml_host_path(sevenzip "${ZRML_WIN_7ZIP_DIR}/7z.exe")
+    list(APPEND env "ZRML_7ZIP=${sevenzip}")
+  endif()
   if(T_QT)
     # Qt and fontconfig keep caches until exit; leak reports there are noise.
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0")

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace zrml::platform {
@@ -170,16 +172,15 @@ std::optional<LocalDateTime> lastWriteTimeDos(const std::string& path)
         CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    FILETIME written{};
-    const BOOL ok = GetFileTime(h, nullptr, nullptr, &written);
-    CloseHandle(h);
-    FILETIME local{};
-    WORD date = 0;
-    WORD time = 0;
-    if (!ok || !FileTimeToLocalFileTime(&written, &local) || !FileTimeToDosDateTime(&local, &date, &time))
+    // The descriptor owns the handle from here on.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY);
+    if (fd < 0) {
+        CloseHandle(h);
         return std::nullopt;
-    return LocalDateTime{1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F,
-                         time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
+    }
+    const auto age = openFileAgeDos(fd);
+    _close(fd);
+    return age;
 }
 
 } // namespace zrml::platform

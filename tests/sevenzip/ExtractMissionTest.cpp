@@ -21,12 +21,12 @@ protected:
         archive = dir.file("m/my_test_mission.miz");
         test::writeBytes(archive, "archive bytes");
         // Stands in for a good extraction: writes `mission` where it runs.
-        state.sevenZipExe = standIn("printf 'mission text' > mission");
+        state.sevenZipExe = standIn("write mission mission text");
     }
 
-    std::string standIn(const std::string& body)
+    std::string standIn(const std::string& steps)
     {
-        return test::quotedExe(test::writeScript(dir, "7z-" + std::to_string(++scripts), body));
+        return test::quotedExe(test::writeStandIn(dir, "7z-" + std::to_string(++scripts), steps));
     }
 
     std::string workDir() const { return dir.file("m/tmp-rml-7z") + "/"; }
@@ -83,13 +83,15 @@ TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
          "invalid",
          {"Error CreateProcess : could not start 7_zip archiving :("}},
         {"empty executable", "", "invalid", {"Error CreateProcess : could not start 7_zip archiving :("}},
-        {"no exit code",
-         standIn("printf x > mission; kill -9 $$"),
-         "invalid",
-         {":( GetExitCodeProcess failure :("}},
-        {"exit code 1", standIn("printf x > mission; exit 1"), "", {"Ooops :( 7-Zip exit code = 1 :("}},
+#ifdef _WIN32
+        // Killed, a Windows program still has an exit code.
+        {"killed", standIn("write mission x\nkill"), "", {"Ooops :( 7-Zip exit code = -1073741510 :("}},
+#else
+        {"no exit code", standIn("write mission x\nkill"), "invalid", {":( GetExitCodeProcess failure :("}},
+#endif
+        {"exit code 1", standIn("write mission x\nexit 1"), "", {"Ooops :( 7-Zip exit code = 1 :("}},
         {"exit code 2", standIn("exit 2"), "", {"Ooops :( 7-Zip exit code = 2 :("}},
-        {"no mission", standIn("printf x > options"), "", {}},
+        {"no mission", standIn("write options x"), "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,7 +135,7 @@ TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
     fs::permissions(workDir() + "sub/deeper", fs::perms::owner_read | fs::perms::owner_exec);
     fs::permissions(workDir() + "sub", fs::perms::owner_read | fs::perms::owner_exec);
 
-    state.sevenZipExe = standIn("printf new > extracted");
+    state.sevenZipExe = standIn("write extracted new");
     EXPECT_EQ(ExtractMission(state, host, archive), "");
     EXPECT_TRUE(host.log.empty());
     std::vector<std::string> left;

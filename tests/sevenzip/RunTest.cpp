@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "sevenzip/Run7Zip.h"
 #include "tests/sevenzip/StandIns.h"
@@ -64,33 +69,86 @@ TEST(Run7Zip, ExitCodesAreShownAsSigned32Bit)
     EXPECT_EQ(exitCodeLine(4294967295u), "Ooops :( 7-Zip exit code = -1 :(");
 }
 
+// While it lives, the process's own standard input holds an answer, so that
+// a child that inherited it would read something.
+class AnswerOnStdin {
+public:
+    AnswerOnStdin()
+    {
+#ifdef _WIN32
+        HANDLE write = nullptr;
+        CreatePipe(&read_, &write, nullptr, 0);
+        DWORD written = 0;
+        WriteFile(write, "y\n", 2, &written, nullptr);
+        CloseHandle(write);
+        saved_ = GetStdHandle(STD_INPUT_HANDLE);
+        SetStdHandle(STD_INPUT_HANDLE, read_);
+#else
+        int fds[2] = {-1, -1};
+        if (pipe(fds) != 0)
+            return;
+        (void)!write(fds[1], "y\n", 2);
+        close(fds[1]);
+        saved_ = dup(0);
+        dup2(fds[0], 0);
+        close(fds[0]);
+#endif
+    }
+    ~AnswerOnStdin()
+    {
+#ifdef _WIN32
+        SetStdHandle(STD_INPUT_HANDLE, saved_);
+        CloseHandle(read_);
+#else
+        dup2(saved_, 0);
+        close(saved_);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE read_ = nullptr;
+    HANDLE saved_ = nullptr;
+#else
+    int saved_ = -1;
+#endif
+};
+
 TEST(Run7Zip, OutcomesOfTheChild)
 {
     TempDir dir;
     test::CwdGuard cwd;
     fs::current_path(dir.path());
+    const auto standIn = [&](const char* name, const std::string& steps) {
+        return test::quotedExe(test::writeStandIn(dir, name, steps));
+    };
+#ifdef _WIN32
+    // A killed program still has an exit code: the one its killer gave.
+    const auto killed = RunOutcome::Kind::Exited;
+#else
+    const auto killed = RunOutcome::Kind::NoExitCode;
+#endif
     const struct {
         const char* what;
         std::string exe;
         RunOutcome::Kind kind;
         std::uint32_t code;
     } cases[] = {
-        {"exit 0", test::quotedExe(test::writeScript(dir, "ok", "exit 0")), RunOutcome::Kind::Exited, 0},
-        {"exit 1", test::quotedExe(test::writeScript(dir, "one", "exit 1")), RunOutcome::Kind::Exited, 1},
-        {"exit 255", test::quotedExe(test::writeScript(dir, "max", "exit 255")), RunOutcome::Kind::Exited,
-         255},
-        // Standard input is the null device: a read ends at once.
-        {"reads stdin",
-         test::quotedExe(test::writeScript(dir, "ask", "if read -r x; then exit 5; fi; exit 7")),
-         RunOutcome::Kind::Exited, 7},
-        {"killed", test::quotedExe(test::writeScript(dir, "killed", "kill -9 $$")),
-         RunOutcome::Kind::NoExitCode, 0},
+        {"exit 0", standIn("ok", "exit 0"), RunOutcome::Kind::Exited, 0},
+        {"exit 1", standIn("one", "exit 1"), RunOutcome::Kind::Exited, 1},
+        {"exit 2", standIn("two", "exit 2"), RunOutcome::Kind::Exited, 2},
+        {"exit 255", standIn("max", "exit 255"), RunOutcome::Kind::Exited, 255},
+        // Standard input is the null device: a read ends at once, even when
+        // the caller's own standard input holds an answer.
+        {"reads stdin", standIn("ask", "stdin\nexit 7"), RunOutcome::Kind::Exited, 7},
+        {"killed", standIn("killed", "kill"), killed, 0xC000013A},
         {"missing", test::quotedExe(dir.file("absent/7z.exe")), RunOutcome::Kind::NotStarted, 0},
         {"not executable", test::quotedExe(dir.file("plain.txt")), RunOutcome::Kind::NotStarted, 0},
         {"empty", "", RunOutcome::Kind::NotStarted, 0},
         {"bare name not on PATH", "\"zrml-no-such-7z.exe\"", RunOutcome::Kind::NotStarted, 0},
     };
     test::writeBytes(dir.file("plain.txt"), "exit 0\n");
+    const AnswerOnStdin answer;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunState state;
@@ -111,8 +169,7 @@ TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)
     fs::create_directory(dir.path() / "work");
     fs::current_path(dir.path() / "work");
     RunState state;
-    state.sevenZipExe =
-        test::quotedExe(test::writeScript(dir, "7z exe", "pwd > seen; printf '%s\\n' \"$@\" >> seen"));
+    state.sevenZipExe = test::quotedExe(test::writeStandIn(dir, "7z exe", "record seen"));
     const auto outcome = Run7Zip(state, extractionArgs("-a b*.miz"));
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(test::readBytes(dir.path() / "work" / "seen"),
@@ -122,13 +179,27 @@ TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)
 TEST(Run7Zip, ChildInheritsNoOpenFiles)
 {
     TempDir dir;
-    const int fd = open(dir.file("held").c_str(), O_CREAT | O_WRONLY, 0600); // no close-on-exec
-    ASSERT_GE(fd, 0);
+#ifdef _WIN32
+    // An inheritable handle, as a careless caller might hold one.
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE held =
+        CreateFileA(dir.file("held").c_str(), GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const auto value = static_cast<long long>(reinterpret_cast<intptr_t>(held));
+#else
+    const int held = open(dir.file("held").c_str(), O_CREAT | O_WRONLY, 0600); // no close-on-exec
+    ASSERT_GE(held, 0);
+    const auto value = static_cast<long long>(held);
+#endif
     RunState state;
-    state.sevenZipExe = test::quotedExe(
-        test::writeScript(dir, "probe", "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && exit 9; exit 0"));
+    state.sevenZipExe =
+        test::quotedExe(test::writeStandIn(dir, "probe", "open " + std::to_string(value) + " held\nexit 0"));
     const auto outcome = Run7Zip(state, " e");
-    close(fd);
+#ifdef _WIN32
+    CloseHandle(held);
+#else
+    close(held);
+#endif
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(outcome.exitCode, 0u);
 }

@@ -5,14 +5,6 @@
 
 namespace zrml::test {
 
-std::string writeScript(const TempDir& dir, const std::string& name, const std::string& body)
-{
-    const auto path = dir.file(name);
-    writeBytes(path, "#!/bin/sh\n" + body + "\n");
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-    return path;
-}
-
 std::string quotedExe(const std::string& program)
 {
     return "\"" + program + "\"";

@@ -1,5 +1,5 @@
 #pragma once
-// Small shell scripts that stand in for 7-Zip, and helpers around them.
+// Helpers around the stand-in 7-Zips (see TestSupport.h) and the files they touch.
 #include <ctime>
 #include <string>
 
@@ -8,8 +8,6 @@
 
 namespace zrml::test {
 
-// Writes an executable /bin/sh script and gives its path.
-std::string writeScript(const TempDir& dir, const std::string& name, const std::string& body);
 // The quoted executable text for a program, as the locator forms it.
 std::string quotedExe(const std::string& program);
 // A local time as a time_t.

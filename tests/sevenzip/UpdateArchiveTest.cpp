@@ -46,14 +46,14 @@ protected:
         test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
         state = RunState{};
         state.FLastPath = dir.file("m") + "/";
-        state.sevenZipExe = standIn("printf 'mission text' > mission");
+        state.sevenZipExe = standIn("write mission mission text");
         ASSERT_EQ(ExtractMission(state, host, archive), "mission");
-        state.sevenZipExe = standIn("printf updated > \"$3\"");
+        state.sevenZipExe = standIn("write $3 updated");
     }
 
-    std::string standIn(const std::string& body)
+    std::string standIn(const std::string& steps)
     {
-        return test::quotedExe(test::writeScript(dir, "7z-" + std::to_string(++scripts), body));
+        return test::quotedExe(test::writeStandIn(dir, "7z-" + std::to_string(++scripts), steps));
     }
 
     std::string backup() const { return dir.file("m/my_test_mission.20230130_001636"); }
@@ -106,10 +106,13 @@ TEST_F(UpdateArchiveTest, FailedRunsLeaveArchiveAndNoBackup)
         {"not started",
          test::quotedExe(dir.file("no-such-7z")),
          {"Error CreateProcess : could not start 7-Zip archiving :("}},
-        {"no exit code",
-         standIn("printf updated > \"$3\"; kill -9 $$"),
-         {":( GetExitCodeProcess failure :("}},
-        {"exit code 1", standIn("printf updated > \"$3\"; exit 1"), exitCodeBlock("1")},
+#ifdef _WIN32
+        // Killed, a Windows program still has an exit code.
+        {"killed", standIn("write $3 updated\nkill"), exitCodeBlock("-1073741510")},
+#else
+        {"no exit code", standIn("write $3 updated\nkill"), {":( GetExitCodeProcess failure :("}},
+#endif
+        {"exit code 1", standIn("write $3 updated\nexit 1"), exitCodeBlock("1")},
         {"exit code 255", standIn("exit 255"), exitCodeBlock("255")},
     };
     for (const auto& c : cases) {

@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/ChildProcess.h"
+#else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace zrml::test {
 
@@ -79,12 +86,46 @@ std::vector<fs::path> fixtureArchives()
 
 std::string sevenZipProgram()
 {
+#ifdef _WIN32
+    // The Windows 7-Zip that the test command unpacked into the build folder.
+    const char* program = std::getenv("ZRML_7ZIP");
+    std::error_code ec;
+    return program && fs::is_regular_file(program, ec) ? std::string(program) : std::string();
+#else
     for (const char* p : {"/usr/bin/7zz", "/usr/local/bin/7zz"})
         if (access(p, X_OK) == 0)
             return p;
     return {};
+#endif
 }
 
+#ifdef _WIN32
+int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
+{
+    std::string line;
+    for (const auto& a : argv)
+        line += (line.empty() ? "" : " ") + platform::quoteArgument(a);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                        nullptr, cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+    CloseHandle(nul);
+    if (!started)
+        return -1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    const bool exited = GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return exited ? int(code) : -1;
+}
+#else
 int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
 {
     const pid_t pid = fork();
@@ -110,6 +151,18 @@ int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
     if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+#endif
+
+std::string writeStandIn(const TempDir& dir, const std::string& name, const std::string& steps)
+{
+    const char* program = std::getenv("ZRML_STANDIN");
+    if (!program || !*program)
+        throw std::runtime_error("ZRML_STANDIN does not name the stand-in 7-Zip");
+    const auto path = dir.path() / (name + kExeSuffix);
+    fs::copy_file(program, path, fs::copy_options::overwrite_existing);
+    writeBytes(path.string() + ".steps", steps + "\n");
+    return path.string();
 }
 
 void makeZip(const std::string& zipPath, const std::string& sourceDir)

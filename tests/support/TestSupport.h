@@ -49,10 +49,20 @@ std::optional<fs::path> fixturesDir();
 // The real archives, sorted by name (empty when the folder is absent).
 std::vector<fs::path> fixtureArchives();
 
-// The 7-Zip console program of this machine ("/usr/bin/7zz"), or empty.
+#ifdef _WIN32
+inline constexpr const char* kExeSuffix = ".exe";
+#else
+inline constexpr const char* kExeSuffix = "";
+#endif
+
+// The 7-Zip console program of this machine ("/usr/bin/7zz"; on Windows the
+// 7z.exe named by ZRML_7ZIP), or empty.
 std::string sevenZipProgram();
-// Runs a program with arguments in a folder, standard input from /dev/null,
-// output discarded; gives its exit code (-1 when it could not run).
+// Puts a copy of the stand-in 7-Zip (tests/support/StandIn7z.cpp) into dir as
+// name (with ".exe" on Windows), to take the given steps; gives its path.
+std::string writeStandIn(const TempDir& dir, const std::string& name, const std::string& steps);
+// Runs a program with arguments in a folder, standard input from the null
+// device, output discarded; gives its exit code (-1 when it could not run).
 int runProgram(const std::vector<std::string>& argv, const std::string& cwd = {});
 // Builds a ZIP archive at zipPath from the files below sourceDir (all of them).
 void makeZip(const std::string& zipPath, const std::string& sourceDir);

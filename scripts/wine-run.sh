@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in a prefix of its own:
+#   scripts/wine-run.sh <prefix folder> <program.exe> [arguments...]
+# The prefix is made on first use (wineboot -i, a few seconds), once even when
+# several runs start together. Wine's own messages are silenced, and Wine's
+# Mono and Gecko installers are never offered. The build uses this as its
+# CMAKE_CROSSCOMPILING_EMULATOR, so the home folder's ~/.wine is never touched.
+set -euo pipefail
+prefix=$1
+shift
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+if [ ! -f "$prefix/.ready" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    if [ ! -f "$prefix/.ready" ]; then
+      wineboot -i >/dev/null 2>&1
+      touch "$prefix/.ready"
+    fi
+  ) 9>"$prefix.lock"
+fi
+exec wine "$@"
