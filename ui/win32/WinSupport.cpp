@@ -153,6 +153,7 @@ int Window::ShowModal(bool dialogKeys)
 {
     modalResult_ = 0;
     modal_ = true;
+    ++modalShows_;
     beforeModalShow();
     DisabledWindows disabled{Handle, {}};
     EnumThreadWindows(GetCurrentThreadId(), disableOther, reinterpret_cast<LPARAM>(&disabled));
@@ -324,6 +325,14 @@ int outerWidth(HWND window)
 void setOuterRect(HWND window, int left, int top, int width, int height)
 {
     SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void setClientSize(HWND window, int width, int height)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    SetWindowPos(window, nullptr, 0, 0, outerWidth(window) + width - client.right,
+                 outerHeight(window) + height - client.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
 SIZE outerSizeForClient(DWORD style, DWORD exStyle, bool menu, int clientWidth, int clientHeight)

@@ -45,6 +45,8 @@ public:
     // dialogKeys: Tab, Enter and Escape work as in a dialog box.
     int ShowModal(bool dialogKeys = false);
     bool inModalShow() const { return modal_; }
+    // How many modal shows have begun.
+    int modalShows() const { return modalShows_; }
     int modalResult() const { return modalResult_; }
     // Ends the modal show with this result (0 leaves it running).
     void setModalResult(int result) { modalResult_ = result; }
@@ -61,6 +63,7 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     int modalResult_ = 0;
     bool modal_ = false;
+    int modalShows_ = 0;
 };
 
 // The hourglass over every window of the program while a run holds the thread.
@@ -98,6 +101,9 @@ int outerLeft(HWND window);
 int outerHeight(HWND window);
 int outerWidth(HWND window);
 void setOuterRect(HWND window, int left, int top, int width, int height);
+// Gives the window a client area of this size, as the platform's frame
+// makes it (a frame drawn thinner than the style's metrics included).
+void setClientSize(HWND window, int width, int height);
 // The outer size of a window style whose client area has the given size.
 SIZE outerSizeForClient(DWORD style, DWORD exStyle, bool menu, int clientWidth, int clientHeight);
 

@@ -84,6 +84,7 @@ void TfrmAbout::createControls()
     const SIZE outer = outerSizeForClient(kStyle, kExStyle, false, px(kClientWidth), px(kClientHeight));
     create("TfrmAbout", kExStyle, kStyle, "About", CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, owner_,
            nullptr);
+    setClientSize(Handle, px(kClientWidth), px(kClientHeight));
 
     Panel1 = createPanel(Handle, -1, kPanelColour, px(8), px(8), px(473), px(262));
     Button1 = createControl(Handle, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, px(406), px(303),

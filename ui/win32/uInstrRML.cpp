@@ -26,6 +26,7 @@ TfrmInstructions::TfrmInstructions(std::string settingsFile, HWND owner)
     const SIZE outer = outerSizeForClient(kStyle, 0, false, px(kDesignClientWidth), px(kDesignClientHeight));
     create("TfrmInstructions", 0, kStyle, "Instructions", kDesignLeft, kDesignTop, outer.cx, outer.cy, owner,
            nullptr);
+    setClientSize(Handle, px(kDesignClientWidth), px(kDesignClientHeight));
     // Read-only, a vertical scroll bar only, and word wrap (no horizontal scrolling).
     lstInstructions = createControl(
         Handle, "EDIT", "", WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, IDC_LSTINSTRUCTIONS,

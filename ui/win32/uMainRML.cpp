@@ -93,6 +93,7 @@ TfrmMainRML::TfrmMainRML()
     mnuMain = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINMENU));
     create("TfrmMainRML", WS_EX_ACCEPTFILES, kStyle, "Zorvelt for DCS World", kDesignLeft, kDesignTop,
            outer.cx, outer.cy, nullptr, mnuMain);
+    setClientSize(Handle, px(kDesignClientWidth), px(kDesignClientHeight));
     tips_ = createToolTips(Handle);
 
     btnOpen = createSpeedButton(Handle, IDC_BTNOPEN, "", Glyph::Open, true, 0, px(4), px(25), px(25));

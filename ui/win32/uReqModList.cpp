@@ -28,6 +28,7 @@ TfrmReqMods::TfrmReqMods(HWND owner)
         outerSizeForClient(kStyle, kExStyle, false, px(kDesignClientWidth), px(kDesignClientHeight));
     create("TfrmReqMods", kExStyle, kStyle, "RML Configuration", kDesignLeft, kDesignTop, outer.cx, outer.cy,
            owner, nullptr);
+    setClientSize(Handle, px(kDesignClientWidth), px(kDesignClientHeight));
     tips_ = createToolTips(Handle);
 
     lblTitle = createControl(Handle, "STATIC", "Active entries in the Required Modules List (RML)", SS_LEFT,
