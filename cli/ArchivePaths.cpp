@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/Paths.h"
 #include "sevenzip/ExtractMission.h"
+#include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 
@@ -15,7 +16,7 @@ std::vector<ArchivePath> expandArchivePaths(const std::vector<std::string>& args
 {
     std::vector<ArchivePath> out;
     for (const std::string& arg : args) {
-        const fs::path path = fs::absolute(fs::path(arg)).lexically_normal();
+        const fs::path path = fs::absolute(toFsPath(arg)).lexically_normal();
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);
         if (!fs::exists(status)) {
@@ -34,7 +35,7 @@ std::vector<ArchivePath> expandArchivePaths(const std::vector<std::string>& args
                     it.disable_recursion_pending();
                     continue;
                 }
-                if (it->is_regular_file() && asciiLower(it->path().extension().string()) == ".miz")
+                if (it->is_regular_file() && text::asciiLower(it->path().extension().string()) == ".miz")
                     found.push_back(it->path().string());
             }
         } catch (const fs::filesystem_error& e) {

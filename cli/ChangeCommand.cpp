@@ -4,11 +4,12 @@
 #include <ostream>
 
 #include "cli/ScratchDir.h"
-#include "core/Paths.h"
 #include "mission/CheckMods.h"
 #include "mission/RestoreMods.h"
 #include "mission/RmlScan.h"
 #include "platform/FileSystem.h"
+#include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 
@@ -42,7 +43,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     // made to read as if it had run beside the archive.
     std::unique_ptr<ScratchDir> scratch;
     std::string runPath = path;
-    if (options.dryRun && asciiLower(ExtractFileExt(path)) == ".miz") {
+    if (options.dryRun && text::asciiLower(ExtractFileExt(path)) == ".miz") {
         scratch = std::make_unique<ScratchDir>();
         runPath = scratch->folder() + ExtractFileName(path);
         platform::copyFileNew(path, runPath);
@@ -55,10 +56,9 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     state.FLastPath = ExtractFilePath(runPath);
     CliHost host(options.selection, context.exeName, context.user, context.err);
 
-    bool scanChanged = false;
     const ScanStep scan = [&](RunState& s, RunHost& h) {
         report.entries = rmlEntries(s.slMission);
-        scanChanged = scan_(s, h);
+        const bool scanChanged = scan_(s, h);
         for (const EntryInfo& e : report.entries) {
             const std::string_view now = rml::trimLeft(s.slMission.line(e.line - 1));
             if (now != e.text)
@@ -66,26 +66,21 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
         }
         return scanChanged;
     };
-    ProcessMission(state, host, runPath, scan);
+    const RunResult result = ProcessMission(state, host, runPath, scan);
 
     report.log = host.log();
-    report.backup = state.backupPath;
+    report.reason = result.reason;
+    report.backup = result.backupPath;
     if (scratch) {
         const std::string real = ExtractFilePath(path);
         for (std::string& line : report.log)
             replaceAll(line, scratch->folder(), real);
+        replaceAll(report.reason, scratch->folder(), real);
         replaceAll(report.backup, scratch->folder(), real);
     }
-
-    report.reason = failureReason(state.missionFile, report.log);
-    bool updated = false;
-    for (const std::string& line : report.log)
-        updated = updated || line == "Updated .miz file with modified 'mission' :)";
-    if (report.reason.empty() && scanChanged && !updated)
-        report.reason = "archive update failed";
-    if (!updated)
-        report.backup.clear();
-    report.outcome = !report.reason.empty() ? "failed" : updated ? "changed" : "unchanged";
+    report.outcome = result.failed()                                 ? "failed"
+                     : result.outcome == RunResult::Outcome::Updated ? "changed"
+                                                                     : "unchanged";
     return report;
 }
 

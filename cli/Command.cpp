@@ -1,17 +1,15 @@
 #include "cli/Command.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <ostream>
 
 #include "cli/ArchivePaths.h"
 #include "cli/Json.h"
-#include "cli/QuietStdout.h"
-#include "cli/UserInfo.h"
 #include "cli/Version.h"
 #include "mission/RmlScan.h"
+#include "platform/Console.h"
 #include "platform/Registry.h"
+#include "platform/UserInfo.h"
 #include "sevenzip/Locator.h"
 
 namespace zrml::cli {
@@ -36,11 +34,6 @@ bool optionValue(const std::string& name, const std::vector<std::string>& args, 
     return false;
 }
 
-bool startsWith(const std::string& text, std::string_view prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 } // namespace
 
 std::vector<EntryInfo> rmlEntries(const MissionText& text)
@@ -54,30 +47,6 @@ std::vector<EntryInfo> rmlEntries(const MissionText& text)
             out.push_back(EntryInfo{i + 1, std::string(rml::moduleName(t)), active, std::string(t)});
     }
     return out;
-}
-
-std::string failureReason(const std::string& missionFile, const std::vector<std::string>& log)
-{
-    std::string firstLine;
-    for (const std::string& line : log)
-        if (!line.empty()) {
-            firstLine = line;
-            break;
-        }
-    if (missionFile == "invalid")
-        return firstLine.empty() || firstLine == ":( Processing cancelled :("
-                   ? "not a .miz archive"
-                   : "processing cancelled: " + firstLine;
-    for (const std::string& line : log)
-        if (startsWith(line, ":( Processing stopped"))
-            return line;
-    if (missionFile.empty()) {
-        for (const std::string& line : log)
-            if (startsWith(line, "Ooops :( 7-Zip exit code"))
-                return "7-Zip failure: " + line;
-        return "no mission member in the archive";
-    }
-    return {};
 }
 
 Options Command::parse(const std::vector<std::string>& args) const
@@ -99,8 +68,6 @@ Options Command::parse(const std::vector<std::string>& args) const
         } else if (optionValue("--7z", args, i, value)) {
             if (value.empty())
                 throw UsageError("option '--7z' needs a value");
-            if (value.find('"') != std::string::npos)
-                throw UsageError("option '--7z': a path with a double quote cannot be run: '" + value + "'");
             o.sevenZip = value;
         } else if (changesArchives() && arg == "--quiet") {
             o.quiet = true;
@@ -164,13 +131,13 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     std::error_code ec;
     Context context{find7Zip(options, err),
                     exeName,
-                    userAtComputer(),
+                    platform::userAtComputer(),
                     std::filesystem::current_path(ec).string(),
                     out,
                     err};
     std::vector<std::string> emptyFolders;
     const std::vector<ArchivePath> archives = expandArchivePaths(options.paths, &emptyFolders);
-    const bool progress = archives.size() > 1 && isatty(STDERR_FILENO);
+    const bool progress = archives.size() > 1 && platform::standardErrorIsTerminal();
 
     std::vector<ArchiveReport> reports;
     std::size_t index = 0;
@@ -185,7 +152,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
             report.reason = archive.error;
         } else {
             try {
-                const QuietStdout quiet;
+                const platform::NullStdout quiet;
                 report = processArchive(archive.path, options, context);
             } catch (const std::exception& e) {
                 report.path = archive.path;

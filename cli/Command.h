@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/CliHost.h"
-#include "mission/MissionText.h"
+#include "text/MissionText.h"
 
 namespace zrml::cli {
 
@@ -88,9 +88,5 @@ private:
     void printJson(const std::vector<ArchiveReport>& reports, const Options& options, int status,
                    std::ostream& out) const;
 };
-
-// Why a run that the engine ended gave no result: the extraction's answer
-// and the run's log decide.
-std::string failureReason(const std::string& missionFile, const std::vector<std::string>& log);
 
 } // namespace zrml::cli

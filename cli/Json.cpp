@@ -2,47 +2,9 @@
 
 #include <cstdio>
 
+#include "text/Utf.h"
+
 namespace zrml::cli {
-
-namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when the byte starts none
-// (overlong forms, surrogates and code points above U+10FFFF are invalid).
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF; // range allowed for the second byte
-    if (b0 < 0x80)
-        return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        n = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        if (b0 == 0xE0)
-            lo = 0xA0;
-        if (b0 == 0xED)
-            hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        if (b0 == 0xF0)
-            lo = 0x90;
-        if (b0 == 0xF4)
-            hi = 0x8F;
-    } else
-        return 0;
-    if (i + n > s.size())
-        return 0;
-    if (byte(i + 1) < lo || byte(i + 1) > hi)
-        return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return n;
-}
-
-} // namespace
 
 std::string jsonString(std::string_view s)
 {
@@ -90,7 +52,7 @@ std::string jsonString(std::string_view s)
             ++i;
             continue;
         }
-        const std::size_t n = utf8SequenceLength(s, i);
+        const std::size_t n = text::decodeUtf8(s, i).length;
         if (n == 0) {
             out += "\\ufffd";
             ++i;

@@ -4,9 +4,10 @@
 #include <ostream>
 
 #include "cli/ScratchDir.h"
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
+#include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 
@@ -29,7 +30,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
     ArchiveReport report;
     report.path = path;
     report.outcome = "failed";
-    if (asciiLower(ExtractFileExt(path)) != ".miz") {
+    if (text::asciiLower(ExtractFileExt(path)) != ".miz") {
         report.reason = "not a .miz archive";
         return report;
     }
@@ -42,10 +43,10 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
     CliHost host({}, context.exeName, context.user, context.err);
-    const std::string result = ExtractMission(state, host, copy);
+    const ExtractionResult result = ExtractMission(state, host, copy);
     report.log = host.log();
-    if (result != "mission") {
-        report.reason = failureReason(result, report.log);
+    if (result.extraction != MissionExtraction::Extracted) {
+        report.reason = result.reason;
         return report;
     }
     state.slMission.loadFromFile(state.workDir + "mission");

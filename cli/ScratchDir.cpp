@@ -1,15 +1,7 @@
 #include "cli/ScratchDir.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#ifdef _WIN32
-#include <random>
-#endif
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -17,28 +9,11 @@ namespace zrml::cli {
 
 ScratchDir::ScratchDir()
 {
-#ifdef _WIN32
-    // The temporary folder lies in the user's own profile; a fresh name that
-    // the creation itself claims is enough.
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto candidate =
-            std::filesystem::temp_directory_path() / ("zorvelt-rml-" + std::to_string(random()));
-        std::error_code ec;
-        if (std::filesystem::create_directory(candidate, ec)) {
-            folder_ = candidate.string() + "\\";
-            return;
-        }
+    try {
+        folder_ = platform::makePrivateTempFolder("zorvelt-rml-");
+    } catch (const platform::FileError& e) {
+        throw std::runtime_error(std::string("cannot make a temporary folder: ") + e.what());
     }
-    throw std::runtime_error("cannot make a temporary folder");
-#else
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorvelt-rml-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        throw std::runtime_error(std::string("cannot make a temporary folder: ") + std::strerror(errno));
-    folder_ = std::string(buf.data()) + "/";
-#endif
 }
 
 ScratchDir::~ScratchDir()
@@ -51,8 +26,12 @@ ScratchDir::~ScratchDir()
 
 CurrentDirRestorer::~CurrentDirRestorer()
 {
-    if (!dir_.empty() && chdir(dir_.c_str()) != 0)
-        (void)chdir("/");
+    if (dir_.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::current_path(dir_, ec);
+    if (ec)
+        std::filesystem::current_path(std::filesystem::path(dir_).root_path(), ec);
 }
 
 } // namespace zrml::cli

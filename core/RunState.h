@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mission/MissionText.h"
+#include "text/MissionText.h"
 
 namespace zrml {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "core/Paths.h"
+#include "text/Paths.h"
 
 namespace zrml {
 

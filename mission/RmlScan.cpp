@@ -1,13 +1,10 @@
 #include "mission/RmlScan.h"
 
+#include "text/Ascii.h"
+
 namespace zrml::rml {
 
 namespace {
-
-bool isBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
 
 std::string replaceFirst(std::string_view line, std::string_view from, std::string_view to)
 {
@@ -59,19 +56,12 @@ RmlRange findRml(const MissionText& text)
 
 std::string_view trimLeft(std::string_view line)
 {
-    std::size_t i = 0;
-    while (i < line.size() && isBlank(line[i]))
-        ++i;
-    return line.substr(i);
+    return text::trimLeft(line, text::Blanks::Control);
 }
 
 std::string_view trim(std::string_view line)
 {
-    line = trimLeft(line);
-    std::size_t n = line.size();
-    while (n > 0 && isBlank(line[n - 1]))
-        --n;
-    return line.substr(0, n);
+    return text::trim(line, text::Blanks::Control);
 }
 
 bool isActiveEntry(std::string_view t)
@@ -87,7 +77,7 @@ bool isNeutralisedEntry(std::string_view t)
     if (!t.starts_with(kCommentOpener) || t.size() <= kCommentOpener.size())
         return false;
     const char next = t[kCommentOpener.size()];
-    if (isBlank(next) || next == '-')
+    if (text::isBlank(next, text::Blanks::Control) || next == '-')
         return false;
     const auto sep = t.find(kValueSeparator);
     return sep != std::string_view::npos && sep >= 2 && t.substr(sep - 2, 2) == "\"]";

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mission/MissionText.h"
+#include "text/MissionText.h"
 
 namespace zrml::rml {
 

@@ -1,11 +1,10 @@
 #pragma once
-// Starting a console program from one command line and waiting for its end.
-// The child inherits the caller's current directory and environment; its
-// standard input is the null device (7-Zip asks for a password even with -y
-// and must never wait for an answer).
+// Starting a console program and waiting for its end. The child inherits the
+// caller's current directory and environment; its standard input is the null
+// device (7-Zip asks for a password even with -y and must never wait for an
+// answer).
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zrml::platform {
@@ -20,19 +19,17 @@ struct ChildResult {
     std::uint32_t exitCode = 0; // valid for Exited
 };
 
-// Runs the command line and waits without a time limit. The first token
-// names the program: a quoted path, or a bare word up to the first blank; a
-// command line that begins with a blank names no program and does not start.
-ChildResult runCommandLine(const std::string& commandLine);
+// One child run, given both ways: POSIX hands the program its arguments one
+// by one (no shell, nothing split again); Windows passes the command line,
+// which the child splits itself.
+struct ChildCommand {
+    std::string program;           // a path, or a bare name looked for on PATH; empty starts nothing
+    std::vector<std::string> args; // the arguments after the program
+    std::string commandLine;       // the same run as one Windows command line
+};
 
-// The Windows rules for splitting a command line into arguments: blanks
-// separate, double quotes group (a doubled quote inside quotes is one quote),
-// 2n backslashes before a quote give n, 2n+1 give n and a literal quote, and
-// other backslashes are plain characters. The first token is read by the
-// simpler rule for program names: up to the closing quote, or the first blank.
-std::vector<std::string> splitCommandLine(std::string_view commandLine);
-
-// The argument quoted so that splitCommandLine gives it back unchanged.
-std::string quoteArgument(std::string_view argument);
+// Runs the command and waits without a time limit. On Windows a command line
+// that would not split into exactly program and args does not start.
+ChildResult runChild(const ChildCommand& command);
 
 } // namespace zrml::platform

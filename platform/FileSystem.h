@@ -32,6 +32,12 @@ void createDirectories(const std::string& path);
 
 void setCurrentDirectory(const std::string& path); // throws FileError
 
+// Makes a new folder named prefix plus a fresh ending under the system's
+// temporary folder, open to the user alone (mode 0700 on POSIX; on Windows the
+// temporary folder lies in the user's own profile). Gives its path with a
+// trailing separator; throws FileError.
+std::string makePrivateTempFolder(const std::string& prefix);
+
 // Copies a file with its permission bits and last-write time into a new
 // file; fails when dest exists. A failed copy leaves no dest behind.
 void copyFileNew(const std::string& source, const std::string& dest);

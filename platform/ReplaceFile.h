@@ -8,7 +8,8 @@
 namespace zrml::platform {
 
 // Writes bytes as the new content of path, creating the file when it does not
-// exist. An existing file keeps its permissions; a read-only file is refused,
+// exist. An existing file keeps its permissions; a read-only file (see
+// FileSystem.h) is refused,
 // and a symbolic link is followed to the file it names. On failure gives false
 // and the system's reason in error; the file is then unchanged.
 bool replaceFileContents(const std::string& path, std::string_view bytes, std::string& error);

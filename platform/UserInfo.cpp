@@ -10,4 +10,9 @@ std::string nameInBuffer(std::string_view name, std::size_t bufferSize)
     return std::string(name);
 }
 
+std::string userAtComputer()
+{
+    return localUserName() + "@" + localComputerName();
+}
+
 } // namespace zrml::platform

@@ -14,6 +14,9 @@ inline constexpr std::size_t kNameBufferSize = 256;
 std::string localUserName();
 std::string localComputerName();
 
+// "user@computer", as the run header and the About window show it.
+std::string userAtComputer();
+
 // name up to its first NUL if that fits a buffer of bufferSize bytes with a
 // NUL after it; otherwise empty, as the call would fail.
 std::string nameInBuffer(std::string_view name, std::size_t bufferSize = kNameBufferSize);

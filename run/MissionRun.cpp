@@ -3,11 +3,12 @@
 #include <exception>
 #include <filesystem>
 
-#include "core/Paths.h"
 #include "mission/CheckMods.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
+#include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml {
 
@@ -35,9 +36,15 @@ std::string currentDirectoryText()
     return dir;
 }
 
-void logStepFailure(RunHost& host, const std::exception& e)
+// Logs the failure and makes it the run's end.
+void stop(RunHost& host, RunResult& result, const std::exception& e)
 {
-    host.addLogLine(std::string(":( Processing stopped: ") + e.what() + " :(");
+    const std::string line = std::string(":( Processing stopped: ") + e.what() + " :(";
+    host.addLogLine(line);
+    if (result.outcome != RunResult::Outcome::Stopped) {
+        result.outcome = RunResult::Outcome::Stopped;
+        result.reason = line;
+    }
 }
 
 } // namespace
@@ -51,22 +58,26 @@ void ClearAll(RunState& state, RunHost& host)
     state.backupPath.clear();
 }
 
-bool ProcessMission(RunState& state, RunHost& host, const std::string& archivePath, const ScanStep& scan)
+RunResult ProcessMission(RunState& state, RunHost& host, const std::string& archivePath, const ScanStep& scan)
 {
+    RunResult result;
     if (state.runActive)
-        return false;
+        return result;
     ActiveRun active(state);
 
     host.setBusyCursor(true);
     ClearAll(state, host);
-    state.missionFile = ExtractMission(state, host, archivePath);
-    if (state.missionFile == "invalid") {
+    const ExtractionResult extraction = ExtractMission(state, host, archivePath);
+    state.missionFile = extraction.missionFile();
+    if (extraction.extraction == MissionExtraction::Invalid) {
         host.addLogLine(":( Processing cancelled :(");
         host.addLogLine("");
         host.setCurrentLogLine(host.logLineCount() - 1);
         host.setBusyCursor(false);
-        return true;
+        return {RunResult::Outcome::Cancelled, extraction.reason, {}};
     }
+    if (extraction.extraction == MissionExtraction::Failed)
+        result = {RunResult::Outcome::NotExtracted, extraction.reason, {}};
 
     host.setControlEnabled(RunControl::Exit, false);
     host.setControlEnabled(RunControl::Open, false);
@@ -77,7 +88,7 @@ bool ProcessMission(RunState& state, RunHost& host, const std::string& archivePa
     host.setStatusText("Processing '" + fileName + "' ...");
 
     host.addLogLine(kRule67);
-    host.addLogLine("Program: " + asciiUpper(host.exeFileName()) + " - DCS: Zorvelt");
+    host.addLogLine("Program: " + text::asciiUpper(host.exeFileName()) + " - DCS: Zorvelt");
     host.addLogLine("Version: " + host.versionText());
     host.addLogLine("User:    " + host.userAtComputer());
     host.addLogLine(kRule67);
@@ -95,15 +106,24 @@ bool ProcessMission(RunState& state, RunHost& host, const std::string& archivePa
         host.addLogLine("Save path    : '" + state.FLastPath + "'");
         host.addLogLine("Working dir  : '" + currentDirectoryText() + "'");
 
-        if (scan(state, host) && state.FMissionExtracted) {
-            if (UpdateArchive(state, host, archivePath))
+        const bool changed = scan(state, host);
+        if (extraction.extraction == MissionExtraction::Extracted)
+            result.outcome = state.slRmlLineIndex.empty() ? RunResult::Outcome::NothingToChange
+                                                          : RunResult::Outcome::LeftUnchanged;
+        if (changed && state.FMissionExtracted) {
+            if (UpdateArchive(state, host, archivePath)) {
                 host.addLogLine("Updated .miz file with modified 'mission' :)");
-            else
+                result.outcome = RunResult::Outcome::Updated;
+                result.backupPath = state.backupPath;
+            } else {
                 host.addLogLine("Archive update failed :(");
+                result.outcome = RunResult::Outcome::UpdateFailed;
+                result.reason = "archive update failed";
+            }
             host.addLogLine("");
         }
     } catch (const std::exception& e) {
-        logStepFailure(host, e);
+        stop(host, result, e);
     }
 
     host.setControlEnabled(RunControl::Save, true);
@@ -118,12 +138,12 @@ bool ProcessMission(RunState& state, RunHost& host, const std::string& archivePa
         if (platform::directoryExists(state.workDir))
             platform::deleteTree(state.workDir);
     } catch (const std::exception& e) {
-        logStepFailure(host, e);
+        stop(host, result, e);
     }
     host.addLogLine("");
     host.setCurrentLogLine(host.logLineCount() - 1);
     host.setBusyCursor(false);
-    return true;
+    return result;
 }
 
 } // namespace zrml

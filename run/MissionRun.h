@@ -9,6 +9,7 @@
 #include "core/RunHost.h"
 #include "core/RunState.h"
 #include "mission/CheckMods.h"
+#include "run/RunResult.h"
 
 namespace zrml {
 
@@ -21,10 +22,10 @@ void ClearAll(RunState& state, RunHost& host);
 using ScanStep = std::function<bool(RunState&, RunHost&)>;
 
 // Runs the whole job on one archive. The caller has set state.mizPath and
-// state.FLastPath (the archive's folder). Does nothing and gives false when a
-// run is already active; gives true otherwise.
-bool ProcessMission(RunState& state, RunHost& host, const std::string& archivePath,
-                    const ScanStep& scan = CheckMods);
+// state.FLastPath (the archive's folder). Does nothing and gives Busy when a
+// run is already active.
+RunResult ProcessMission(RunState& state, RunHost& host, const std::string& archivePath,
+                         const ScanStep& scan = CheckMods);
 
 // The header block's first line, and the run's fixed log texts.
 inline const std::string kRule67 = "//" + std::string(65, '-');

@@ -24,5 +24,5 @@ for variant in debug asan; do
 done
 echo "== cross build of the UI-free part for Windows (mingw-w64)"
 cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
-cmake --build build/win64 -j "$jobs" --target zrml_run zrml_settings zrml_verinfo >/dev/null
+cmake --build build/win64 -j "$jobs" --target zrml_run zrml_settings zrml_verinfo zrml_cli >/dev/null
 echo "== all tests passed"

@@ -9,30 +9,19 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Paths.h"
 #include "platform/ReplaceFile.h"
+#include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using text::trim;
 
 bool sameName(std::string_view a, std::string_view b)
 {
-    return asciiLower(std::string(a)) == asciiLower(std::string(b));
+    return text::equalsIgnoringAsciiCase(a, b);
 }
 
 // The file's lines; openError is set when the file is there but cannot be opened.

@@ -1,21 +1,45 @@
 #include "sevenzip/ExtractMission.h"
 
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Run7Zip.h"
+#include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml {
 
-std::string ExtractMission(RunState& state, RunHost& host, const std::string& archivePath)
+namespace {
+
+// Logs line and gives the end that cancels the run, with the line as its reason.
+ExtractionResult cancel(RunHost& host, const std::string& line)
+{
+    host.addLogLine(line);
+    return {MissionExtraction::Invalid, "processing cancelled: " + line};
+}
+
+} // namespace
+
+std::string missionFileText(MissionExtraction extraction)
+{
+    switch (extraction) {
+    case MissionExtraction::Invalid:
+        return "invalid";
+    case MissionExtraction::Failed:
+        return "";
+    case MissionExtraction::Extracted:
+        break;
+    }
+    return "mission";
+}
+
+ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::string& archivePath)
 {
     const std::string folder = ExtractFilePath(archivePath);
     const std::string name = ExtractFileName(archivePath);
     const std::string ext = ExtractFileExt(archivePath);
 
-    std::string result = "invalid";
     state.FMissionExtracted = false;
-    if (asciiLower(ext) != ".miz")
-        return result;
+    if (text::asciiLower(ext) != ".miz")
+        return {MissionExtraction::Invalid, "not a .miz archive"};
 
     state.workDir = folder + kWorkDirName + kPathSep;
     try {
@@ -23,11 +47,10 @@ std::string ExtractMission(RunState& state, RunHost& host, const std::string& ar
             platform::deleteTree(state.workDir);
         platform::createDirectories(state.workDir);
     } catch (...) {
-        host.addLogLine("Error: Working directory creation failure");
-        return "invalid";
+        return cancel(host, "Error: Working directory creation failure");
     }
     if (!platform::directoryExists(state.workDir))
-        return "invalid";
+        return {MissionExtraction::Invalid, "processing cancelled: the working folder cannot be made"};
 
     try {
         platform::copyFileNew(archivePath, state.workDir + name);
@@ -39,27 +62,23 @@ std::string ExtractMission(RunState& state, RunHost& host, const std::string& ar
         const RunOutcome run = Run7Zip(state, extractionArgs(name));
         switch (run.kind) {
         case RunOutcome::Kind::NotStarted:
-            host.addLogLine("Error CreateProcess : could not start 7_zip archiving :(");
-            break;
+            return cancel(host, "Error CreateProcess : could not start 7_zip archiving :(");
         case RunOutcome::Kind::NoExitCode:
-            host.addLogLine(":( GetExitCodeProcess failure :(");
-            break;
+            return cancel(host, ":( GetExitCodeProcess failure :(");
         case RunOutcome::Kind::Exited:
             if (run.exitCode != 0) {
                 host.addLogLine(exitCodeLine(run.exitCode));
-                result = "";
-            } else if (platform::fileExists("mission")) {
-                state.FMissionExtracted = true;
-                result = "mission";
-            } else {
-                result = "";
+                return {MissionExtraction::Failed, "7-Zip failure: " + exitCodeLine(run.exitCode)};
             }
-            break;
+            if (!platform::fileExists("mission"))
+                return {MissionExtraction::Failed, "no mission member in the archive"};
+            state.FMissionExtracted = true;
+            return {MissionExtraction::Extracted, {}};
         }
     } catch (...) {
-        host.addLogLine(":( Unsolicited error during processing :(");
+        return cancel(host, ":( Unsolicited error during processing :(");
     }
-    return result;
+    return {MissionExtraction::Invalid, "processing cancelled"};
 }
 
 } // namespace zrml

@@ -10,15 +10,32 @@ namespace zrml {
 
 inline constexpr const char* kWorkDirName = "tmp-rml-7z";
 
+// The three ends of an extraction.
+enum class MissionExtraction {
+    Invalid,   // nothing to go on: the run is cancelled
+    Failed,    // 7-Zip ran but gave no `mission`: the run goes on with an empty text
+    Extracted, // `mission` is in the working folder
+};
+
+// The extraction's result as the run's state keeps it: "invalid", "" or "mission".
+std::string missionFileText(MissionExtraction extraction);
+
+struct ExtractionResult {
+    MissionExtraction extraction = MissionExtraction::Invalid;
+    std::string reason; // why it is not Extracted, in a report's words; empty when it is
+
+    std::string missionFile() const { return missionFileText(extraction); }
+};
+
 // Makes the working folder afresh beside the archive (state.workDir), copies
 // the archive into it, makes it the current directory, sets state.mizName and
-// lets 7-Zip extract the copy there. Gives "mission" when 7-Zip ended with 0
-// and the file `mission` is there (state.FMissionExtracted is then set), ""
-// after a non-zero exit code or without `mission`, and "invalid" when the
-// name does not end in .miz (any letter case), the folder could not be made,
-// 7-Zip did not start or gave no exit code. Failures are logged. The archive
-// itself is only read. archivePath must be a full path: later steps use it
-// with the working folder as current directory.
-std::string ExtractMission(RunState& state, RunHost& host, const std::string& archivePath);
+// lets 7-Zip extract the copy there. Gives Extracted when 7-Zip ended with 0
+// and the file `mission` is there (state.FMissionExtracted is then set),
+// Failed after a non-zero exit code or without `mission`, and Invalid when
+// the name does not end in .miz (any letter case), the folder could not be
+// made, 7-Zip did not start or gave no exit code. Failures are logged. The
+// archive itself is only read. archivePath must be a full path: later steps
+// use it with the working folder as current directory.
+ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::string& archivePath);
 
 } // namespace zrml

@@ -2,20 +2,40 @@
 
 namespace zrml {
 
-RunOutcome Run7Zip(RunState& state, const std::string& args)
+namespace {
+
+// A Windows file name holds no double quote and never ends in a backslash,
+// so plain quotes give the name back whole on a Windows command line. On
+// POSIX the text is only kept: the name goes over as an argument of its own.
+std::string quoted(const std::string& name)
 {
-    state.sevenZipArgs = args;
-    return platform::runCommandLine(state.sevenZipExe + state.sevenZipArgs);
+    return "\"" + name + "\"";
 }
 
-std::string extractionArgs(const std::string& archiveName)
+} // namespace
+
+RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args)
 {
-    return " e -y -- " + platform::quoteArgument(archiveName);
+    state.sevenZipArgs = args.text;
+    return platform::runChild(platform::ChildCommand{sevenZipProgram(state.sevenZipExe), args.parts,
+                                                     state.sevenZipExe + args.text});
 }
 
-std::string updateArgs(const std::string& archiveName)
+std::string sevenZipProgram(const std::string& exeText)
 {
-    return " a -- " + platform::quoteArgument(archiveName) + " mission";
+    if (exeText.size() >= 2 && exeText.front() == '"' && exeText.back() == '"')
+        return exeText.substr(1, exeText.size() - 2);
+    return exeText;
+}
+
+SevenZipArgs extractionArgs(const std::string& archiveName)
+{
+    return {" e -y -- " + quoted(archiveName), {"e", "-y", "--", archiveName}};
+}
+
+SevenZipArgs updateArgs(const std::string& archiveName)
+{
+    return {" a -- " + quoted(archiveName) + " mission", {"a", "--", archiveName, "mission"}};
 }
 
 std::string exitCodeText(std::uint32_t code)

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Run7Zip.h"
+#include "text/Paths.h"
 
 namespace zrml {
 namespace {

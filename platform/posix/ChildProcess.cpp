@@ -5,20 +5,21 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace zrml::platform {
 
-ChildResult runCommandLine(const std::string& commandLine)
+ChildResult runChild(const ChildCommand& command)
 {
     ChildResult result;
-    const auto args = splitCommandLine(commandLine);
-    if (args.empty() || args.front().empty())
+    if (command.program.empty())
         return result;
 
     std::vector<char*> argv;
-    for (const auto& a : args)
+    argv.push_back(const_cast<char*>(command.program.c_str()));
+    for (const auto& a : command.args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
@@ -34,7 +35,7 @@ ChildResult runCommandLine(const std::string& commandLine)
     // A path with a folder runs as it is; a bare name is searched on PATH, as
     // Windows searches its program folders for one.
     pid_t pid = 0;
-    const bool bare = args.front().find('/') == std::string::npos;
+    const bool bare = command.program.find('/') == std::string::npos;
     const int rc = bare ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
                         : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

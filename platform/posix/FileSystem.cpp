@@ -1,8 +1,7 @@
 #include "platform/FileSystem.h"
+#include "platform/posix/AtomicReplace.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -101,19 +100,15 @@ void openSource(const std::string& source, Fd& in, struct stat& st)
         fail(EISDIR);
 }
 
-// Writes source's bytes and last-write time into out, then closes it.
-int fillAndClose(int in, Fd& out, const struct stat& st)
+// Writes source's bytes and last-write time into out; gives errno, or 0.
+int fill(int in, int out, const struct stat& st)
 {
-    int err = copyBytes(in, out.fd);
+    int err = copyBytes(in, out);
     if (!err) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        if (futimens(out.fd, times) != 0 || fsync(out.fd) != 0)
+        if (futimens(out, times) != 0)
             err = errno;
     }
-    const int fd = out.fd;
-    out.fd = -1;
-    if (close(fd) != 0 && !err)
-        err = errno;
     return err;
 }
 
@@ -176,6 +171,14 @@ void setCurrentDirectory(const std::string& path)
         fail(errno);
 }
 
+std::string makePrivateTempFolder(const std::string& prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        fail(errno);
+    return pattern + "/";
+}
+
 void copyFileNew(const std::string& source, const std::string& dest)
 {
     Fd in;
@@ -185,7 +188,14 @@ void copyFileNew(const std::string& source, const std::string& dest)
     out.fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out.fd < 0)
         fail(errno);
-    if (const int err = fillAndClose(in.fd, out, st)) {
+    int err = fill(in.fd, out.fd, st);
+    if (!err && fsync(out.fd) != 0)
+        err = errno;
+    const int fd = out.fd;
+    out.fd = -1;
+    if (close(fd) != 0 && !err)
+        err = errno;
+    if (err) {
         unlink(dest.c_str());
         fail(err);
     }
@@ -198,42 +208,14 @@ void replaceFile(const std::string& source, const std::string& dest)
     openSource(source, in, srcSt);
 
     // Through a symbolic link the file it names is replaced, as a copy would.
-    std::string target = dest;
-    if (char* real = realpath(dest.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    struct stat dstSt {};
-    const bool exists = stat(target.c_str(), &dstSt) == 0;
-    if (exists && S_ISDIR(dstSt.st_mode))
-        fail(EISDIR);
-    if (exists && isReadOnly(dstSt))
-        fail(EACCES);
-    if (exists && dstSt.st_dev == srcSt.st_dev && dstSt.st_ino == srcSt.st_ino)
-        return;
-
-    const auto slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
-    Fd out;
-    out.fd = mkstemp(temp.data());
-    if (out.fd < 0)
-        fail(errno);
-    int err = 0;
-    if (fchmod(out.fd, (exists ? dstSt.st_mode : srcSt.st_mode) & 07777) != 0)
-        err = errno;
-    if (exists && fchown(out.fd, dstSt.st_uid, dstSt.st_gid) != 0) {
-        // Only root may give a file away; for anyone else the owner stays theirs.
-    }
-    if (!err)
-        err = fillAndClose(in.fd, out, srcSt);
-    if (!err && rename(temp.c_str(), target.c_str()) != 0)
-        err = errno;
-    if (err) {
-        unlink(temp.c_str());
+    const ReplaceTarget target = replaceTarget(dest);
+    if (const int err = refusal(target))
         fail(err);
-    }
+    if (target.exists && target.st.st_dev == srcSt.st_dev && target.st.st_ino == srcSt.st_ino)
+        return;
+    if (const int err =
+            replaceAtomically(target, srcSt.st_mode, [&](int out) { return fill(in.fd, out, srcSt); }))
+        fail(err);
 }
 
 void clearReadOnly(const std::string& path)

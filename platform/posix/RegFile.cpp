@@ -5,29 +5,14 @@
 #include <vector>
 
 #include "platform/AnsiText.h"
+#include "text/Ascii.h"
 
 namespace zrml::platform {
 namespace {
 
 constexpr std::string_view kLocalMachine = "hkey_local_machine";
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    return out;
-}
-
-std::string_view trim(std::string_view s)
-{
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
+using text::trim;
 
 std::string normalizeKey(std::string_view key)
 {
@@ -35,7 +20,7 @@ std::string normalizeKey(std::string_view key)
         key.remove_prefix(1);
     while (!key.empty() && key.back() == '\\')
         key.remove_suffix(1);
-    return lower(key);
+    return text::asciiLower(key);
 }
 
 // The file as UTF-8 text, whatever of the two accepted encodings it is in.
@@ -132,7 +117,7 @@ std::optional<RegValue> parseData(std::string_view data, bool& erase)
         erase = true;
         return value;
     }
-    const std::string head = lower(data.substr(0, data.find(':')));
+    const std::string head = text::asciiLower(data.substr(0, data.find(':')));
     if (head.size() == data.size())
         return std::nullopt;
     const auto body = data.substr(head.size() + 1);
@@ -187,7 +172,7 @@ public:
         const auto key = hive_.keys.find(*open_);
         if (key == hive_.keys.end())
             return {};
-        const auto value = key->second.find(lower(name));
+        const auto value = key->second.find(text::asciiLower(name));
         if (value == key->second.end())
             return {};
         if (!value->second.isText)
@@ -291,7 +276,7 @@ std::optional<RegHive> parseRegFile(std::string_view bytes)
             auto quoted = parseQuoted(line, pos);
             if (!quoted)
                 return std::nullopt;
-            name = lower(*quoted);
+            name = text::asciiLower(*quoted);
         } else {
             return std::nullopt;
         }

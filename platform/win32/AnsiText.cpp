@@ -8,11 +8,25 @@ std::string toAnsi(std::u16string_view text)
 {
     if (text.empty())
         return {};
+    // The UTF-8 code page takes no default character (the call fails with
+    // one) and writes U+FFFD for the one thing it cannot encode, a lone
+    // surrogate; that becomes '?' as in every other code page.
+    std::u16string checked;
+    const bool utf8 = GetACP() == CP_UTF8;
+    if (utf8) {
+        checked.assign(text);
+        for (std::size_t i = 0; i < checked.size(); ++i) {
+            const char16_t c = checked[i];
+            const bool high = c >= 0xD800 && c <= 0xDBFF;
+            if (high && i + 1 < checked.size() && checked[i + 1] >= 0xDC00 && checked[i + 1] <= 0xDFFF)
+                ++i;
+            else if (c >= 0xD800 && c <= 0xDFFF)
+                checked[i] = u'?';
+        }
+        text = checked;
+    }
     const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
     const int length = int(text.size());
-    // The UTF-8 code page takes no default character (the call fails with one):
-    // it writes U+FFFD for what it cannot encode, a lone surrogate.
-    const bool utf8 = GetACP() == CP_UTF8;
     const char* defaultChar = utf8 ? nullptr : "?";
     const int n = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, defaultChar, nullptr);
     std::string out(std::size_t(n > 0 ? n : 0), '\0');

@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "platform/win32/CommandLine.h"
 
 #include <vector>
 
@@ -46,11 +47,18 @@ private:
 
 } // namespace
 
-ChildResult runCommandLine(const std::string& commandLine)
+ChildResult runChild(const ChildCommand& command)
 {
     ChildResult result;
+    // The child must see exactly the arguments meant: a name that the child's
+    // split would cut or join differently does not run.
+    std::vector<std::string> meant{command.program};
+    meant.insert(meant.end(), command.args.begin(), command.args.end());
+    if (command.program.empty() || splitCommandLine(command.commandLine) != meant)
+        return result;
+
     // CreateProcessA may write into the command line, so it gets a copy.
-    std::vector<char> line(commandLine.begin(), commandLine.end());
+    std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
     line.push_back('\0');
 
     // 7-Zip asks for a password even with -y: its standard input is NUL, so

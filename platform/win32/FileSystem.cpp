@@ -2,24 +2,17 @@
 
 #include <fcntl.h>
 #include <io.h>
+
+#include <filesystem>
+#include <random>
+
 #include <windows.h>
+
+#include "platform/win32/AtomicReplace.h"
+#include "platform/win32/SystemMessage.h"
 
 namespace zrml::platform {
 namespace {
-
-std::string systemMessage(DWORD code)
-{
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string out = n && text ? std::string(text, n) : "Error " + std::to_string(code);
-    if (text)
-        LocalFree(text);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
 
 [[noreturn]] void fail(DWORD code = GetLastError())
 {
@@ -43,12 +36,21 @@ std::string withoutTrailingSep(std::string path)
     return path;
 }
 
+// A child that has just ended (7-Zip) may still hold its current directory
+// and its files for a moment after the wait for it returned: a sharing
+// violation is tried again for up to two seconds.
+template <typename Remove> void removeRetrying(Remove remove)
+{
+    for (int attempt = 0; !remove() && GetLastError() == ERROR_SHARING_VIOLATION && attempt < 200; ++attempt)
+        Sleep(10);
+}
+
 // A link or junction is removed as itself; its target is never entered.
 void removeEntry(const std::string& path, DWORD attrs)
 {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileA(path.c_str());
+        removeRetrying([&] { return DeleteFileA(path.c_str()); });
         return;
     }
     if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -63,7 +65,7 @@ void removeEntry(const std::string& path, DWORD attrs)
             FindClose(h);
         }
     }
-    RemoveDirectoryA(path.c_str());
+    removeRetrying([&] { return RemoveDirectoryA(path.c_str()); });
 }
 
 } // namespace
@@ -124,6 +126,21 @@ void setCurrentDirectory(const std::string& path)
         fail();
 }
 
+std::string makePrivateTempFolder(const std::string& prefix)
+{
+    // A fresh name that the creation itself claims.
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = (base / (prefix + std::to_string(random()))).string();
+        if (CreateDirectoryA(candidate.c_str(), nullptr))
+            return candidate + "\\";
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            fail();
+    }
+    fail(ERROR_ALREADY_EXISTS);
+}
+
 void copyFileNew(const std::string& source, const std::string& dest)
 {
     if (!CopyFileA(source.c_str(), dest.c_str(), TRUE))
@@ -135,20 +152,11 @@ void replaceFile(const std::string& source, const std::string& dest)
     const DWORD destAttrs = attributes(dest);
     if (destAttrs != INVALID_FILE_ATTRIBUTES && (destAttrs & FILE_ATTRIBUTE_READONLY))
         fail(ERROR_ACCESS_DENIED);
-    const auto sep = dest.find_last_of("\\/:");
-    const std::string folder = sep == std::string::npos ? std::string() : dest.substr(0, sep + 1);
-    const std::string temp = folder + "~" + dest.substr(sep == std::string::npos ? 0 : sep + 1) + "." +
-                             std::to_string(GetTickCount64());
-    if (!CopyFileA(source.c_str(), temp.c_str(), TRUE))
-        fail();
-    if (destAttrs != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(temp.c_str(), destAttrs);
-    if (!MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD err = GetLastError();
-        SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(temp.c_str());
-        fail(err);
-    }
+    const DWORD code = replaceAtomically(dest, [&](const std::string& temp) -> unsigned long {
+        return CopyFileA(source.c_str(), temp.c_str(), TRUE) ? ERROR_SUCCESS : GetLastError();
+    });
+    if (code != ERROR_SUCCESS)
+        fail(code);
 }
 
 void clearReadOnly(const std::string& path)

@@ -6,20 +6,17 @@
 namespace zrml::platform {
 namespace {
 
-// The system's own conversion: local time by the time-zone rules of that
-// moment, then the packed DOS form, which fails outside 1980..2107.
+// Local time by the system's time-zone rules, in the packed DOS form's range
+// and resolution. (The range is checked here: Wine's FileTimeToDosDateTime
+// wraps years outside it instead of failing as Windows does.)
 std::optional<LocalDateTime> dosLocal(const FILETIME& utc)
 {
     FILETIME local{};
-    WORD date = 0;
-    WORD time = 0;
-    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToDosDateTime(&local, &date, &time))
+    SYSTEMTIME t{};
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t) || t.wYear < 1980 ||
+        t.wYear > 2107)
         return std::nullopt;
-    const int year = 1980 + (date >> 9);
-    if (year > 2107)
-        return std::nullopt;
-    return LocalDateTime{year,       (date >> 5) & 0x0F, date & 0x1F,
-                         time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2};
+    return LocalDateTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond / 2 * 2};
 }
 
 std::optional<LocalDateTime> handleAgeDos(HANDLE h)

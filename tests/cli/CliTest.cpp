@@ -1,29 +1,47 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include "cli/UserInfo.h"
-#include "core/Paths.h"
 #include "mission/RmlScan.h"
+#include "platform/UserInfo.h"
 #include "run/MissionRun.h"
 #include "tests/support/TestSupport.h"
+#include "text/Paths.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace zrml {
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
+
+// What names the temporary folder (GetTempPath reads TMP first).
+#ifdef _WIN32
+const std::string kTempVariable = "TMP=";
+#else
+const std::string kTempVariable = "TMPDIR=";
+#endif
+
+// The name the tool gives itself: its program file's.
+const std::string kCliName = std::string("zorvelt-rml-cli") + test::kExeSuffix;
 
 struct CliResult {
     int status = -1;
@@ -33,6 +51,58 @@ struct CliResult {
 
 // Runs the tool as a child with its output caught in files; extraEnv entries
 // are "NAME=value".
+#ifdef _WIN32
+CliResult runCli(const Lines& args, const Lines& extraEnv = {})
+{
+    test::TempDir io;
+    const std::string outFile = io.file("out"), errFile = io.file("err");
+    Lines argv{test::hostPath(ZRML_CLI_PATH)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string line = test::commandLineOf(argv);
+    // The caller's environment with the extra entries first (the first of a name wins).
+    std::string env;
+    for (const auto& e : extraEnv)
+        env += e + '\0';
+    if (char* block = GetEnvironmentStringsA()) {
+        for (const char* e = block; *e; e += std::strlen(e) + 1)
+            env += std::string(e) + '\0';
+        FreeEnvironmentStringsA(block);
+    }
+    env += '\0';
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    auto open = [&](const std::string& name, DWORD access, DWORD disposition) {
+        return CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition, 0,
+                           nullptr);
+    };
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = open("NUL", GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = open(outFile, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = open(errFile, GENERIC_WRITE, CREATE_ALWAYS);
+    PROCESS_INFORMATION process{};
+    CliResult r;
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, env.data(), nullptr,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code))
+            r.status = int(code);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
+        CloseHandle(h);
+    // Text mode on Windows ends lines with CR LF; the tests compare lines.
+    for (auto* text : {&r.out, &r.err}) {
+        *text = test::readBytes(text == &r.out ? outFile : errFile);
+        for (std::size_t at; (at = text->find("\r\n")) != std::string::npos;)
+            text->erase(at, 1);
+    }
+    return r;
+}
+#else
 CliResult runCli(const Lines& args, const Lines& extraEnv = {})
 {
     test::TempDir io;
@@ -68,6 +138,7 @@ CliResult runCli(const Lines& args, const Lines& extraEnv = {})
     r.err = test::readBytes(errFile);
     return r;
 }
+#endif
 
 Lines splitLines(const std::string& text)
 {
@@ -141,8 +212,8 @@ protected:
         state.mizPath = archive;
         state.FLastPath = ExtractFilePath(archive);
         test::RecordingHost host;
-        host.exeName = "zorvelt-rml-cli";
-        host.user = cli::userAtComputer();
+        host.exeName = kCliName;
+        host.user = platform::userAtComputer();
         host.onDialog = [&](test::RecordingHost& h) {
             bool any = false;
             for (std::size_t i = 0; i < h.modNames.size(); ++i)
@@ -180,7 +251,7 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_NE(r.err.find("zorvelt-rml-cli: " + c.message + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(kCliName + ": " + c.message + "\n"), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << c.message;
     }
 
@@ -233,6 +304,53 @@ TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)
     }
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
+
+#ifdef _WIN32
+// The Windows twin: a Windows name holds no quote, but blanks, &, ( ), ',
+// $( ), a leading dash and letters beyond ASCII all reach the real 7-Zip
+// whole, the program's own folder included. (The tool's narrow strings are
+// UTF-8 throughout: its manifest makes that the ANSI code page.)
+TEST_F(CliTest, NamesWithBlanksShellSignsAndNonAsciiLettersGoThroughTheReal7Zip)
+{
+    const fs::path sevenZipDir = dir.path() / toFsPath("7 & (z) \xC3\x9C $(x)");
+    fs::create_directories(sevenZipDir);
+    for (const char* file : {"7z.exe", "7z.dll"})
+        fs::copy_file(fs::path(sevenZip).parent_path() / file, sevenZipDir / file);
+    for (const std::string name : {"it's a & b (1).miz", "-dash $(x).miz",
+                                   "\xC3\x9C"
+                                   "bung_Tag.miz",
+                                   "\xD0\x9C\xD0\xB8\xD1\x81\xD1\x81\xD0\xB8\xD1\x8F.miz"}) {
+        SCOPED_TRACE(name);
+        const std::string archive = build(dir.file("m/" + name));
+        const CliResult r =
+            runCli({"remove", "--7z", (sevenZipDir / "7z.exe").string(), "--all", "--", archive});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(activeCount(test::extractMember(archive, "mission").value()), 0u);
+        EXPECT_NE(r.out.find("Mission file : '" + name + "'"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Updated .miz file with modified 'mission' :)"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "tmp-rml-7z"));
+}
+#else
+TEST_F(CliTest, NamesWithQuotesAndShellSignsGoThroughTheReal7Zip)
+{
+    // The 7-Zip program too may sit in such a folder: --7z takes it as it is.
+    const fs::path sevenZipDir = dir.path() / "7 \"z\" $(x)";
+    fs::create_directories(sevenZipDir);
+    fs::create_symlink(sevenZip, sevenZipDir / "7zz");
+    for (const std::string name : {"q\"uote it's.miz", "-dash $(touch pwned).miz"}) {
+        SCOPED_TRACE(name);
+        const std::string archive = build(dir.file("m/" + name));
+        const CliResult r =
+            runCli({"remove", "--7z", (sevenZipDir / "7zz").string(), "--all", "--", archive});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(activeCount(test::extractMember(archive, "mission").value()), 0u);
+        EXPECT_NE(r.out.find("Updated .miz file with modified 'mission' :)"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "pwned"));
+    EXPECT_FALSE(fs::exists(dir.path() / "m" / "tmp-rml-7z"));
+}
+#endif
 
 TEST_F(CliTest, RemoveStdoutIsTheWindowsLogForTheSameChoice)
 {
@@ -344,14 +462,14 @@ TEST_F(CliTest, DryRunLeavesBytesTimesAndFoldersAsTheyWere)
 
     for (const char* command : {"remove", "restore"}) {
         const CliResult r =
-            runCli({command, "--7z", sevenZip, "--all", "--dry-run", dir.str()}, {"TMPDIR=" + tmp.str()});
+            runCli({command, "--7z", sevenZip, "--all", "--dry-run", dir.str()}, {kTempVariable + tmp.str()});
         std::map<fs::path, std::pair<std::string, fs::file_time_type>> after;
         for (const auto& e : fs::directory_iterator(dir.path()))
             after[e.path()] = {test::readBytes(e.path()), fs::last_write_time(e.path())};
         EXPECT_TRUE(after == before) << command;
         EXPECT_TRUE(fs::is_empty(tmp.path())) << command;
         // The log reads like a run beside the archive.
-        EXPECT_NE(r.out.find("Save path    : '" + dir.str() + "/'"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Save path    : '" + dir.str() + test::kSep + "'"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("Dry run: '" + dir.file("m.miz") + "' was not changed."), std::string::npos);
     }
     const CliResult r = runCli({"remove", "--7z", sevenZip, "--all", "--dry-run", dir.file("m.miz")});
@@ -366,17 +484,23 @@ TEST_F(CliTest, JsonReportsEntriesChangesAndBackupAsValidText)
     const std::string archive = build(dir.file("j.miz"), mission);
 
     const CliResult r = runCli({"remove", "--7z", sevenZip, "--json", "--module", "A-4E-C", archive});
+    // A path as a JSON string holds its backslashes (the Windows separator) doubled.
+    const auto json = [](std::string path) {
+        for (std::size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2)
+            path.insert(at, 1, '\\');
+        return path;
+    };
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("Program: "), r.out.find("\"Program: ") + 1); // the log only inside the document
     EXPECT_EQ(r.out.front(), '{');
     EXPECT_EQ(r.out.substr(r.out.size() - 2), "}\n");
     for (const std::string& part : {
-             std::string(R"("command":"remove","dryRun":false,"archives":[{"path":")") + archive +
+             std::string(R"("command":"remove","dryRun":false,"archives":[{"path":")") + json(archive) +
                  R"(","outcome":"changed","reason":null,)",
              std::string(R"("entries":[{"line":5,"module":"A-4E-C","state":"active"},)"),
              std::string(R"({"line":7,"module":"q\\\"b\ufffd","state":"active"}],)"),
              std::string(R"("changed":[{"line":5,"module":"A-4E-C","text":"--A-4E-C\"] = \"A-4E-C\","}],)"),
-             std::string(R"("backup":")") + dir.file("j.2"),
+             std::string(R"("backup":")") + json(dir.file("j.2")),
              std::string(R"("exitStatus":0})"),
          })
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;

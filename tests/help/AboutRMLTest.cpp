@@ -32,7 +32,7 @@ const char* const kCopyright = "Copyright (C) 2026 Zorvelt RML developers";
 
 std::string userAtComputer()
 {
-    return platform::localUserName() + "@" + platform::localComputerName();
+    return platform::userAtComputer();
 }
 
 // Sets a file's last-write time to a local date and time.

@@ -2,10 +2,16 @@
 
 #include <functional>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "tests/help/VersionFiles.h"
 #include "tests/support/TestSupport.h"
-#include "ui/help/ExecutableResources.h"
 #include "ui/help/VersionBlock.h"
+#ifndef _WIN32
+#include "ui/help/ExecutableResources.h"
+#endif
 #include "ui/help/uAppVerInfo.h"
 
 namespace zrml::test {
@@ -35,6 +41,9 @@ const std::vector<std::pair<const char*, Accessor>> kAccessors = {
     {"Author", &TAppVerInfo::GetAuthor},
 };
 
+#ifndef _WIN32
+// Blocks wrapped in ELF files, read by our own parser (Windows reads through
+// the system's version API; DamagedPeFilesAreReadSafely covers it there).
 std::vector<unsigned char> bytesOf(std::initializer_list<int> values)
 {
     std::vector<unsigned char> out;
@@ -101,6 +110,7 @@ Answers readBlock(const TempDir& dir, const std::vector<unsigned char>& block)
     }
     return a;
 }
+#endif
 
 TEST(AppVerInfo, ReadsTheProgramsOwnResource)
 {
@@ -123,6 +133,9 @@ TEST(AppVerInfo, ReadsTheProgramsOwnResource)
     EXPECT_EQ(info.GetStringValue(u"040904E4", u"fileversion"), u"2.1.0.61");
 }
 
+#ifndef _WIN32
+// On Linux the build embeds the block itself; it must be the block that the
+// resource compiler makes for Windows.
 TEST(AppVerInfo, TheResourceCompilerBuildsTheSameBlockFromTheTable)
 {
     const auto own = peFile("own.dll");
@@ -135,6 +148,7 @@ TEST(AppVerInfo, TheResourceCompilerBuildsTheSameBlockFromTheTable)
     TAppVerInfo info(u16(*own));
     EXPECT_EQ(info.GetFileVersion(info.GetTranslation()), u"2.1.0.61");
 }
+#endif
 
 TEST(AppVerInfo, TwoTranslationsNameNoBlockTogether)
 {
@@ -164,6 +178,30 @@ TEST(AppVerInfo, LowerCaseBlockNameIsFoundByEitherCase)
     EXPECT_EQ(info.GetFileVersion(u"040904B0"), u"2.2.0.7 Beta");
 }
 
+#ifdef _WIN32
+// The Windows twin: the system's version API decides; its code and text are
+// what the reader raises.
+TEST(AppVerInfo, FilesWithoutAVersionResourceRaiseTheSystemsMessage)
+{
+    TempDir dir;
+    writeBytes(dir.file("notes.txt"), "just text\n");
+    writeBytes(dir.file("empty"), "");
+    std::vector<std::string> files = {dir.file("notes.txt"), dir.file("empty"), dir.file("missing.exe"),
+                                      dir.file("missing\\a.exe")};
+    if (const auto pe = peFile("no-version.dll"))
+        files.push_back(*pe);
+    for (const auto& file : files) {
+        try {
+            TAppVerInfo info(u16(file));
+            ADD_FAILURE() << file << " gave no error";
+        } catch (const EVersionInfoError& e) {
+            EXPECT_NE(e.code(), 0) << file;
+            EXPECT_EQ(e.what(), systemText(DWORD(e.code()))) << file;
+            EXPECT_STRNE(e.what(), "") << file;
+        }
+    }
+}
+#else
 TEST(AppVerInfo, FilesWithoutAVersionResourceRaiseTheSystemsMessage)
 {
     TempDir dir;
@@ -276,6 +314,8 @@ TEST(AppVerInfo, EveryTruncatedOrOverwrittenBlockIsReadSafely)
     }
 }
 
+#endif
+
 // The file around the block is damaged: the reader raises or gives the answers
 // of the whole file, and never reads past what the file holds.
 void checkDamagedContainers(const std::string& original)
@@ -291,6 +331,12 @@ void checkDamagedContainers(const std::string& original)
         writeBytes(file, bytes.substr(0, n));
         try {
             TAppVerInfo info(u16(file));
+#ifdef _WIN32
+            // The system's version API may take the part of the block that
+            // a cut file still holds, and then answers nothing from it.
+            if (info.GetTranslation().empty() && info.GetFileVersion(t).empty())
+                continue;
+#endif
             EXPECT_EQ(info.GetTranslation(), t) << "cut at " << n;
             EXPECT_EQ(info.GetFileVersion(t), version) << "cut at " << n;
         } catch (const EVersionInfoError& e) {
@@ -317,6 +363,7 @@ TEST(AppVerInfo, DamagedPeFilesAreReadSafely)
     checkDamagedContainers(*own);
 }
 
+#ifndef _WIN32
 TEST(AppVerInfo, DamagedElfFilesAreReadSafely)
 {
     TempDir dir;
@@ -324,6 +371,7 @@ TEST(AppVerInfo, DamagedElfFilesAreReadSafely)
                elfWithSection(verinfo::kElfSectionName, verinfo::writeNode(sampleTree())));
     checkDamagedContainers(dir.file("small.elf"));
 }
+#endif
 
 } // namespace
 } // namespace zrml::test

@@ -1,14 +1,42 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include "platform/UserInfo.h"
 
 namespace zrml::platform {
 namespace {
 
+#ifdef _WIN32
+// The Windows twins: the names come from the system calls, which the
+// environment's USERNAME and COMPUTERNAME only mirror.
+TEST(UserInfo, UserNameComesFromTheAccountNotTheEnvironment)
+{
+    const char* env = std::getenv("USERNAME");
+    ASSERT_TRUE(env);
+    const std::string own = env;
+    ASSERT_FALSE(own.empty());
+    SetEnvironmentVariableA("USERNAME", "someone-else");
+    _putenv("USERNAME=someone-else");
+    EXPECT_EQ(localUserName(), own);
+    SetEnvironmentVariableA("USERNAME", own.c_str());
+    _putenv(("USERNAME=" + own).c_str());
+}
+
+TEST(UserInfo, ComputerNameIsTheSystemsName)
+{
+    const char* env = std::getenv("COMPUTERNAME");
+    ASSERT_TRUE(env);
+    EXPECT_EQ(localComputerName(), env);
+}
+#else
 TEST(UserInfo, UserNameComesFromTheAccountNotTheEnvironment)
 {
     const passwd* account = getpwuid(geteuid());
@@ -25,6 +53,7 @@ TEST(UserInfo, ComputerNameIsTheHostName)
     ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
     EXPECT_EQ(localComputerName(), name);
 }
+#endif
 
 TEST(UserInfo, NameMustFitTheBufferWithItsNul)
 {

@@ -1,10 +1,15 @@
 #include "tests/help/VersionFiles.h"
 
-#include <fcntl.h>
 #include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "ui/help/ExecutableResources.h"
+#endif
 
 namespace zrml::test {
 
@@ -67,9 +72,16 @@ std::optional<std::string> peFile(const std::string& name)
 
 std::string selfExecutable()
 {
+#ifdef _WIN32
+    char name[MAX_PATH * 4] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, name, DWORD(sizeof name));
+    return std::string(name, n);
+#else
     return std::filesystem::read_symlink("/proc/self/exe").string();
+#endif
 }
 
+#ifndef _WIN32
 std::optional<std::string> versionBlockOf(const std::string& file)
 {
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -82,5 +94,6 @@ std::optional<std::string> versionBlockOf(const std::string& file)
     close(fd);
     return ok ? std::optional<std::string>(bytes) : std::nullopt;
 }
+#endif
 
 } // namespace zrml::test

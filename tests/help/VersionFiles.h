@@ -17,7 +17,10 @@ std::optional<std::string> peFile(const std::string& name);
 // The running test program's file.
 std::string selfExecutable();
 
-// The bytes of the version block in a file, as the reader locates it.
+#ifndef _WIN32
+// The bytes of the version block in a file, as the reader locates it (on
+// Windows the system's version API finds it).
 std::optional<std::string> versionBlockOf(const std::string& file);
+#endif
 
 } // namespace zrml::test

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Paths.h"
 #include "tests/support/TestSupport.h"
+#include "text/Paths.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/main/uMainRML.h"
 #include "ui/reqmods/uReqModList.h"

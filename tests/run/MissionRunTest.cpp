@@ -38,7 +38,7 @@ protected:
     void intake(const std::string& archive)
     {
         state.mizPath = archive;
-        state.FLastPath = dir.str() + "/";
+        state.FLastPath = dir.str() + test::kSep;
     }
 
     test::CwdGuard cwd;
@@ -59,7 +59,10 @@ TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
         return int(mrOk);
     };
 
-    ASSERT_TRUE(ProcessMission(state, host, archive));
+    const RunResult result = ProcessMission(state, host, archive);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::Updated);
+    EXPECT_EQ(result.reason, "");
+    EXPECT_EQ(result.backupPath, state.backupPath);
 
     const std::vector<std::string> expected = {
         "//-----------------------------------------------------------------",
@@ -70,8 +73,8 @@ TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
         "",
         "Mission file : 'my_test_mission.miz'",
         "Lines read   : 9",
-        "Save path    : '" + dir.str() + "/'",
-        "Working dir  : '" + dir.str() + "/tmp-rml-7z'",
+        "Save path    : '" + dir.str() + test::kSep + "'",
+        "Working dir  : '" + dir.str() + test::kSep + "tmp-rml-7z'",
         "",
         "Required modules list entries:",
         std::string(67, '-'),
@@ -114,7 +117,10 @@ TEST_F(MissionRunTest, OtherExtensionIsCancelledWithoutTouchingAnything)
     host.log = {"old line"};
     const fs::path before = fs::current_path();
 
-    ASSERT_TRUE(ProcessMission(state, host, file));
+    const RunResult result = ProcessMission(state, host, file);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::Cancelled);
+    EXPECT_EQ(result.reason, "not a .miz archive");
+    EXPECT_TRUE(result.failed());
 
     EXPECT_EQ(host.log, (std::vector<std::string>{":( Processing cancelled :(", ""}));
     EXPECT_EQ(host.currentLine, 1);
@@ -130,7 +136,10 @@ TEST_F(MissionRunTest, ArchiveWithoutMissionGoesOnWithAnEmptyText)
     const std::string original = test::readBytes(archive);
     intake(archive);
 
-    ASSERT_TRUE(ProcessMission(state, host, archive));
+    const RunResult result = ProcessMission(state, host, archive);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::NotExtracted);
+    EXPECT_EQ(result.reason, "no mission member in the archive");
+    EXPECT_TRUE(result.failed());
 
     ASSERT_GE(host.log.size(), 12u);
     EXPECT_EQ(host.log[7], "Lines read   : 0");
@@ -149,7 +158,10 @@ TEST_F(MissionRunTest, LeavingTheListUnchangedDoesNotTouchTheArchive)
     const std::string original = test::readBytes(archive);
     intake(archive);
 
-    ASSERT_TRUE(ProcessMission(state, host, archive));
+    const RunResult result = ProcessMission(state, host, archive);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::LeftUnchanged);
+    EXPECT_FALSE(result.failed());
+    EXPECT_EQ(result.backupPath, "");
 
     const std::vector<std::string> tail(host.log.end() - 4, host.log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"", "No changes made.", "", ""}));
@@ -157,6 +169,29 @@ TEST_F(MissionRunTest, LeavingTheListUnchangedDoesNotTouchTheArchive)
     EXPECT_TRUE(state.backupPath.empty());
     EXPECT_FALSE(fs::exists(dir.path() / "tmp-rml-7z"));
     EXPECT_EQ(host.status, "Processing 'keep.miz' ... done");
+}
+
+TEST_F(MissionRunTest, OutcomeDoesNotHangOnTheLogsWording)
+{
+    // A text without entries has nothing to change; a run whose log a host
+    // rewords still ends as it did.
+    const std::string noEntries = "mission = {}\n";
+    const std::string archive = buildArchive("plain.miz", &noEntries);
+    intake(archive);
+    EXPECT_EQ(ProcessMission(state, host, archive).outcome, RunResult::Outcome::NothingToChange);
+
+    const std::string changed = buildArchive("worded.miz");
+    intake(changed);
+    host.onDialog = RecordingHost::checkAll;
+    const ScanStep reworded = [](RunState& s, RunHost& h) {
+        const bool result = CheckMods(s, h);
+        h.clearLog();
+        return result;
+    };
+    const RunResult result = ProcessMission(state, host, changed, reworded);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::Updated);
+    EXPECT_FALSE(result.backupPath.empty());
+    EXPECT_TRUE(fs::exists(result.backupPath));
 }
 
 TEST_F(MissionRunTest, FailedUpdateIsReportedAndTheRunCloses)
@@ -172,7 +207,10 @@ TEST_F(MissionRunTest, FailedUpdateIsReportedAndTheRunCloses)
         return changed;
     };
 
-    ASSERT_TRUE(ProcessMission(state, host, archive, scanThenBlock));
+    const RunResult result = ProcessMission(state, host, archive, scanThenBlock);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::UpdateFailed);
+    EXPECT_EQ(result.reason, "archive update failed");
+    EXPECT_EQ(result.backupPath, "");
 
     const auto failed = std::find(host.log.begin(), host.log.end(), "Archive update failed :(");
     ASSERT_NE(failed, host.log.end());
@@ -190,7 +228,9 @@ TEST_F(MissionRunTest, ErrorInAStepEndsTheRunEarlyButClosesIt)
         throw std::runtime_error("Cannot create file 'mission': Permission denied");
     };
 
-    ASSERT_TRUE(ProcessMission(state, host, archive, failing));
+    const RunResult result = ProcessMission(state, host, archive, failing);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::Stopped);
+    EXPECT_EQ(result.reason, ":( Processing stopped: Cannot create file 'mission': Permission denied :(");
 
     ASSERT_GE(host.log.size(), 2u);
     EXPECT_EQ(host.log[host.log.size() - 2],
@@ -211,11 +251,11 @@ TEST_F(MissionRunTest, SecondRunWhileOneIsActiveIsRefused)
     intake(archive);
     bool refused = false;
     host.onDialog = [&](RecordingHost& h) {
-        refused = !ProcessMission(state, h, archive);
+        refused = ProcessMission(state, h, archive).outcome == RunResult::Outcome::Busy;
         return int(mrCancel);
     };
 
-    ASSERT_TRUE(ProcessMission(state, host, archive));
+    EXPECT_EQ(ProcessMission(state, host, archive).outcome, RunResult::Outcome::LeftUnchanged);
 
     EXPECT_TRUE(refused);
     EXPECT_EQ(host.dialogShows, 1);

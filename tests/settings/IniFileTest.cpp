@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "settings/IniFile.h"
 #include "tests/support/TestSupport.h"
 
@@ -177,6 +181,22 @@ TEST(IniFile, FailedWriteRaisesAnErrorNamingTheFileAndChangesNothing)
         << "no temporary file left behind";
 }
 
+#ifdef _WIN32
+// The Windows twin (Wine has no symbolic links): the file's own attributes
+// survive the replacement, and no temporary file stays behind.
+TEST(IniFile, WriteKeepsTheFilesAttributes)
+{
+    TempDir dir;
+    const auto file = dir.file("real.ini");
+    writeBytes(file, "[MAIN]\r\nTop=1\r\n");
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+    TIniFile(file).WriteInteger("MAIN", "Top", 2);
+    EXPECT_EQ(readBytes(file), "[MAIN]\r\nTop=2\r\n");
+    EXPECT_TRUE(GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+#else
 TEST(IniFile, WriteKeepsPermissionsAndFollowsALink)
 {
     TempDir dir;
@@ -192,6 +212,7 @@ TEST(IniFile, WriteKeepsPermissionsAndFollowsALink)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
+#endif
 
 TEST(IniFile, SettingsFileLiesBesideTheExecutable)
 {

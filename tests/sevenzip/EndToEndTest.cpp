@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/Paths.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
+#include "text/Paths.h"
 
 namespace zrml {
 namespace {
@@ -37,8 +37,11 @@ protected:
 // Names that 7-Zip would read as a switch or a list file without "--".
 TEST_F(EndToEnd, ExtractNeutraliseUpdate)
 {
-    for (const std::string name :
-         {"my_test_mission.miz", "-odd.miz", "@list mission.miz", "with \"quote\".miz"}) {
+    std::vector<std::string> names = {"my_test_mission.miz", "-odd.miz", "@list mission.miz"};
+#ifndef _WIN32
+    names.push_back("with \"quote\".miz"); // a character Windows file names cannot hold
+#endif
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         TempDir work;
         fs::create_directories(work.path() / "src/l10n/DEFAULT");
@@ -54,8 +57,8 @@ TEST_F(EndToEnd, ExtractNeutraliseUpdate)
 
         state = RunState{};
         state.sevenZipExe = test::quotedExe(test::sevenZipProgram());
-        state.FLastPath = work.file("missions") + "/";
-        ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+        state.FLastPath = work.file("missions") + test::kSep;
+        ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
         state.slMission.loadFromFile("mission");
         ASSERT_EQ(state.slMission.line(4), "        [\"A-4E-C\"] = \"A-4E-C\",");
         state.slMission.setLine(4, "        --A-4E-C\"] = \"A-4E-C\",");
@@ -83,7 +86,7 @@ TEST_F(EndToEnd, EncryptedArchiveFailsWithoutWaitingForAPassword)
     ASSERT_EQ(test::runProgram({test::sevenZipProgram(), "a", "-tzip", "-psecret", "--", archive, "mission"},
                                dir.str()),
               0);
-    EXPECT_EQ(ExtractMission(state, host, archive), "");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "");
     ASSERT_EQ(host.log.size(), 1u);
     EXPECT_EQ(host.log[0].rfind("Ooops :( 7-Zip exit code = ", 0), 0u) << host.log[0];
     EXPECT_NE(host.log[0], "Ooops :( 7-Zip exit code = 0 :(");
@@ -109,7 +112,7 @@ TEST_F(EndToEnd, RealArchivesExtractAs7ZipSays)
         const bool hasMission = fs::exists(direct.path() / "mission");
 
         RecordingHost h;
-        const auto result = ExtractMission(state, h, archive);
+        const std::string result = ExtractMission(state, h, archive).missionFile();
         sawFailure |= code != 0;
         sawNoMission |= code == 0 && !hasMission;
         if (code != 0) {
@@ -141,9 +144,9 @@ TEST_F(EndToEnd, RealArchiveIsUpdated)
     fs::copy_file(*it, archive);
     fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
     const auto original = test::readBytes(archive);
-    state.FLastPath = dir.str() + "/";
+    state.FLastPath = dir.str() + test::kSep;
 
-    ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+    ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     const auto members = {"options", "warehouses", "theatre", "l10n/DEFAULT/dictionary"};
     std::vector<std::optional<std::string>> before;
     for (const auto* m : members)

@@ -29,7 +29,7 @@ protected:
         return test::quotedExe(test::writeStandIn(dir, "7z-" + std::to_string(++scripts), steps));
     }
 
-    std::string workDir() const { return dir.file("m/tmp-rml-7z") + "/"; }
+    std::string workDir() const { return (dir.path() / "m" / "tmp-rml-7z").string() + test::kSep; }
 
     TempDir dir;
     test::CwdGuard cwd;
@@ -42,7 +42,7 @@ protected:
 TEST_F(ExtractMissionTest, GoodExtraction)
 {
     state.FMissionExtracted = false;
-    EXPECT_EQ(ExtractMission(state, host, archive), "mission");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     EXPECT_TRUE(state.FMissionExtracted);
     EXPECT_TRUE(host.log.empty());
     EXPECT_EQ(state.workDir, workDir());
@@ -57,13 +57,13 @@ TEST_F(ExtractMissionTest, ExtensionIsTestedWithoutLetterCase)
 {
     const auto upper = dir.file("m/MY_MISSION.MIZ");
     test::writeBytes(upper, "x");
-    EXPECT_EQ(ExtractMission(state, host, upper), "mission");
+    EXPECT_EQ(ExtractMission(state, host, upper).missionFile(), "mission");
 
     for (const char* name : {"my_mission.zip", "my_mission", "my_mission.miz.bak"}) {
         SCOPED_TRACE(name);
         state.FMissionExtracted = true;
         state.workDir = "untouched";
-        EXPECT_EQ(ExtractMission(state, host, dir.file(std::string("m/") + name)), "invalid");
+        EXPECT_EQ(ExtractMission(state, host, dir.file(std::string("m/") + name)).missionFile(), "invalid");
         EXPECT_FALSE(state.FMissionExtracted);
         EXPECT_EQ(state.workDir, "untouched");
     }
@@ -77,27 +77,51 @@ TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
         std::string exe;
         std::string result;
         Lines log;
+        std::string reason; // what a report says of it
     } cases[] = {
         {"not started",
          test::quotedExe(dir.file("no-such-7z")),
          "invalid",
-         {"Error CreateProcess : could not start 7_zip archiving :("}},
-        {"empty executable", "", "invalid", {"Error CreateProcess : could not start 7_zip archiving :("}},
+         {"Error CreateProcess : could not start 7_zip archiving :("},
+         "processing cancelled: Error CreateProcess : could not start 7_zip archiving :("},
+        {"empty executable",
+         "",
+         "invalid",
+         {"Error CreateProcess : could not start 7_zip archiving :("},
+         "processing cancelled: Error CreateProcess : could not start 7_zip archiving :("},
 #ifdef _WIN32
         // Killed, a Windows program still has an exit code.
-        {"killed", standIn("write mission x\nkill"), "", {"Ooops :( 7-Zip exit code = -1073741510 :("}},
+        {"killed",
+         standIn("write mission x\nkill"),
+         "",
+         {"Ooops :( 7-Zip exit code = -1073741510 :("},
+         "7-Zip failure: Ooops :( 7-Zip exit code = -1073741510 :("},
 #else
-        {"no exit code", standIn("write mission x\nkill"), "invalid", {":( GetExitCodeProcess failure :("}},
+        {"no exit code",
+         standIn("write mission x\nkill"),
+         "invalid",
+         {":( GetExitCodeProcess failure :("},
+         "processing cancelled: :( GetExitCodeProcess failure :("},
 #endif
-        {"exit code 1", standIn("write mission x\nexit 1"), "", {"Ooops :( 7-Zip exit code = 1 :("}},
-        {"exit code 2", standIn("exit 2"), "", {"Ooops :( 7-Zip exit code = 2 :("}},
-        {"no mission", standIn("write options x"), "", {}},
+        {"exit code 1",
+         standIn("write mission x\nexit 1"),
+         "",
+         {"Ooops :( 7-Zip exit code = 1 :("},
+         "7-Zip failure: Ooops :( 7-Zip exit code = 1 :("},
+        {"exit code 2",
+         standIn("exit 2"),
+         "",
+         {"Ooops :( 7-Zip exit code = 2 :("},
+         "7-Zip failure: Ooops :( 7-Zip exit code = 2 :("},
+        {"no mission", standIn("write options x"), "", {}, "no mission member in the archive"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingHost h;
         state.sevenZipExe = c.exe;
-        EXPECT_EQ(ExtractMission(state, h, archive), c.result);
+        const ExtractionResult result = ExtractMission(state, h, archive);
+        EXPECT_EQ(result.missionFile(), c.result);
+        EXPECT_EQ(result.reason, c.reason);
         EXPECT_FALSE(state.FMissionExtracted);
         EXPECT_EQ(h.log, c.log);
         EXPECT_TRUE(fs::is_directory(workDir())); // left in place after a failure
@@ -109,18 +133,18 @@ TEST_F(ExtractMissionTest, FolderFailures)
 {
     // A file where a folder should be: the working folder cannot be named.
     test::writeBytes(dir.file("m/plain"), "x");
-    EXPECT_EQ(ExtractMission(state, host, dir.file("m/plain/inner.miz")), "invalid");
+    EXPECT_EQ(ExtractMission(state, host, dir.file("m/plain/inner.miz")).missionFile(), "invalid");
     EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
 
     // The archive is missing: copying it in fails.
     host.log.clear();
-    EXPECT_EQ(ExtractMission(state, host, dir.file("m/absent.miz")), "invalid");
+    EXPECT_EQ(ExtractMission(state, host, dir.file("m/absent.miz")).missionFile(), "invalid");
     EXPECT_EQ(host.log, Lines{":( Unsolicited error during processing :("});
 
     // A folder the system refuses to create, even for root.
     if (fs::is_directory("/sys/kernel")) {
         host.log.clear();
-        EXPECT_EQ(ExtractMission(state, host, "/sys/kernel/zrml-none/m.miz"), "invalid");
+        EXPECT_EQ(ExtractMission(state, host, "/sys/kernel/zrml-none/m.miz").missionFile(), "invalid");
         EXPECT_TRUE(host.log.empty());
     }
 }
@@ -136,7 +160,7 @@ TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
     fs::permissions(workDir() + "sub", fs::perms::owner_read | fs::perms::owner_exec);
 
     state.sevenZipExe = standIn("write extracted new");
-    EXPECT_EQ(ExtractMission(state, host, archive), "");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "");
     EXPECT_TRUE(host.log.empty());
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(workDir()))
@@ -145,13 +169,15 @@ TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
     EXPECT_EQ(left, (std::vector<std::string>{"extracted", "my_test_mission.miz"}));
 }
 
+#ifndef _WIN32
+// Wine can make no symbolic links or junctions, so these have no Windows twin.
 TEST_F(ExtractMissionTest, WorkingFolderThatIsALinkIsRemovedAsALink)
 {
     fs::create_directory(dir.path() / "elsewhere");
     test::writeBytes(dir.file("elsewhere/precious"), "keep");
     fs::create_directory_symlink(dir.path() / "elsewhere", dir.file("m/tmp-rml-7z"));
 
-    EXPECT_EQ(ExtractMission(state, host, archive), "mission");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     EXPECT_FALSE(fs::is_symlink(dir.file("m/tmp-rml-7z")));
     EXPECT_TRUE(fs::is_directory(workDir()));
     EXPECT_EQ(test::readBytes(dir.file("elsewhere/precious")), "keep");
@@ -166,18 +192,25 @@ TEST_F(ExtractMissionTest, LinksInsideTheOldFolderAreNotFollowed)
     fs::create_directory_symlink(dir.path() / "elsewhere", workDir() + "dirlink");
     fs::create_symlink(dir.file("elsewhere/precious"), workDir() + "filelink");
 
-    EXPECT_EQ(ExtractMission(state, host, archive), "mission");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
     EXPECT_FALSE(fs::exists(fs::symlink_status(workDir() + "dirlink")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(workDir() + "filelink")));
     EXPECT_EQ(test::readBytes(dir.file("elsewhere/precious")), "keep");
 }
+#endif
 
 TEST_F(ExtractMissionTest, ReadOnlyArchiveGivesAWritableWorkingCopy)
 {
     fs::permissions(archive, fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_EQ(ExtractMission(state, host, archive), "mission");
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
+#ifdef _WIN32
+    // Windows knows only the read-only attribute, which the C runtime shows as 0444.
+    EXPECT_EQ(test::modeBits(workDir() + "my_test_mission.miz"), 0666u);
+    EXPECT_EQ(test::modeBits(archive), 0444u);
+#else
     EXPECT_EQ(test::modeBits(workDir() + "my_test_mission.miz"), 0640u);
     EXPECT_EQ(test::modeBits(archive), 0440u);
+#endif
 }
 
 } // namespace

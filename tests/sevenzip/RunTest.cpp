@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/win32/CommandLine.h"
 #include "sevenzip/Run7Zip.h"
 #include "tests/sevenzip/StandIns.h"
 
@@ -18,42 +19,29 @@ using test::TempDir;
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-TEST(CommandLine, SplitsByTheWindowsRules)
+TEST(Run7Zip, ArgumentTextsSplitBackIntoTheirPartsOnWindows)
 {
-    const struct {
-        std::string line;
-        Args args;
-    } cases[] = {
-        {"\"/opt/7 Zip/7z.exe\" e -y -- \"my mission.miz\"",
-         {"/opt/7 Zip/7z.exe", "e", "-y", "--", "my mission.miz"}},
-        {"\"C:\\Program Files\\7-Zip\\7z.exe\" a", {"C:\\Program Files\\7-Zip\\7z.exe", "a"}},
-        {"7zz  \t a\tb ", {"7zz", "a", "b"}},
-        {"p \"\"", {"p", ""}},
-        {"p a\"b c\"d", {"p", "ab cd"}},
-        {"p \"a\"\"b\"", {"p", "a\"b"}},
-        {"p a\\\\b \\\"q \"c\\\\\" \"d\\\\\\\"\"", {"p", "a\\\\b", "\"q", "c\\", "d\\\""}},
-        {"p \"open to the end", {"p", "open to the end"}},
-        {" e -y", {"", "e", "-y"}}, // no program: a blank comes first
-        {"", {""}},
-        // The program name knows no escapes.
-        {"\"C:\\dir\\\" x", {"C:\\dir\\", "x"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(platform::splitCommandLine(c.line), c.args);
+    // Every name a Windows folder can hold comes back whole from the text.
+    const std::string exe = "\"C:\\Program Files\\7-Zip\\7z.exe\"";
+    for (const std::string name : {"my_test_mission.miz", "-odd.miz", "@list.miz", "a  b.miz", "it's.miz",
+                                   "$(x).miz", "back\\slash.miz", "*?.miz"}) {
+        SCOPED_TRACE(name);
+        for (const SevenZipArgs& args : {extractionArgs(name), updateArgs(name)}) {
+            Args whole{sevenZipProgram(exe)};
+            whole.insert(whole.end(), args.parts.begin(), args.parts.end());
+            EXPECT_EQ(platform::splitCommandLine(exe + args.text), whole);
+        }
     }
-}
+    // A quote cannot stand in a Windows name; the text would not split back,
+    // so the Windows child is never started with it.
+    const SevenZipArgs odd = extractionArgs("q\"uote.miz");
+    EXPECT_NE(platform::splitCommandLine(exe + odd.text).back(), "q\"uote.miz");
 
-TEST(CommandLine, QuotedArgumentsComeBackWhole)
-{
-    for (const std::string arg : {"my_test_mission.miz", "-odd.miz", "@list.miz", "a b.miz", "q\"uote.miz",
-                                  "back\\slash.miz", "ends\\", "\\\"", "*?.miz", ""}) {
-        SCOPED_TRACE(arg);
-        EXPECT_EQ(platform::splitCommandLine("p " + platform::quoteArgument(arg)), (Args{"p", arg}));
-    }
-    // A plain name is quoted exactly as written by hand.
-    EXPECT_EQ(extractionArgs("my_test_mission.miz"), " e -y -- \"my_test_mission.miz\"");
-    EXPECT_EQ(updateArgs("my_test_mission.miz"), " a -- \"my_test_mission.miz\" mission");
+    EXPECT_EQ(extractionArgs("my_test_mission.miz").text, " e -y -- \"my_test_mission.miz\"");
+    EXPECT_EQ(updateArgs("my_test_mission.miz").text, " a -- \"my_test_mission.miz\" mission");
+    EXPECT_EQ(sevenZipProgram("\"/usr/bin/7zz\""), "/usr/bin/7zz");
+    EXPECT_EQ(sevenZipProgram("\"/odd \"dir\"/7zz\""), "/odd \"dir\"/7zz");
+    EXPECT_EQ(sevenZipProgram(""), "");
 }
 
 TEST(Run7Zip, ExitCodesAreShownAsSigned32Bit)
@@ -153,7 +141,7 @@ TEST(Run7Zip, OutcomesOfTheChild)
         SCOPED_TRACE(c.what);
         RunState state;
         state.sevenZipExe = c.exe;
-        const auto outcome = Run7Zip(state, " e -y -- \"x.miz\"");
+        const auto outcome = Run7Zip(state, extractionArgs("x.miz"));
         EXPECT_EQ(state.sevenZipArgs, " e -y -- \"x.miz\"");
         EXPECT_EQ(outcome.kind, c.kind);
         if (c.kind == RunOutcome::Kind::Exited) {
@@ -176,6 +164,93 @@ TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)
               (dir.path() / "work").string() + "\ne\n-y\n--\n-a b*.miz\n");
 }
 
+// The NUL-separated arguments that the recording stand-in wrote in folder.
+Args recordedArgv(const fs::path& folder)
+{
+    const std::string bytes = test::readBytes(folder / "argv.rec");
+    Args args;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto end = bytes.find('\0', at);
+        args.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    return args;
+}
+
+#ifdef _WIN32
+// The Windows twin: the names a Windows folder can hold reach the child whole
+// through CreateProcess's one command line, which its C runtime splits again.
+TEST(Run7Zip, ChildGetsEveryNameWholeThroughTheCommandLine)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    const fs::path programDir = dir.path() / toFsPath("7-Zip it's $(x) & (y) \xC3\x9C");
+    fs::create_directories(programDir);
+    const fs::path program = programDir / "7z.exe";
+    fs::copy_file(test::hostPath(ZRML_ARGV_RECORDER), program);
+    fs::current_path(dir.path());
+    const std::string exe = test::quotedExe(program.string());
+
+    for (const std::string name : {"it's.miz", "two  spaces .miz", "$(x).miz", "-odd.miz", "@list.miz",
+                                   "a&b (1).miz", "back\\slash.miz",
+                                   "\xC3\x9C"
+                                   "bung_Tag.miz",
+                                   "\xD0\x9C\xD0\xB8\xD1\x81\xD1\x81\xD0\xB8\xD1\x8F.miz"}) {
+        SCOPED_TRACE(name);
+        const struct {
+            SevenZipArgs args;
+            Args argv;
+        } runs[] = {
+            {extractionArgs(name), {program.string(), "e", "-y", "--", name}},
+            {updateArgs(name), {program.string(), "a", "--", name, "mission"}},
+        };
+        for (const auto& run : runs) {
+            RunState state;
+            state.sevenZipExe = exe;
+            const auto outcome = Run7Zip(state, run.args);
+            ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
+            EXPECT_EQ(outcome.exitCode, 0u);
+            EXPECT_EQ(recordedArgv(dir.path()), run.argv);
+        }
+    }
+}
+#else
+TEST(Run7Zip, ChildGetsEveryNameWholeWithoutAShell)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    // The program's own folder is as awkward as the archive names.
+    const fs::path programDir = dir.path() / "7-Zip \"q\" it's $(touch pwned)\n-x";
+    fs::create_directories(programDir);
+    const fs::path program = programDir / "7z.exe";
+    fs::copy_file(ZRML_ARGV_RECORDER, program);
+    fs::current_path(dir.path());
+    const std::string exe = test::quotedExe(program.string());
+
+    for (const std::string name : {"a\"b.miz", "it's.miz", "two  spaces .miz", "$(touch pwned).miz",
+                                   "new\nline.miz", "-odd.miz", "@list.miz", "`touch pwned`.miz"}) {
+        SCOPED_TRACE(name);
+        const struct {
+            SevenZipArgs args;
+            Args argv;
+        } runs[] = {
+            {extractionArgs(name), {program.string(), "e", "-y", "--", name}},
+            {updateArgs(name), {program.string(), "a", "--", name, "mission"}},
+        };
+        for (const auto& run : runs) {
+            RunState state;
+            state.sevenZipExe = exe;
+            const auto outcome = Run7Zip(state, run.args);
+            ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
+            EXPECT_EQ(outcome.exitCode, 0u);
+            EXPECT_EQ(state.sevenZipArgs, run.args.text);
+            EXPECT_EQ(recordedArgv(dir.path()), run.argv);
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
+}
+#endif
+
 TEST(Run7Zip, ChildInheritsNoOpenFiles)
 {
     TempDir dir;
@@ -194,7 +269,7 @@ TEST(Run7Zip, ChildInheritsNoOpenFiles)
     RunState state;
     state.sevenZipExe =
         test::quotedExe(test::writeStandIn(dir, "probe", "open " + std::to_string(value) + " held\nexit 0"));
-    const auto outcome = Run7Zip(state, " e");
+    const auto outcome = Run7Zip(state, SevenZipArgs{" e", {"e"}});
 #ifdef _WIN32
     CloseHandle(held);
 #else

@@ -25,7 +25,7 @@ std::time_t localTime(int year, int month, int day, int hour, int minute, int se
 
 void setModified(const std::string& path, std::time_t t)
 {
-    const utimbuf times{t, t};
+    utimbuf times{t, t};
     if (utime(path.c_str(), &times) != 0)
         throw std::runtime_error("cannot set the time of " + path);
 }

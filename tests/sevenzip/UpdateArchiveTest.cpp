@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
@@ -45,9 +49,9 @@ protected:
         test::writeBytes(archive, "original");
         test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
         state = RunState{};
-        state.FLastPath = dir.file("m") + "/";
+        state.FLastPath = dir.file("m") + test::kSep;
         state.sevenZipExe = standIn("write mission mission text");
-        ASSERT_EQ(ExtractMission(state, host, archive), "mission");
+        ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
         state.sevenZipExe = standIn("write $3 updated");
     }
 
@@ -70,14 +74,22 @@ protected:
 
 TEST_F(UpdateArchiveTest, BacksUpThenReplacesTheArchive)
 {
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesA(archive.c_str(), FILE_ATTRIBUTE_HIDDEN));
+#else
     fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
     EXPECT_TRUE(UpdateArchive(state, host, archive));
     EXPECT_TRUE(host.log.empty());
     EXPECT_EQ(state.sevenZipArgs, " a -- \"my_test_mission.miz\" mission");
     EXPECT_EQ(state.backupPath, backup());
     EXPECT_EQ(test::readBytes(backup()), "original");
     EXPECT_EQ(test::readBytes(archive), "updated");
+#ifdef _WIN32
+    EXPECT_TRUE(GetFileAttributesA(archive.c_str()) & FILE_ATTRIBUTE_HIDDEN); // its attributes stay
+#else
     EXPECT_EQ(test::modeBits(archive), 0640u);
+#endif
     // The replacement leaves no temporary file beside the archive.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path() / "m"))
@@ -197,7 +209,12 @@ TEST_F(UpdateArchiveTest, ReadOnlyBackupStopsTheUpdate)
     ASSERT_EQ(host.errorBoxes.size(), 1u);
     EXPECT_EQ(host.errorBoxes[0],
               "Error deleting existing backup file :(\n'my_test_mission.20230130_001636'\n"
+#ifdef _WIN32
+              " - ? ReadOnly attribute\n" +
+                  test::systemText(ERROR_ACCESS_DENIED));
+#else
               " - ? ReadOnly attribute\nPermission denied");
+#endif
     EXPECT_EQ(test::readBytes(backup()), "older backup");
     expectUnchanged();
     EXPECT_EQ(test::readBytes("my_test_mission.miz"), "updated"); // the updated copy stays
@@ -221,6 +238,8 @@ TEST_F(UpdateArchiveTest, BackupThatCannotBeWritten)
     EXPECT_TRUE(fs::is_empty(backup()));
 }
 
+#ifndef _WIN32
+// Wine can make no symbolic links, so this has no Windows twin.
 TEST_F(UpdateArchiveTest, ArchiveReachedThroughALinkIsReplacedInItsPlace)
 {
     // The archive's folder entry is a link to the real file elsewhere.
@@ -233,6 +252,7 @@ TEST_F(UpdateArchiveTest, ArchiveReachedThroughALinkIsReplacedInItsPlace)
     EXPECT_EQ(test::readBytes(real), "updated");
     EXPECT_EQ(test::readBytes(backup()), "original");
 }
+#endif
 
 } // namespace
 } // namespace zrml

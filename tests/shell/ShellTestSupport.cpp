@@ -132,7 +132,7 @@ std::string buildArchive(const std::string& dir, const std::string& name,
 
 std::string userAtComputer()
 {
-    return platform::localUserName() + "@" + platform::localComputerName();
+    return platform::userAtComputer();
 }
 
 } // namespace zrml::test

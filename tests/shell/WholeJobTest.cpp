@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "core/Paths.h"
 #include "mission/RmlScan.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "text/Paths.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/reqmods/uReqModList.h"
 

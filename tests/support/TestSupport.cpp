@@ -10,7 +10,6 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/ChildProcess.h"
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -84,6 +83,15 @@ std::vector<fs::path> fixtureArchives()
     return out;
 }
 
+std::string hostPath(const std::string& buildPath)
+{
+#ifdef _WIN32
+    if (buildPath.starts_with("/"))
+        return (fs::path("Z:" + buildPath).make_preferred()).string();
+#endif
+    return buildPath;
+}
+
 std::string sevenZipProgram()
 {
 #ifdef _WIN32
@@ -100,11 +108,17 @@ std::string sevenZipProgram()
 }
 
 #ifdef _WIN32
-int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
+std::string commandLineOf(const std::vector<std::string>& argv)
 {
     std::string line;
     for (const auto& a : argv)
-        line += (line.empty() ? "" : " ") + platform::quoteArgument(a);
+        line += (line.empty() ? "\"" : " \"") + a + "\"";
+    return line;
+}
+
+int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
+{
+    std::string line = commandLineOf(argv);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    &inherit, OPEN_EXISTING, 0, nullptr);
@@ -151,6 +165,22 @@ int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
     if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+#endif
+
+#ifdef _WIN32
+std::string systemText(unsigned long code)
+{
+    char* text = nullptr;
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = n ? std::string(text, n) : std::string();
+    if (text)
+        LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/RunHost.h"
+#include "text/Paths.h"
 
 namespace zrml::test {
 
@@ -34,8 +35,11 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const fs::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
-    // path() / name, as a string
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // path() / name, as a string; "/" in name is the platform's separator
+    std::string file(const std::string& name) const
+    {
+        return (path_ / toFsPath(name).make_preferred()).string();
+    }
 
 private:
     fs::path path_;
@@ -49,21 +53,39 @@ std::optional<fs::path> fixturesDir();
 // The real archives, sorted by name (empty when the folder is absent).
 std::vector<fs::path> fixtureArchives();
 
+// The folder separator as the engine writes it ("/", on Windows "\\").
+inline const std::string kSep(1, kPathSep);
+
 #ifdef _WIN32
 inline constexpr const char* kExeSuffix = ".exe";
 #else
 inline constexpr const char* kExeSuffix = "";
 #endif
 
+// A path of the build (a program it made) as this test program sees it: on
+// Windows under Wine, the Linux file system is drive Z:.
+std::string hostPath(const std::string& buildPath);
+
 // The 7-Zip console program of this machine ("/usr/bin/7zz"; on Windows the
 // 7z.exe named by ZRML_7ZIP), or empty.
 std::string sevenZipProgram();
+#ifdef _WIN32
+// The system's message for an error code, as FormatMessage gives it, without
+// the line break at its end.
+std::string systemText(unsigned long code);
+#endif
+
 // Puts a copy of the stand-in 7-Zip (tests/support/StandIn7z.cpp) into dir as
 // name (with ".exe" on Windows), to take the given steps; gives its path.
 std::string writeStandIn(const TempDir& dir, const std::string& name, const std::string& steps);
 // Runs a program with arguments in a folder, standard input from the null
 // device, output discarded; gives its exit code (-1 when it could not run).
 int runProgram(const std::vector<std::string>& argv, const std::string& cwd = {});
+#ifdef _WIN32
+// The Windows command line for argv: each argument in double quotes (none of
+// the tests' arguments holds a quote or ends in a backslash).
+std::string commandLineOf(const std::vector<std::string>& argv);
+#endif
 // Builds a ZIP archive at zipPath from the files below sourceDir (all of them).
 void makeZip(const std::string& zipPath, const std::string& sourceDir);
 // Extracts one member of an archive into outDir; gives its bytes, or empty optional.

@@ -14,9 +14,9 @@
 #include <QScreen>
 #include <exception>
 
-#include "core/Paths.h"
 #include "platform/AnsiText.h"
 #include "platform/UserInfo.h"
+#include "text/Paths.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/help/HelpText.h"

@@ -4,23 +4,7 @@
 #include <new>
 #include <windows.h>
 
-namespace {
-
-std::string lastErrorMessage(DWORD code)
-{
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = n ? std::string(text, n) : std::string();
-    if (text)
-        LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    return message;
-}
-
-} // namespace
+#include "platform/win32/SystemMessage.h"
 
 TAppVerInfo::TAppVerInfo(const std::u16string& fileName)
 {
@@ -35,7 +19,7 @@ TAppVerInfo::TAppVerInfo(const std::u16string& fileName)
         const DWORD error = GetLastError();
         FVersionData.reset();
         FVersionSize = 0;
-        throw EVersionInfoError(int(error), lastErrorMessage(error));
+        throw EVersionInfoError(int(error), zrml::platform::systemMessage(error));
     }
 }
 

@@ -32,12 +32,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/Paths.h"
 #include "platform/AnsiText.h"
 #include "platform/Registry.h"
 #include "run/MissionRun.h"
 #include "settings/IniFile.h"
 #include "sevenzip/Locator.h"
+#include "text/Paths.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"

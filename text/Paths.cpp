@@ -1,6 +1,4 @@
-#include "core/Paths.h"
-
-#include <algorithm>
+#include "text/Paths.h"
 
 namespace zrml {
 
@@ -42,18 +40,9 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext)
     return path.substr(0, dot) + ext;
 }
 
-std::string asciiLower(std::string text)
+std::filesystem::path toFsPath(std::string_view path)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c); });
-    return text;
-}
-
-std::string asciiUpper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : char(c); });
-    return text;
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
 } // namespace zrml

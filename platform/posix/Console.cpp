@@ -1,4 +1,4 @@
-#include "cli/QuietStdout.h"
+#include "platform/Console.h"
 
 #include <fcntl.h>
 #ifdef _WIN32
@@ -11,9 +11,14 @@
 #include <cstdio>
 #include <iostream>
 
-namespace zrml::cli {
+namespace zrml::platform {
 
-QuietStdout::QuietStdout()
+bool standardErrorIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
+NullStdout::NullStdout()
 {
     std::cout.flush();
     std::fflush(stdout);
@@ -45,7 +50,7 @@ QuietStdout::QuietStdout()
 #endif
 }
 
-QuietStdout::~QuietStdout()
+NullStdout::~NullStdout()
 {
     if (saved_ < 0)
         return;
@@ -59,4 +64,4 @@ QuietStdout::~QuietStdout()
 #endif
 }
 
-} // namespace zrml::cli
+} // namespace zrml::platform

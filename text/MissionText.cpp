@@ -1,4 +1,4 @@
-#include "mission/MissionText.h"
+#include "text/MissionText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+
+#include "text/Paths.h"
+#include "text/Utf.h"
 
 namespace zrml {
 
@@ -53,93 +56,30 @@ template <typename Fn> void forEachLine(const char* data, std::size_t pos, std::
 
 // UTF-16 units to UTF-8; a lone surrogate keeps its three-byte form so that
 // the way back gives the same units (nothing of the file is lost).
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 std::string utf16ToUtf8(const char* data, std::size_t bytes, bool bigEndian)
 {
     std::string out;
     out.reserve(bytes + bytes / 2);
-    const std::size_t units = bytes / 2;
-    auto unit = [&](std::size_t i) -> char16_t {
+    const auto unit = [&](std::size_t i) -> char16_t {
         const auto b0 = static_cast<unsigned char>(data[2 * i]);
         const auto b1 = static_cast<unsigned char>(data[2 * i + 1]);
         return bigEndian ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
     };
-    for (std::size_t i = 0; i < units; ++i) {
-        char32_t c = unit(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
-            const char16_t low = unit(i + 1);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        appendUtf8(out, c);
-    }
+    text::appendUtf16AsUtf8(out, bytes / 2, unit, text::LoneSurrogate::Keep);
     return out;
-}
-
-void appendUtf16(std::string& out, char16_t u, bool bigEndian)
-{
-    if (bigEndian) {
-        out += char(u >> 8);
-        out += char(u & 0xFF);
-    } else {
-        out += char(u & 0xFF);
-        out += char(u >> 8);
-    }
 }
 
 // The inverse of utf16ToUtf8 for one line; a byte that starts no valid
 // sequence becomes U+FFFD.
-void utf8ToUtf16(std::string& out, std::string_view text, bool bigEndian)
+void utf8ToUtf16(std::string& out, std::string_view line, bool bigEndian)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const int extra = b < 0x80           ? 0
-                          : (b >> 5) == 0x6  ? 1
-                          : (b >> 4) == 0xE  ? 2
-                          : (b >> 3) == 0x1E ? 3
-                                             : -1;
-        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-        bool ok = extra >= 0 && i + std::size_t(extra) < text.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto cb = static_cast<unsigned char>(text[i + k]);
-            ok = (cb & 0xC0) == 0x80;
-            c = (c << 6) | (cb & 0x3F);
-        }
-        if (!ok || c > 0x10FFFF) {
-            appendUtf16(out, 0xFFFD, bigEndian);
-            ++i;
-            continue;
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            appendUtf16(out, char16_t(0xD800 + (c >> 10)), bigEndian);
-            appendUtf16(out, char16_t(0xDC00 + (c & 0x3FF)), bigEndian);
-        } else {
-            appendUtf16(out, char16_t(c), bigEndian);
-        }
-        i += std::size_t(extra) + 1;
-    }
+    text::utf8ToUtf16Units(
+        line,
+        [&](char16_t u) {
+            out += char(bigEndian ? u >> 8 : u & 0xFF);
+            out += char(bigEndian ? u & 0xFF : u >> 8);
+        },
+        true);
 }
 
 } // namespace
@@ -174,7 +114,8 @@ void MissionText::loadFromFile(const std::string& path)
     // regrowth of a large mission.
     std::string bytes;
     std::error_code ec;
-    const auto size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+    const auto file = toFsPath(path);
+    const auto size = std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
     if (!ec && size > 0)
         bytes.resize(std::size_t(size));
     std::size_t have = std::fread(bytes.data(), 1, bytes.size(), f.get());

@@ -1,7 +1,9 @@
 #pragma once
 // Path pieces in the manner of the classic Windows helpers: a folder keeps
 // its trailing separator, an extension keeps its leading full stop.
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace zrml {
 
@@ -23,8 +25,11 @@ std::string ExtractFileExt(const std::string& path);
 // Replaces the extension (from the last full stop of the file-name part on),
 // or appends ext when there is none.
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
-// Lower-cases ASCII letters only; other bytes (UTF-8 sequences) stay.
-std::string asciiLower(std::string text);
-std::string asciiUpper(std::string text);
+
+// A narrow path as a std::filesystem path. Narrow texts are UTF-8 here (on
+// Windows through the manifest's code page), and path::string() gives UTF-8
+// back; but on Windows a plain char string is read into a path byte by byte
+// in the C runtime's locale. A char8_t string is UTF-8 on every platform.
+std::filesystem::path toFsPath(std::string_view path);
 
 } // namespace zrml

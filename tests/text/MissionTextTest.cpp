@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "mission/MissionText.h"
 #include "tests/support/TestSupport.h"
+#include "text/MissionText.h"
 
 namespace zrml {
 namespace {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Paths.h"
-#include "platform/AnsiText.h"
+#include "text/Paths.h"
 
 namespace zrml {
 namespace {
@@ -35,14 +34,6 @@ TEST(Paths, ChangeFileExtReplacesOrAppends)
     EXPECT_EQ(ChangeFileExt("/m/MY_MISSION.MIZ", ".20230130_001636"), "/m/MY_MISSION.20230130_001636");
     EXPECT_EQ(ChangeFileExt("/m.d/noext", ".log"), "/m.d/noext.log");
     EXPECT_EQ(ChangeFileExt("", ".log"), ".log");
-}
-
-TEST(AnsiText, RoundTripsUtf16ThroughUtf8)
-{
-    const std::u16string text = u"Kurwach \u041a\u0443\u0440 \U0001F680 plain";
-    EXPECT_EQ(platform::fromAnsi(platform::toAnsi(text)), text);
-    EXPECT_EQ(platform::toAnsi(u"a\xD800z"), "a?z"); // lone surrogate has no UTF-8 form
-    EXPECT_EQ(platform::fromAnsi("a\xFFz"), u"a\uFFFDz");
 }
 
 } // namespace

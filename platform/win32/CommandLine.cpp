@@ -1,4 +1,4 @@
-#include "platform/ChildProcess.h"
+#include "platform/win32/CommandLine.h"
 
 namespace zrml::platform {
 namespace {
@@ -64,28 +64,6 @@ std::vector<std::string> splitCommandLine(std::string_view line)
         args.push_back(std::move(arg));
     }
     return args;
-}
-
-std::string quoteArgument(std::string_view argument)
-{
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            out.append(backslashes * 2 + 1, '\\');
-        } else {
-            out.append(backslashes, '\\');
-        }
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, '\\');
-    out += '"';
-    return out;
 }
 
 } // namespace zrml::platform

@@ -1,0 +1,80 @@
+#include "platform/posix/AtomicReplace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zrml::platform {
+
+ReplaceTarget replaceTarget(const std::string& path)
+{
+    ReplaceTarget target{path};
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        target.path = real;
+        std::free(real);
+    }
+    target.exists = ::stat(target.path.c_str(), &target.st) == 0;
+    return target;
+}
+
+int refusal(const ReplaceTarget& target)
+{
+    if (!target.exists)
+        return 0;
+    if (S_ISDIR(target.st.st_mode))
+        return EISDIR;
+    return (target.st.st_mode & S_IWUSR) == 0 ? EACCES : 0;
+}
+
+int replaceAtomically(const ReplaceTarget& target, std::optional<mode_t> newMode,
+                      const std::function<int(int fd)>& fill)
+{
+    const auto slash = target.path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : target.path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
+
+    // O_EXCL with a fresh name each try; 0666 lets the umask decide a new file's mode.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "/." + name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+
+    int err = fill(fd);
+    if (!err && target.exists) {
+        if (::fchmod(fd, target.st.st_mode & 07777) != 0)
+            err = errno;
+        if (!err && ::fchown(fd, target.st.st_uid, target.st.st_gid) != 0 && errno != EPERM)
+            err = errno;
+    } else if (!err && newMode && ::fchmod(fd, *newMode & 07777) != 0) {
+        err = errno;
+    }
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (!err && ::rename(temp.c_str(), target.path.c_str()) != 0)
+        err = errno;
+    if (err) {
+        ::unlink(temp.c_str());
+        return err;
+    }
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return 0;
+}
+
+} // namespace zrml::platform

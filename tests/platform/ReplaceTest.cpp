@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <functional>
+
+#include "platform/FileSystem.h"
+#include "platform/ReplaceFile.h"
+#include "tests/support/TestSupport.h"
+
+namespace zrml::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Both file replacements share one core; each case runs through both.
+struct Replacement {
+    const char* name;
+    std::function<bool(const test::TempDir&, const std::string& dest, const std::string& bytes)> replace;
+};
+
+const Replacement kReplacements[] = {
+    {"replaceFile",
+     [](const test::TempDir& dir, const std::string& dest, const std::string& bytes) {
+         const std::string source = dir.file("source.bin");
+         test::writeBytes(source, bytes);
+         try {
+             replaceFile(source, dest);
+             return true;
+         } catch (const FileError&) {
+             return false;
+         }
+     }},
+    {"replaceFileContents",
+     [](const test::TempDir&, const std::string& dest, const std::string& bytes) {
+         std::string error;
+         const bool ok = replaceFileContents(dest, bytes, error);
+         EXPECT_EQ(ok, error.empty()) << error;
+         return ok;
+     }},
+};
+
+#ifndef _WIN32
+unsigned modeOf(const std::string& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+#endif
+
+// The names in the folder but the source of replaceFile.
+std::vector<std::string> namesIn(const test::TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename() != "source.bin")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Replace, ExistingFileKeepsItsModeAndNothingElseStays)
+{
+    for (const auto& r : kReplacements) {
+        SCOPED_TRACE(r.name);
+        test::TempDir dir;
+        const std::string dest = dir.file("settings.ini");
+        test::writeBytes(dest, "old");
+#ifdef _WIN32
+        // Windows has attributes where POSIX has a mode.
+        ASSERT_TRUE(SetFileAttributesA(dest.c_str(), FILE_ATTRIBUTE_HIDDEN));
+#else
+        fs::permissions(dest, fs::perms(0640));
+#endif
+        EXPECT_TRUE(r.replace(dir, dest, "new bytes"));
+        EXPECT_EQ(test::readBytes(dest), "new bytes");
+#ifdef _WIN32
+        EXPECT_TRUE(GetFileAttributesA(dest.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+#else
+        EXPECT_EQ(modeOf(dest), 0640u);
+#endif
+        EXPECT_EQ(namesIn(dir), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+TEST(Replace, LinkIsFollowedAndReadOnlyFileRefused)
+{
+    for (const auto& r : kReplacements) {
+        SCOPED_TRACE(r.name);
+        test::TempDir dir;
+        const std::string real = dir.file("real.miz");
+        test::writeBytes(real, "old");
+#ifdef _WIN32
+        // Wine makes no links: only the refusals are checked there.
+        test::writeBytes(dir.file("link.miz"), "not a link");
+        test::writeBytes(real, "through the link");
+#else
+        fs::create_symlink(real, dir.file("link.miz"));
+        EXPECT_TRUE(r.replace(dir, dir.file("link.miz"), "through the link"));
+        EXPECT_TRUE(fs::is_symlink(dir.file("link.miz")));
+        EXPECT_EQ(test::readBytes(real), "through the link");
+#endif
+
+        fs::permissions(real, fs::perms(0444));
+        EXPECT_FALSE(r.replace(dir, real, "refused"));
+        EXPECT_EQ(test::readBytes(real), "through the link");
+        EXPECT_FALSE(r.replace(dir, dir.str(), "a folder"));
+        EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"link.miz", "real.miz"}));
+    }
+}
+
+TEST(Replace, FailureInAMissingFolderLeavesNothing)
+{
+    for (const auto& r : kReplacements) {
+        SCOPED_TRACE(r.name);
+        test::TempDir dir;
+        EXPECT_FALSE(r.replace(dir, dir.file("absent/x.ini"), "bytes"));
+        EXPECT_TRUE(namesIn(dir).empty());
+    }
+}
+
+} // namespace
+} // namespace zrml::platform
