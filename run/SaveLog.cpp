@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/Paths.h"
+#include "text/Paths.h"
 
 namespace zrml {
 

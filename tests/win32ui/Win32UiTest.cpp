@@ -11,10 +11,10 @@
 
 #include <filesystem>
 
-#include "core/Paths.h"
 #include "mission/RmlScan.h"
 #include "settings/IniFile.h"
 #include "tests/win32ui/Win32UiSupport.h"
+#include "text/Paths.h"
 #include "ui/help/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/resource.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "core/Paths.h"
+#include "text/Paths.h"
 #include "ui/help/HelpText.h"
 
 namespace zrml::win32ui {

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "core/Paths.h"
 #include "core/RunHost.h"
 #include "platform/AnsiText.h"
 #include "platform/UserInfo.h"
+#include "text/Paths.h"
 #include "ui/help/HelpText.h"
 #include "ui/help/uAppVerInfo.h"
 #include "ui/win32/Dialogs.h"

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-#include "core/Paths.h"
 #include "platform/AnsiText.h"
 #include "platform/Registry.h"
 #include "run/MissionRun.h"
 #include "run/SaveLog.h"
 #include "settings/IniFile.h"
 #include "sevenzip/Locator.h"
+#include "text/Paths.h"
 #include "ui/help/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/SpeedButton.h"
