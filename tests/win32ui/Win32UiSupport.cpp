@@ -147,15 +147,15 @@ void clickCheckBox(win32ui::TfrmReqMods& dialog, int row)
 std::string buildArchive(const std::string& dir, const std::string& name,
                          const std::vector<std::pair<std::string, std::string>>& members)
 {
-    const fs::path src = fs::path(dir) / ".src";
-    fs::remove_all(src);
+    // A folder of its own, removed without failing: under Wine the finished
+    // 7-Zip may hold its working folder a moment longer.
+    const TempDir src;
     for (const auto& [member, bytes] : members) {
-        fs::create_directories((src / member).parent_path());
-        writeBytes(src / member, bytes);
+        fs::create_directories((src.path() / member).parent_path());
+        writeBytes(src.path() / member, bytes);
     }
     const std::string archive = (fs::path(dir) / name).string();
-    makeZip(archive, src.string());
-    fs::remove_all(src);
+    makeZip(archive, src.str());
     return archive;
 }
 
