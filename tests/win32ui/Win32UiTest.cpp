@@ -584,6 +584,17 @@ TEST_F(Win32Ui, AboutAndInstructionsWindowsShowTheirTexts)
     EXPECT_FALSE(IsWindowVisible(instr.Handle));
 }
 
+TEST_F(Win32Ui, UnreadableVersionResourceIsShownAndTheLabelsKeepTheirNames)
+{
+    const std::string plain = shell.tmp.file("plain.exe");
+    writeBytes(plain, "not a program");
+    win32ui::TfrmAbout a(plain);
+    ASSERT_EQ(MessageBoxes::errors().size(), 1u);
+    EXPECT_EQ(win32ui::windowText(a.Handle), "About test_win32ui");
+    EXPECT_EQ(win32ui::windowText(a.lblVersion), "lblVersion");
+    EXPECT_NE(a.programInfoMessage().find("\nVersion: lblVersion\n"), std::string::npos);
+}
+
 TEST_F(Win32Ui, CheckListFollowsMouseAndSpaceAsDesigned)
 {
     win32ui::TfrmReqMods d(nullptr);
