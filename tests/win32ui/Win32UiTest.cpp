@@ -211,6 +211,9 @@ TEST_F(Win32Ui, OpenSelectAllAndDoNotChangeThroughTheMenuAndButtons)
     // Do Not Change: the list goes empty, the archive stays, no backup.
     {
         ModalAnswer answer(*p.reqMods(), [&] {
+            // A second archive while the run holds the first is refused.
+            dropFiles(w, {folder + "\\other.miz"});
+            EXPECT_EQ(w.state().mizPath, miz);
             click(p.reqMods()->btnSelectAll);
             EXPECT_TRUE(p.reqMods()->checked(0) && p.reqMods()->checked(1));
             click(p.reqMods()->btnDoNotChange);
@@ -417,6 +420,12 @@ TEST_F(Win32Ui, ShortcutsActOnceWithCtrlAndAltAndPassTheKeyOn)
               0u);
     EXPECT_NE(info.find("\rExecutable:\ttest_win32ui.exe\r"), std::string::npos);
     EXPECT_NE(info.find("\rVersion:\t\t2.1.0.61\r"), std::string::npos);
+
+    // The speed buttons never take the focus.
+    SetFocus(w.lstChanges);
+    click(w.btnClear);
+    EXPECT_EQ(GetFocus(), w.lstChanges);
+    EXPECT_EQ(w.logLineCount(), 0);
 
     // The credit label opens the About window too.
     SendMessageA(w.Handle, WM_COMMAND, MAKEWPARAM(IDC_LBLTARVOSK, STN_CLICKED),
