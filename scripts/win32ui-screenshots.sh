@@ -38,7 +38,7 @@ scripts/wine-run.sh "$prefix" reg add 'HKLM\SOFTWARE\7-Zip' /v Path /d "$(winpat
   /reg:64 >/dev/null
 # Under the program's own name, so that its windows show it.
 mkdir -p "$out/bin"
-cp "$build/tests/win32ui/zrml_win32ui_screenshots.exe" "$out/bin/zorvelt-rml.exe"
+cp "$build/tests/ui/win32/zrml_win32ui_screenshots.exe" "$out/bin/zorvelt-rml.exe"
 ZRML_7ZIP=$(winpath "$PWD/$build/7-Zip/7z.exe") \
   scripts/wine-run.sh "$prefix" "$out/bin/zorvelt-rml.exe" "$(winpath "$out")" >/dev/null
 

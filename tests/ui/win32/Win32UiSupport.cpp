@@ -1,4 +1,4 @@
-#include "tests/win32ui/Win32UiSupport.h"
+#include "tests/ui/win32/Win32UiSupport.h"
 
 #include <shlobj.h>
 

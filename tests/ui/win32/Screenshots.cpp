@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/win32ui/Win32UiSupport.h"
+#include "tests/ui/win32/Win32UiSupport.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/resource.h"
 #include "ui/win32/uAboutRML.h"

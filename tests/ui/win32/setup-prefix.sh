@@ -6,9 +6,9 @@
 set -euo pipefail
 prefix=$1
 sevenzip=$2
-run=$(dirname "$0")/../../scripts/wine-run.sh
+run=$(dirname "$0")/../../../scripts/wine-run.sh
 if [ ! -f "$sevenzip/7z.exe" ]; then
-  bash "$(dirname "$0")/../../scripts/fetch-7zip-windows.sh" "$sevenzip"
+  bash "$(dirname "$0")/../../../scripts/fetch-7zip-windows.sh" "$sevenzip"
 fi
 folder="Z:$(cd "$sevenzip" && pwd)/"
 folder=${folder//\//\\}

@@ -13,7 +13,7 @@
 
 #include "mission/RmlScan.h"
 #include "settings/IniFile.h"
-#include "tests/win32ui/Win32UiSupport.h"
+#include "tests/ui/win32/Win32UiSupport.h"
 #include "text/Paths.h"
 #include "ui/help/HelpText.h"
 #include "ui/win32/Dialogs.h"
