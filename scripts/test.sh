@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything (installing what is missing), checks the formatting and
 # runs the whole test suite twice: a normal build, and a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Then cross-builds the
-# UI-free part for Windows, so that its Win32 layer keeps compiling.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Then cross-builds
+# everything but the Qt window for Windows and tests it under Wine
+# (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -22,7 +23,6 @@ for variant in debug asan; do
   cmake --build "build/$variant" -j "$jobs" >/dev/null
   (cd "build/$variant" && ctest --output-on-failure -j "$jobs")
 done
-echo "== cross build of the UI-free part for Windows (mingw-w64)"
-cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
-cmake --build build/win64 -j "$jobs" --target zrml_run zrml_settings zrml_verinfo zrml_cli >/dev/null
+echo "== Windows: cross build, tests under Wine with the Windows 7-Zip, comparison with Linux"
+bash scripts/test-windows.sh build/debug
 echo "== all tests passed"

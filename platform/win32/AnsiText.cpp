@@ -2,41 +2,32 @@
 
 #include <windows.h>
 
+#include "text/Utf.h"
+
 namespace zrml::platform {
 
 std::string toAnsi(std::u16string_view text)
 {
+    // The UTF-8 code page (the program's own, through its manifest) goes
+    // through the program's one codec: WideCharToMultiByte takes no default
+    // character there and would write U+FFFD for a lone surrogate.
+    if (GetACP() == CP_UTF8)
+        return text::utf16ToUtf8(text, text::LoneSurrogate::Replace);
     if (text.empty())
         return {};
-    // The UTF-8 code page takes no default character (the call fails with
-    // one) and writes U+FFFD for the one thing it cannot encode, a lone
-    // surrogate; that becomes '?' as in every other code page.
-    std::u16string checked;
-    const bool utf8 = GetACP() == CP_UTF8;
-    if (utf8) {
-        checked.assign(text);
-        for (std::size_t i = 0; i < checked.size(); ++i) {
-            const char16_t c = checked[i];
-            const bool high = c >= 0xD800 && c <= 0xDBFF;
-            if (high && i + 1 < checked.size() && checked[i + 1] >= 0xDC00 && checked[i + 1] <= 0xDFFF)
-                ++i;
-            else if (c >= 0xD800 && c <= 0xDFFF)
-                checked[i] = u'?';
-        }
-        text = checked;
-    }
     const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
     const int length = int(text.size());
-    const char* defaultChar = utf8 ? nullptr : "?";
-    const int n = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, defaultChar, nullptr);
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, "?", nullptr);
     std::string out(std::size_t(n > 0 ? n : 0), '\0');
     if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide, length, out.data(), n, defaultChar, nullptr);
+        WideCharToMultiByte(CP_ACP, 0, wide, length, out.data(), n, "?", nullptr);
     return out;
 }
 
 std::u16string fromAnsi(std::string_view text)
 {
+    if (GetACP() == CP_UTF8)
+        return text::utf8ToUtf16(text);
     if (text.empty())
         return {};
     const int length = int(text.size());

@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/SystemMessage.h"
 #endif
 
 #include "sevenzip/ExtractMission.h"
@@ -211,7 +213,7 @@ TEST_F(UpdateArchiveTest, ReadOnlyBackupStopsTheUpdate)
               "Error deleting existing backup file :(\n'my_test_mission.20230130_001636'\n"
 #ifdef _WIN32
               " - ? ReadOnly attribute\n" +
-                  test::systemText(ERROR_ACCESS_DENIED));
+                  platform::systemMessage(ERROR_ACCESS_DENIED));
 #else
               " - ? ReadOnly attribute\nPermission denied");
 #endif

@@ -168,22 +168,6 @@ int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
 }
 #endif
 
-#ifdef _WIN32
-std::string systemText(unsigned long code)
-{
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = n ? std::string(text, n) : std::string();
-    if (text)
-        LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    return message;
-}
-#endif
-
 std::string writeStandIn(const TempDir& dir, const std::string& name, const std::string& steps)
 {
     const char* program = std::getenv("ZRML_STANDIN");
@@ -200,7 +184,11 @@ void makeZip(const std::string& zipPath, const std::string& sourceDir)
     const auto sz = sevenZipProgram();
     if (sz.empty())
         throw std::runtime_error("7zz is not installed");
-    if (runProgram({sz, "a", "-tzip", "-r", "--", zipPath, "*"}, sourceDir) != 0)
+    // The folder's wildcard, not the folder as 7-Zip's current one: an ended
+    // child may hold its current folder a moment longer under Wine, and the
+    // caller may remove the folder at once.
+    const std::string everything = (toFsPath(sourceDir) / "*").string();
+    if (runProgram({sz, "a", "-tzip", "-r", "--", zipPath, everything}) != 0)
         throw std::runtime_error("7zz could not build " + zipPath);
 }
 

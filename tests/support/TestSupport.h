@@ -69,12 +69,6 @@ std::string hostPath(const std::string& buildPath);
 // The 7-Zip console program of this machine ("/usr/bin/7zz"; on Windows the
 // 7z.exe named by ZRML_7ZIP), or empty.
 std::string sevenZipProgram();
-#ifdef _WIN32
-// The system's message for an error code, as FormatMessage gives it, without
-// the line break at its end.
-std::string systemText(unsigned long code);
-#endif
-
 // Puts a copy of the stand-in 7-Zip (tests/support/StandIn7z.cpp) into dir as
 // name (with ".exe" on Windows), to take the given steps; gives its path.
 std::string writeStandIn(const TempDir& dir, const std::string& name, const std::string& steps);

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The Windows part of the test command: cross-builds the engine, the
+# command-line tool and their tests with mingw-w64, and runs them under Wine
+# with the real Windows 7-Zip, then compares the Windows tool with the Linux
+# build on copies of the real missions (tests/windows/compare-with-linux.sh).
+#   scripts/test-windows.sh [linux build folder]   (default build/debug)
+# Everything stays under build/win64: the 7-Zip package, the Wine prefix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+linux_build=${1:-build/debug}
+build=build/win64
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 4 ] && jobs=4
+
+bash scripts/fetch-7zip-windows.sh "$build/7-Zip" >/dev/null
+
+export WINEPREFIX=$PWD/$build/wine
+export WINEDEBUG=-all
+# Only this prefix's server is ended, whatever happens below.
+trap 'wineserver -k 2>/dev/null || true' EXIT
+# Makes the prefix (once), then writes where 7-Zip is, as its set-up does:
+# HKLM\SOFTWARE\7-Zip, value Path, in the 64-bit view.
+scripts/wine-run.sh "$WINEPREFIX" reg add 'HKLM\SOFTWARE\7-Zip' /v Path /t REG_SZ \
+  /d "Z:$(realpath "$build/7-Zip" | tr / '\\')\\" /f /reg:64 >/dev/null
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$build" -j "$jobs" 2>&1 | grep -E "error|warning:" || true
+cmake --build "$build" -j "$jobs" >/dev/null
+(cd "$build" && ctest --output-on-failure -j "$jobs")
+bash tests/windows/compare-with-linux.sh "$linux_build" "$build"
