@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <optional>
 
-#include "ui/help/HelpText.h"
+#include "ui/shared/HelpText.h"
 
 namespace zrml::ui {
 

@@ -9,7 +9,7 @@
 #include "settings/IniFile.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WindowGeometry.h"
-#include "ui/help/HelpText.h"
+#include "ui/shared/HelpText.h"
 
 namespace zrml::ui {
 

@@ -42,10 +42,10 @@
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WindowGeometry.h"
-#include "ui/help/HelpText.h"
 #include "ui/help/uAboutRML.h"
 #include "ui/help/uInstrRML.h"
 #include "ui/reqmods/uReqModList.h"
+#include "ui/shared/HelpText.h"
 
 namespace zrml::ui {
 

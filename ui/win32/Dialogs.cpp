@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "text/Paths.h"
-#include "ui/help/HelpText.h"
+#include "ui/shared/HelpText.h"
 
 namespace zrml::win32ui {
 

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "settings/IniFile.h"
-#include "ui/help/HelpText.h"
+#include "ui/shared/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/resource.h"
 

@@ -12,7 +12,7 @@
 #include "settings/IniFile.h"
 #include "sevenzip/Locator.h"
 #include "text/Paths.h"
-#include "ui/help/HelpText.h"
+#include "ui/shared/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/SpeedButton.h"
 #include "ui/win32/resource.h"

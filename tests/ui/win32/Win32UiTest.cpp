@@ -15,7 +15,7 @@
 #include "settings/IniFile.h"
 #include "tests/ui/win32/Win32UiSupport.h"
 #include "text/Paths.h"
-#include "ui/help/HelpText.h"
+#include "ui/shared/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/resource.h"
 #include "ui/win32/uAboutRML.h"

@@ -1,4 +1,4 @@
-#include "ui/help/HelpText.h"
+#include "ui/shared/HelpText.h"
 
 #include <cctype>
 #include <iterator>
