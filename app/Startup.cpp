@@ -1,9 +1,10 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "platform/AnsiText.h"
-#include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/help/uAboutRML.h"
 #include "ui/help/uInstrRML.h"
@@ -19,7 +20,7 @@ std::string settingsFileOf(const StartupOptions& options)
 {
     if (!options.settingsFile.empty())
         return options.settingsFile;
-    return settingsFileFor(platform::toAnsi(options.exePath.toStdU16String()));
+    return settingsFileOfProgram(platform::toAnsi(options.exePath.toStdU16String()));
 }
 
 } // namespace
@@ -65,11 +66,20 @@ Program::~Program()
     main_.reset();
 }
 
+void takeInArchiveWhenRunning(TfrmMainRML& main, const std::string& archive)
+{
+    TfrmMainRML* window = &main;
+    QTimer::singleShot(0, window, [window, archive] { runGuarded([&] { window->WMDropFiles({archive}); }); });
+}
+
 int runProgram(const StartupOptions& options)
 {
     runGuarded([&] {
         Program program(options);
-        program.main()->show();
+        TfrmMainRML* main = program.main();
+        main->show();
+        if (!options.archive.empty())
+            takeInArchiveWhenRunning(*main, options.archive);
         QApplication::exec();
     });
     return 0;

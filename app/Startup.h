@@ -17,8 +17,9 @@ class TfrmReqMods;
 // What start-up takes from the machine; tests put their own in place.
 struct StartupOptions {
     QString exePath;                          // whose version resource the About window shows
-    std::string settingsFile;                 // empty: the one beside exePath
+    std::string settingsFile;                 // empty: the program's own (settings/SettingsLocation.h)
     TfrmMainRML::RegistryOpener openRegistry; // empty: the machine's registry
+    std::string archive;                      // taken in as a drop once the event loop runs
 };
 
 // The program's windows. Creating it makes them in the designed order: the
@@ -43,8 +44,13 @@ private:
     std::unique_ptr<TfrmReqMods> reqMods_;
 };
 
+// Once the event loop runs, hands the archive to the main window as a drop of
+// that one file: same checks, same run, same log.
+void takeInArchiveWhenRunning(TfrmMainRML& main, const std::string& archive);
+
 // Creates the windows, shows the main window and runs the event loop until it
-// closes. An error during start-up is shown in the error box. Always 0.
+// closes; an archive given in the options arrives first, as a drop of that one
+// file would. An error during start-up is shown in the error box. Always 0.
 int runProgram(const StartupOptions& options);
 
 } // namespace zrml::ui

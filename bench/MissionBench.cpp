@@ -30,11 +30,8 @@ public:
     void addLogLine(const std::string&) override { ++lines; }
     void clearLog() override {}
     int logLineCount() const override { return lines; }
-    void setCurrentLogLine(int) override {}
     std::string statusText() const override { return {}; }
     void setStatusText(const std::string&) override {}
-    void setControlEnabled(zrml::RunControl, bool) override {}
-    void setBusyCursor(bool) override {}
     void clearModItems() override { items = 0; }
     void addModItem(const std::string&) override { ++items; }
     int modItemCount() const override { return items; }

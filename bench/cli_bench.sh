@@ -45,7 +45,7 @@ bare_run() { # the file work of one run, without the tool
   local dir="$1" name="$2"
   mkdir "$dir/tmp-rml-7z"
   cp -p "$dir/$name" "$dir/tmp-rml-7z/$name"
-  (cd "$dir/tmp-rml-7z" && "$sz" e -y -- "$name" >/dev/null && "$sz" a -- "$name" mission >/dev/null)
+  (cd "$dir/tmp-rml-7z" && "$sz" e -y -- "$name" mission >/dev/null && "$sz" a -- "$name" mission >/dev/null)
   cp -p "$dir/$name" "$dir/${name%.miz}.backup"
   cp "$dir/tmp-rml-7z/$name" "$dir/$name"
   rm -rf "$dir/tmp-rml-7z"

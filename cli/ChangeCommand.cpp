@@ -21,17 +21,6 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-const char* const kChangeOptions =
-    "  --all          pick every entry\n"
-    "  --module NAME  pick the entries of this module (repeat for more; also\n"
-    "                 --module=NAME); names are compared exactly\n"
-    "  --dry-run      report what would change and change nothing: no backup,\n"
-    "                 no working folder, the archive keeps its bytes and time\n"
-    "  --quiet        print nothing on standard output\n"
-    "  --json         print one JSON document instead of the log\n"
-    "  --7z EXE       the 7-Zip console program (default: the registry entry)\n"
-    "  -h, --help     show this help\n";
-
 } // namespace
 
 ArchiveReport ChangeCommand::processArchive(const std::string& path, const Options& options, Context& context)
@@ -52,6 +41,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.sevenZipTimeLimit = context.timeLimit;
     state.mizPath = runPath;
     state.FLastPath = ExtractFilePath(runPath);
     CliHost host(options.selection, context.exeName, context.user, context.err);
@@ -98,33 +88,23 @@ Remove::Remove() : ChangeCommand(CheckMods)
 {
 }
 
-std::string Remove::help() const
+std::string Remove::description() const
 {
-    return std::string("Usage: zorvelt-rml-cli remove (--all | --module NAME...) [--dry-run] [--json]\n"
-                       "                              [--quiet] [--7z EXE] PATH...\n"
-                       "\n"
-                       "Neutralises the picked active entries of every archive: each entry line\n"
-                       "becomes a Lua comment, the archive is backed up beside itself as\n"
-                       "NAME.yyyymmdd_hhmmss (its last-write time) and then updated. An archive\n"
-                       "where no active entry is picked is left as it is. Standard output carries\n"
-                       "the activity log of every run, as the window shows it.\n"
-                       "\n") +
-           kChangeOptions;
+    return "Neutralises the picked active entries of every archive: each entry line\n"
+           "becomes a Lua comment, the archive is backed up beside itself as\n"
+           "NAME.yyyymmdd_hhmmss (its last-write time) and then updated. An archive\n"
+           "where no active entry is picked is left as it is. Standard output carries\n"
+           "the activity log of every run, as the window shows it.\n";
 }
 
 Restore::Restore() : ChangeCommand(RestoreMods)
 {
 }
 
-std::string Restore::help() const
+std::string Restore::description() const
 {
-    return std::string("Usage: zorvelt-rml-cli restore (--all | --module NAME...) [--dry-run] [--json]\n"
-                       "                               [--quiet] [--7z EXE] PATH...\n"
-                       "\n"
-                       "Makes the picked neutralised entries of every archive active again, with\n"
-                       "the same dated backup and update as remove.\n"
-                       "\n") +
-           kChangeOptions;
+    return "Makes the picked neutralised entries of every archive active again, with\n"
+           "the same dated backup and update as remove.\n";
 }
 
 } // namespace zrml::cli

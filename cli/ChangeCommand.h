@@ -10,7 +10,15 @@ class ChangeCommand : public Command {
 protected:
     explicit ChangeCommand(ScanStep scan) : scan_(std::move(scan)) {}
 
+public:
+    std::string synopsis() const override
+    {
+        return "(--all | --module NAME...) [--dry-run] [--json] [--quiet] [--7z EXE] [--timeout SECONDS] "
+               "PATH...";
+    }
     bool changesArchives() const override { return true; }
+
+protected:
     ArchiveReport processArchive(const std::string& path, const Options& options, Context& context) override;
     void printText(const ArchiveReport& report, const Options& options, std::ostream& out) const override;
 
@@ -27,7 +35,7 @@ public:
     {
         return "neutralise required-modules entries (with a dated backup)";
     }
-    std::string help() const override;
+    std::string description() const override;
 };
 
 // Makes neutralised entries active again.
@@ -39,7 +47,7 @@ public:
     {
         return "make neutralised entries active again (with a dated backup)";
     }
-    std::string help() const override;
+    std::string description() const override;
 };
 
 } // namespace zrml::cli

@@ -28,11 +28,8 @@ public:
     void addLogLine(const std::string& line) override { log_.push_back(line); }
     void clearLog() override { log_.clear(); }
     int logLineCount() const override { return int(log_.size()); }
-    void setCurrentLogLine(int) override {}
     std::string statusText() const override { return status_; }
     void setStatusText(const std::string& text) override { status_ = text; }
-    void setControlEnabled(RunControl, bool) override {}
-    void setBusyCursor(bool) override {}
 
     void clearModItems() override;
     void addModItem(const std::string& name) override;

@@ -5,6 +5,7 @@
 
 #include "cli/ArchivePaths.h"
 #include "cli/Json.h"
+#include "cli/Usage.h"
 #include "cli/Version.h"
 #include "mission/RmlScan.h"
 #include "platform/Console.h"
@@ -34,6 +35,44 @@ bool optionValue(const std::string& name, const std::vector<std::string>& args, 
     return false;
 }
 
+// Entries as the report lists them: each with its state, or, for changed
+// ones, with the line as it is now.
+void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& entries, bool changed)
+{
+    w.key(key);
+    w.beginArray();
+    for (const EntryInfo& e : entries) {
+        w.beginObject();
+        w.key("line");
+        w.value(static_cast<long long>(e.line));
+        w.key("module");
+        w.value(e.module);
+        if (changed) {
+            w.key("text");
+            w.value(e.text);
+        } else {
+            w.key("state");
+            w.value(e.active ? "active" : "neutralised");
+        }
+        w.endObject();
+    }
+    w.endArray();
+}
+
+// A whole number of seconds, 1 to a week.
+int parseSeconds(const std::string& text)
+{
+    int seconds = 0;
+    const bool digits =
+        !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits)
+        seconds = std::stoi(text);
+    if (!digits || seconds < 1 || seconds > 7 * 24 * 3600)
+        throw UsageError("option '--timeout' needs a whole number of seconds from 1 to 604800: '" + text +
+                         "'");
+    return seconds;
+}
+
 } // namespace
 
 std::vector<EntryInfo> rmlEntries(const MissionText& text)
@@ -47,6 +86,11 @@ std::vector<EntryInfo> rmlEntries(const MissionText& text)
             out.push_back(EntryInfo{i + 1, std::string(rml::moduleName(t)), active, std::string(t)});
     }
     return out;
+}
+
+std::string Command::help() const
+{
+    return usageLine(name(), synopsis()) + "\n" + description() + "\n" + optionHelp(changesArchives());
 }
 
 Options Command::parse(const std::vector<std::string>& args) const
@@ -69,6 +113,8 @@ Options Command::parse(const std::vector<std::string>& args) const
             if (value.empty())
                 throw UsageError("option '--7z' needs a value");
             o.sevenZip = value;
+        } else if (optionValue("--timeout", args, i, value)) {
+            o.timeLimit = parseSeconds(value);
         } else if (changesArchives() && arg == "--quiet") {
             o.quiet = true;
         } else if (changesArchives() && arg == "--dry-run") {
@@ -130,6 +176,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
 
     std::error_code ec;
     Context context{find7Zip(options, err),
+                    options.timeLimit,
                     exeName,
                     platform::userAtComputer(),
                     std::filesystem::current_path(ec).string(),
@@ -202,32 +249,8 @@ void Command::printJson(const std::vector<ArchiveReport>& reports, const Options
         w.value(r.outcome);
         w.key("reason");
         r.reason.empty() ? w.null() : w.value(r.reason);
-        w.key("entries");
-        w.beginArray();
-        for (const EntryInfo& e : r.entries) {
-            w.beginObject();
-            w.key("line");
-            w.value(static_cast<long long>(e.line));
-            w.key("module");
-            w.value(e.module);
-            w.key("state");
-            w.value(e.active ? "active" : "neutralised");
-            w.endObject();
-        }
-        w.endArray();
-        w.key("changed");
-        w.beginArray();
-        for (const EntryInfo& e : r.changed) {
-            w.beginObject();
-            w.key("line");
-            w.value(static_cast<long long>(e.line));
-            w.key("module");
-            w.value(e.module);
-            w.key("text");
-            w.value(e.text);
-            w.endObject();
-        }
-        w.endArray();
+        writeEntries(w, "entries", r.entries, false);
+        writeEntries(w, "changed", r.changed, true);
         w.key("backup");
         r.backup.empty() ? w.null() : w.value(r.backup);
         w.key("log");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/CliHost.h"
+#include "core/RunState.h"
 #include "text/MissionText.h"
 
 namespace zrml::cli {
@@ -48,12 +49,14 @@ struct Options {
     bool help = false;
     Selection selection;
     std::string sevenZip;
+    int timeLimit = kSevenZipTimeLimit; // seconds for one 7-Zip run
     std::vector<std::string> paths;
 };
 
 // What every archive of one invocation shares.
 struct Context {
     std::string sevenZipExe; // quoted, as the engine expects it
+    int timeLimit = kSevenZipTimeLimit;
     std::string exeName;
     std::string user;
     std::string startDir; // restored after every archive
@@ -67,7 +70,13 @@ public:
 
     virtual std::string name() const = 0;
     virtual std::string summary() const = 0;
-    virtual std::string help() const = 0;
+    // The arguments after the command's name, as the usage line shows them.
+    virtual std::string synopsis() const = 0;
+    // What the command does, in lines of up to 75 characters.
+    virtual std::string description() const = 0;
+
+    // The usage line, the description and the option block (see Usage.h).
+    std::string help() const;
 
     // Runs the command on its arguments (those after the command's name) and
     // gives the exit status: 0 all handled, 1 some archive failed. Throws
@@ -75,9 +84,10 @@ public:
     int execute(const std::vector<std::string>& args, const std::string& exeName, std::ostream& out,
                 std::ostream& err);
 
-protected:
     // Whether --all, --module, --dry-run and --quiet apply.
     virtual bool changesArchives() const = 0;
+
+protected:
     virtual ArchiveReport processArchive(const std::string& path, const Options& options,
                                          Context& context) = 0;
     virtual void printText(const ArchiveReport& report, const Options& options, std::ostream& out) const = 0;

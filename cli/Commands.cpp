@@ -9,8 +9,6 @@
 
 namespace zrml::cli {
 
-namespace {
-
 std::vector<std::unique_ptr<Command>> allCommands()
 {
     std::vector<std::unique_ptr<Command>> commands;
@@ -19,8 +17,6 @@ std::vector<std::unique_ptr<Command>> allCommands()
     commands.push_back(std::make_unique<Restore>());
     return commands;
 }
-
-} // namespace
 
 std::string mainHelp()
 {

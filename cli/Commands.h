@@ -1,6 +1,7 @@
 #pragma once
 // The tool's entry: picks the command and turns usage errors into status 2.
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,9 @@ int runCli(const std::string& exeName, const std::vector<std::string>& args, std
            std::ostream& err);
 
 std::string mainHelp();
+
+class Command;
+// Every command of the tool, in the order the help lists them.
+std::vector<std::unique_ptr<Command>> allCommands();
 
 } // namespace zrml::cli

@@ -11,18 +11,12 @@
 
 namespace zrml::cli {
 
-std::string List::help() const
+std::string List::description() const
 {
-    return "Usage: zorvelt-rml-cli list [--json] [--7z EXE] PATH...\n"
-           "\n"
-           "Shows the required-modules entries of every archive: the 1-based line\n"
+    return "Shows the required-modules entries of every archive: the 1-based line\n"
            "number in `mission`, whether the entry is active or neutralised, and the\n"
            "module name. Nothing is changed; the archive is read through a copy in a\n"
-           "private temporary folder.\n"
-           "\n"
-           "  --json      print one JSON document instead of text\n"
-           "  --7z EXE    the 7-Zip console program (default: the registry entry)\n"
-           "  -h, --help  show this help\n";
+           "private temporary folder.\n";
 }
 
 ArchiveReport List::processArchive(const std::string& path, const Options&, Context& context)
@@ -42,6 +36,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.sevenZipTimeLimit = context.timeLimit;
     CliHost host({}, context.exeName, context.user, context.err);
     const ExtractionResult result = ExtractMission(state, host, copy);
     report.log = host.log();

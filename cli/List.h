@@ -8,10 +8,11 @@ class List : public Command {
 public:
     std::string name() const override { return "list"; }
     std::string summary() const override { return "show each archive's required-modules entries"; }
-    std::string help() const override;
+    std::string synopsis() const override { return "[--json] [--7z EXE] [--timeout SECONDS] PATH..."; }
+    std::string description() const override;
+    bool changesArchives() const override { return false; }
 
 protected:
-    bool changesArchives() const override { return false; }
     ArchiveReport processArchive(const std::string& path, const Options& options, Context& context) override;
     void printText(const ArchiveReport& report, const Options& options, std::ostream& out) const override;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/ProgramFile.h"
-#include "ui/help/uAppVerInfo.h"
+#include "verinfo/uAppVerInfo.h"
 
 namespace zrml::cli {
 

@@ -1,6 +1,6 @@
 # zrml_add_test(<name> SOURCES ... [LIBS ...] [QT])
 # One GoogleTest program registered with CTest. QT tests run on the offscreen
-# platform, with message boxes in test mode (see tests/support/QtTestMain.cpp). Every test runs in a scratch folder of its own under the build tree.
+# platform, with message boxes in test mode (see tests/support/QtTestMain.cpp).
 if(CMAKE_CROSSCOMPILING)
   # No GoogleTest is packaged for the target: build it from Debian's source.
   set(ZRML_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source for cross builds")
@@ -55,6 +55,18 @@ function(zrml_add_test name)
     # Qt and fontconfig keep caches until exit; leak reports there are noise.
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(CMAKE_CROSSCOMPILING)
+    # Under the emulator (Wine) every program start costs a good part of a
+    # second: one ctest test per program, not per case.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+    return()
+  endif()
+  # Every case is a test of its own in ctest, listed when ctest starts. The
+  # properties are set by a script of our own read after the listing: the
+  # listing's own PROPERTIES would split the environment list apart.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_TESTS)
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${props} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\" TIMEOUT 600)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()

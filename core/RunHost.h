@@ -29,16 +29,17 @@ public:
     virtual void addLogLine(const std::string& line) = 0;
     virtual void clearLog() = 0;
     virtual int logLineCount() const = 0;
-    // Moves the log's current line (and scrolls it into view).
-    virtual void setCurrentLogLine(int index) = 0;
+    // Moves the log's current line (and scrolls it into view). The three
+    // window-only calls do nothing where there is no window.
+    virtual void setCurrentLogLine(int /*index*/) {}
 
     // Status line.
     virtual std::string statusText() const = 0;
     virtual void setStatusText(const std::string& text) = 0;
 
-    virtual void setControlEnabled(RunControl control, bool enabled) = 0;
+    virtual void setControlEnabled(RunControl /*control*/, bool /*enabled*/) {}
     // Hourglass while a run holds the thread.
-    virtual void setBusyCursor(bool busy) = 0;
+    virtual void setBusyCursor(bool /*busy*/) {}
 
     // The RML selection dialog: its check list and its modal show.
     virtual void clearModItems() = 0;

@@ -2,12 +2,19 @@
 // The state that a processing run shares between its steps: the main
 // window's two fields and the globals of its unit, gathered in one object so
 // that every window, tool and test owns its own.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "text/MissionText.h"
 
 namespace zrml {
+
+// The default time limit of one 7-Zip run. The slowest real case measured, the
+// update of a 28 MB mission at the highest compression level (-mx9), takes
+// 13 s; the limit leaves room for machines forty times slower.
+inline constexpr int kSevenZipTimeLimit = 600;
 
 struct RunState {
     bool FMissionExtracted = false; // `mission` was extracted and is present
@@ -22,6 +29,20 @@ struct RunState {
     std::string sevenZipExe;                 // the quoted 7-Zip executable, or empty
     std::string mizName;                     // the archive's file name without folder
     std::string sevenZipArgs;                // the argument text of the latest 7-Zip run
+
+    // sevenZipExe's program as an absolute path (empty: not found), resolved
+    // for the text in sevenZipPathOf before the run enters the working folder,
+    // whose files must never be taken for 7-Zip.
+    std::string sevenZipPath;
+    std::string sevenZipPathOf;
+
+    // What the extraction saw: the archive's identity before the copy-in, and
+    // the sorted member names of the copy, which the updated copy must keep.
+    std::optional<platform::FileIdentity> archiveIdentity;
+    std::vector<std::string> archiveMembers;
+
+    // Seconds a 7-Zip run may take before it is killed and counts as failed.
+    int sevenZipTimeLimit = kSevenZipTimeLimit;
 
     // True from the start to the end of a processing run; the intakes refuse
     // a second archive meanwhile (it would change FLastPath under the run).

@@ -14,6 +14,7 @@ struct ChildResult {
         NotStarted, // the program could not be started
         NoExitCode, // it ended without an exit code (on POSIX: killed by a signal)
         Exited,
+        TimedOut, // it had not ended at the time limit and was killed
     };
     Kind kind = Kind::NotStarted;
     std::uint32_t exitCode = 0; // valid for Exited
@@ -23,12 +24,23 @@ struct ChildResult {
 // by one (no shell, nothing split again); Windows passes the command line,
 // which the child splits itself.
 struct ChildCommand {
-    std::string program;           // a path, or a bare name looked for on PATH; empty starts nothing
+    std::string program; // a path, or a bare name looked for as findProgram does; empty starts nothing
     std::vector<std::string> args; // the arguments after the program
     std::string commandLine;       // the same run as one Windows command line
+    int timeLimitSeconds = 0;      // 0 waits without a limit
+    std::string outputFile;        // a new file for the child's standard output; empty: the caller's
 };
 
-// Runs the command and waits without a time limit. On Windows a command line
+// The program as an absolute path, or empty when there is none. A path with a
+// folder is taken against the current directory; a bare name is looked for
+// in the program folders (on POSIX the PATH, by default /bin:/usr/bin), never
+// in a relative or empty PATH entry, which would name the current directory;
+// on Windows in the program's own folder, the system folders and the
+// absolute PATH entries, with ".exe" added to a name without extension.
+std::string findProgram(const std::string& program);
+
+// Runs the command and waits for its end, at most timeLimitSeconds; then the
+// child (on POSIX its whole process group) is killed and waited for. On Windows a command line
 // that would not split into exactly program and args does not start.
 ChildResult runChild(const ChildCommand& command);
 

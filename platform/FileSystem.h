@@ -2,6 +2,7 @@
 // The file and folder operations of the working folder, the backup and the
 // archive update. "Read-only" means the Windows attribute; on POSIX it is the
 // owner's write permission, tested explicitly so that root sees it too.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,7 +31,27 @@ void deleteTree(const std::string& path);
 // file system refuses (rights, read-only medium) throws nothing.
 void createDirectories(const std::string& path);
 
+// Creates the folder's missing parents, then the folder itself, open to the
+// running user alone. Throws FileError when anything already stands at path
+// (a file, a folder or a link that appeared after it was deleted) or for a
+// path that cannot name a folder; a creation the file system refuses throws
+// nothing.
+void createNewDirectory(const std::string& path);
+
+// Makes the folder the current directory through a handle opened without
+// following a link, after checking that it is a folder that only the running
+// user may write into (as createNewDirectory made it). Later renames or links
+// at its name do not move the process. Throws FileError otherwise.
+void enterOwnDirectory(const std::string& path);
+
+// A regular file, not a link nor anything else.
+bool plainFileExists(const std::string& path);
+
 void setCurrentDirectory(const std::string& path); // throws FileError
+
+// Whether the current user may make new files in the folder (rights and a
+// read-only medium included). Leaves nothing behind.
+bool folderWritable(const std::string& path);
 
 // Makes a new folder named prefix plus a fresh ending under the system's
 // temporary folder, open to the user alone (mode 0700 on POSIX; on Windows the
@@ -39,17 +60,30 @@ void setCurrentDirectory(const std::string& path); // throws FileError
 std::string makePrivateTempFolder(const std::string& prefix);
 
 // Copies a file with its permission bits and last-write time into a new
-// file; fails when dest exists. A failed copy leaves no dest behind.
+// file; fails when dest exists, and at once when source is not a regular
+// file (a FIFO is never waited on). A failed copy leaves no dest behind.
 void copyFileNew(const std::string& source, const std::string& dest);
 
 // Replaces dest with a copy of source in one step: a temporary file in dest's
 // folder, renamed over it, so that dest is either old or new and never half
 // written. dest keeps its permission bits; it gets source's last-write time.
-// A read-only dest is refused with FileError and left as it is.
+// A read-only dest, or one the running user may not write (its effective
+// rights, whatever the folder allows), is refused with FileError and left as
+// it is.
 void replaceFile(const std::string& source, const std::string& dest);
 
 // Gives the owner write permission (clears the read-only attribute).
 void clearReadOnly(const std::string& path); // throws FileError
+
+// What tells one state of a file from another: the file itself (device and
+// file number), its size and its last-write time to the system's resolution.
+struct FileIdentity {
+    std::uint64_t device = 0, file = 0, size = 0;
+    std::int64_t writeTime = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at path (links followed); empty when it has none.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // Deletes a file; a read-only one is refused with FileError.
 void deleteFile(const std::string& path);

@@ -111,14 +111,15 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
             result.outcome = state.slRmlLineIndex.empty() ? RunResult::Outcome::NothingToChange
                                                           : RunResult::Outcome::LeftUnchanged;
         if (changed && state.FMissionExtracted) {
-            if (UpdateArchive(state, host, archivePath)) {
+            std::string why;
+            if (UpdateArchive(state, host, archivePath, &why)) {
                 host.addLogLine("Updated .miz file with modified 'mission' :)");
                 result.outcome = RunResult::Outcome::Updated;
                 result.backupPath = state.backupPath;
             } else {
                 host.addLogLine("Archive update failed :(");
                 result.outcome = RunResult::Outcome::UpdateFailed;
-                result.reason = "archive update failed";
+                result.reason = why.empty() ? "archive update failed" : "archive update failed: " + why;
             }
             host.addLogLine("");
         }

@@ -23,7 +23,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 scripts/wine-run.sh "$WINEPREFIX" reg add 'HKLM\SOFTWARE\7-Zip' /v Path /t REG_SZ \
   /d "Z:$(realpath "$build/7-Zip" | tr / '\\')\\" /f /reg:64 >/dev/null
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug -DZRML_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" 2>&1 | grep -E "error|warning:" || true
 cmake --build "$build" -j "$jobs" >/dev/null
 (cd "$build" && ctest --output-on-failure -j "$jobs")

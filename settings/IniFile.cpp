@@ -12,6 +12,7 @@
 #include "platform/ReplaceFile.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
+#include "text/Utf.h"
 
 namespace zrml {
 
@@ -96,16 +97,6 @@ KeyPlace locate(const std::vector<std::string>& lines, const std::string& sectio
     return place;
 }
 
-std::size_t utf8Prefix(std::string_view text, std::size_t maxChars)
-{
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == maxChars)
-            return i;
-    }
-    return text.size();
-}
-
 [[noreturn]] void writeError(const std::string& fileName, const std::string& reason)
 {
     throw std::runtime_error("Cannot write the settings file \"" + fileName + "\": " + reason);
@@ -169,7 +160,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     std::string_view value = trim(std::string_view(line).substr(line.find('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
-    return std::string(value.substr(0, utf8Prefix(value, kMaxValueChars)));
+    return std::string(value.substr(0, text::utf8PrefixLength(value, kMaxValueChars)));
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value)

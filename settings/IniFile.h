@@ -41,7 +41,8 @@ private:
     std::string fileName_;
 };
 
-// The settings file of an executable: its full path with the extension
+// The settings file beside an executable (the portable place; the program
+// itself asks settingsFileOfProgram in settings/SettingsLocation.h): its full path with the extension
 // replaced by ".ini" (appended when the name has none).
 std::string settingsFileFor(const std::string& exePath);
 

@@ -1,6 +1,7 @@
 #include "sevenzip/ExtractMission.h"
 
 #include "platform/FileSystem.h"
+#include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
@@ -43,9 +44,17 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
 
     state.workDir = folder + kWorkDirName + kPathSep;
     try {
+#ifdef _WIN32
+        // Windows removes no folder that is a process's current directory,
+        // and a cancelled run before this one stayed in its working folder.
+        if (!folder.empty() && platform::directoryExists(state.workDir))
+            platform::setCurrentDirectory(folder);
+#endif
         if (platform::directoryExists(state.workDir))
             platform::deleteTree(state.workDir);
-        platform::createDirectories(state.workDir);
+        // Whatever stands at the name now appeared after the delete: it is
+        // not ours, and the run never works in it.
+        platform::createNewDirectory(state.workDir);
     } catch (...) {
         return cancel(host, "Error: Working directory creation failure");
     }
@@ -53,11 +62,19 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         return {MissionExtraction::Invalid, "processing cancelled: the working folder cannot be made"};
 
     try {
-        platform::copyFileNew(archivePath, state.workDir + name);
+        // 7-Zip is looked for while the current directory is still the
+        // caller's: the working folder fills with the archive's members.
+        Resolve7Zip(state);
+        // Entered by handle first, so that the copy and every later step
+        // work in this folder even if its name is taken over meanwhile.
+        platform::enterOwnDirectory(state.workDir);
+        // Taken before the copy, so that an edit during the copy shows too.
+        state.archiveIdentity = platform::fileIdentity(archivePath);
+        state.archiveMembers.clear();
+        platform::copyFileNew(archivePath, name);
         // 7-Zip refuses to update a read-only copy; whether the archive itself
         // is read-only is judged when it is replaced.
-        platform::clearReadOnly(state.workDir + name);
-        platform::setCurrentDirectory(state.workDir);
+        platform::clearReadOnly(name);
         state.mizName = name;
         const RunOutcome run = Run7Zip(state, extractionArgs(name));
         switch (run.kind) {
@@ -65,13 +82,29 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             return cancel(host, "Error CreateProcess : could not start 7_zip archiving :(");
         case RunOutcome::Kind::NoExitCode:
             return cancel(host, ":( GetExitCodeProcess failure :(");
+        case RunOutcome::Kind::TimedOut:
+            // A failure of 7-Zip like a non-zero exit code: the run goes on
+            // without a mission and its closing steps remove the folder.
+            host.addLogLine(timeLimitLine(state.sevenZipTimeLimit));
+            return {MissionExtraction::Failed, "7-Zip failure: " + timeLimitLine(state.sevenZipTimeLimit)};
         case RunOutcome::Kind::Exited:
             if (run.exitCode != 0) {
                 host.addLogLine(exitCodeLine(run.exitCode));
                 return {MissionExtraction::Failed, "7-Zip failure: " + exitCodeLine(run.exitCode)};
             }
-            if (!platform::fileExists("mission"))
+            // A link named `mission` would have the scan read and write
+            // whatever it points to.
+            if (!platform::plainFileExists("mission"))
                 return {MissionExtraction::Failed, "no mission member in the archive"};
+            // Exit code 0 after an extraction cut short must not pass: the
+            // file must be the member the archive lists.
+            if (const auto members = listArchive(state, name);
+                members && listedMissionMatches(*members, fileSum("mission"))) {
+                state.archiveMembers = memberNames(*members);
+            } else {
+                host.addLogLine(kMissionMismatchLine);
+                return {MissionExtraction::Failed, std::string("7-Zip failure: ") + kMissionMismatchLine};
+            }
             state.FMissionExtracted = true;
             return {MissionExtraction::Extracted, {}};
         }

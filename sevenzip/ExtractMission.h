@@ -10,6 +10,10 @@ namespace zrml {
 
 inline constexpr const char* kWorkDirName = "tmp-rml-7z";
 
+// The extraction's line when 7-Zip ended with 0 but its `mission` is not the
+// member its own listing shows (cut short, or no listing at all).
+inline constexpr const char* kMissionMismatchLine = ":( 7-Zip's 'mission' is not the archive's member :(";
+
 // The three ends of an extraction.
 enum class MissionExtraction {
     Invalid,   // nothing to go on: the run is cancelled

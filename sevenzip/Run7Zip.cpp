@@ -14,11 +14,47 @@ std::string quoted(const std::string& name)
 
 } // namespace
 
+void Resolve7Zip(RunState& state)
+{
+    state.sevenZipPath = platform::findProgram(sevenZipProgram(state.sevenZipExe));
+    state.sevenZipPathOf = state.sevenZipExe;
+}
+
 RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args)
 {
     state.sevenZipArgs = args.text;
-    return platform::runChild(platform::ChildCommand{sevenZipProgram(state.sevenZipExe), args.parts,
-                                                     state.sevenZipExe + args.text});
+    if (state.sevenZipPathOf != state.sevenZipExe || state.sevenZipExe.empty())
+        Resolve7Zip(state);
+    if (state.sevenZipPath.empty())
+        return RunOutcome{};
+    // The command line names the resolved program too, so that Windows does
+    // not search for it again.
+    return platform::runChild(platform::ChildCommand{
+        state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text, state.sevenZipTimeLimit, {}});
+}
+
+RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile)
+{
+    if (state.sevenZipPath.empty())
+        return RunOutcome{};
+    return platform::runChild(platform::ChildCommand{state.sevenZipPath, args.parts,
+                                                     quoted(state.sevenZipPath) + args.text,
+                                                     state.sevenZipTimeLimit, outputFile});
+}
+
+SevenZipArgs listArgs(const std::string& archiveName)
+{
+    return {" l -slt -- " + quoted(archiveName), {"l", "-slt", "--", archiveName}};
+}
+
+SevenZipArgs testMissionArgs(const std::string& archiveName)
+{
+    return {" t -- " + quoted(archiveName) + " mission", {"t", "--", archiveName, "mission"}};
+}
+
+std::string timeLimitLine(int seconds)
+{
+    return "Ooops :( 7-Zip stopped at the time limit of " + std::to_string(seconds) + " s :(";
 }
 
 std::string sevenZipProgram(const std::string& exeText)
@@ -30,7 +66,10 @@ std::string sevenZipProgram(const std::string& exeText)
 
 SevenZipArgs extractionArgs(const std::string& archiveName)
 {
-    return {" e -y -- " + quoted(archiveName), {"e", "-y", "--", archiveName}};
+    // Only the root member: a bare name without wildcards matches no member in
+    // a folder, so neither `zz/mission` nor a member named like the archive
+    // lands in the working folder.
+    return {" e -y -- " + quoted(archiveName) + " mission", {"e", "-y", "--", archiveName, "mission"}};
 }
 
 SevenZipArgs updateArgs(const std::string& archiveName)

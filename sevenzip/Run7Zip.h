@@ -19,10 +19,23 @@ struct SevenZipArgs {
     std::vector<std::string> parts;
 };
 
+// Resolves state.sevenZipExe's program to an absolute path (state.sevenZipPath,
+// empty when there is none) in the current directory. The extraction does
+// this before it enters the working folder, so that no file there, nor a
+// relative PATH entry, is ever taken for 7-Zip.
+void Resolve7Zip(RunState& state);
+
 // Stores args.text in state.sevenZipArgs and runs 7-Zip (state.sevenZipExe,
-// the quoted executable) in the current directory, waiting without a time
-// limit. Exit code 0 alone is success. An empty sevenZipExe starts nothing.
+// the quoted executable, as Resolve7Zip resolved it; resolved now when it has
+// not been) in the current directory, waiting without a time limit. Exit code
+// 0 alone is success. An empty or unresolved sevenZipExe starts nothing. A
+// run longer than state.sevenZipTimeLimit seconds is killed (TimedOut).
 RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args);
+
+// A run that checks an archive: the same program and time limit as Run7Zip,
+// standard output into outputFile (when given); state.sevenZipArgs keeps the
+// text of the job's own runs.
+RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile);
 
 // The program that a quoted executable text names: the text inside one pair
 // of enclosing double quotes, or the text itself when it has none.
@@ -30,13 +43,18 @@ std::string sevenZipProgram(const std::string& exeText);
 
 // The arguments of the two runs. The archive name stands after "--" so that
 // a name beginning with '-' or '@' is never read as a switch or a list.
-SevenZipArgs extractionArgs(const std::string& archiveName); // ` e -y -- "<name>"`
-SevenZipArgs updateArgs(const std::string& archiveName);     // ` a -- "<name>" mission`
+SevenZipArgs extractionArgs(const std::string& archiveName);  // ` e -y -- "<name>" mission`
+SevenZipArgs updateArgs(const std::string& archiveName);      // ` a -- "<name>" mission`
+SevenZipArgs listArgs(const std::string& archiveName);        // ` l -slt -- "<name>"`
+SevenZipArgs testMissionArgs(const std::string& archiveName); // ` t -- "<name>" mission`
 
 // An exit code as the log shows it: a signed 32-bit decimal (4294967295 is -1).
 std::string exitCodeText(std::uint32_t code);
 
 // "Ooops :( 7-Zip exit code = <code> :("
 std::string exitCodeLine(std::uint32_t code);
+
+// "Ooops :( 7-Zip stopped at the time limit of <seconds> s :("
+std::string timeLimitLine(int seconds);
 
 } // namespace zrml

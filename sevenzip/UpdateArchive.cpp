@@ -1,9 +1,12 @@
 #include "sevenzip/UpdateArchive.h"
 
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/FileSystem.h"
+#include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Paths.h"
 
@@ -20,7 +23,59 @@ void logExitCodeBlock(RunHost& host, std::uint32_t code)
     host.addLogLine(std::string(60, '^'));
 }
 
+// Whether both files can be read and hold the same bytes.
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb)
+        return false;
+    std::vector<char> ba(1 << 16), bb(1 << 16);
+    while (true) {
+        fa.read(ba.data(), std::streamsize(ba.size()));
+        fb.read(bb.data(), std::streamsize(bb.size()));
+        const auto na = fa.gcount(), nb = fb.gcount();
+        if (na != nb || std::char_traits<char>::compare(ba.data(), bb.data(), std::size_t(na)) != 0)
+            return false;
+        if (na == 0)
+            return fa.eof() && fb.eof();
+    }
+}
+
+void setReason(std::string* reason, const std::string& text)
+{
+    if (reason)
+        *reason = text;
+}
+
+// A changed archive, not a missing one: that is the update-failure block's case.
+bool archiveChanged(const RunState& state, const std::string& archivePath)
+{
+    const auto now = platform::fileIdentity(archivePath);
+    return now && state.archiveIdentity && *now != *state.archiveIdentity;
+}
+
+// Why the updated copy must not replace the archive; empty when it may.
+std::string updatedCopyFault(const RunState& state, const std::optional<FileSum>& saved)
+{
+    const auto members = listArchive(state, state.mizName);
+    if (!members)
+        return "it cannot be opened";
+    if (memberNames(*members) != state.archiveMembers)
+        return "its members differ from the original's";
+    if (!saved || !listedMissionMatches(*members, *saved))
+        return "its mission is not the saved text";
+    const RunOutcome test = Run7ZipCheck(state, testMissionArgs(state.mizName), "");
+    if (test.kind != RunOutcome::Kind::Exited || test.exitCode != 0)
+        return "its mission does not pass 7-Zip's test";
+    return {};
+}
+
 } // namespace
+
+std::string backupName(const std::string& datedName, int variant)
+{
+    return variant == 0 ? datedName : datedName + "_" + std::to_string(variant);
+}
 
 std::string backupStamp(const std::string& archivePath)
 {
@@ -33,11 +88,13 @@ std::string backupStamp(const std::string& archivePath)
     return text;
 }
 
-bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePath)
+bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePath, std::string* reason)
 {
     if (!state.FMissionExtracted)
         return false;
 
+    // What the run saved, before 7-Zip can touch it.
+    const auto saved = fileSum("mission");
     const RunOutcome run = Run7Zip(state, updateArgs(state.mizName));
     switch (run.kind) {
     case RunOutcome::Kind::NotStarted:
@@ -45,6 +102,10 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         return false;
     case RunOutcome::Kind::NoExitCode:
         host.addLogLine(":( GetExitCodeProcess failure :(");
+        return false;
+    case RunOutcome::Kind::TimedOut:
+        host.addLogLine(timeLimitLine(state.sevenZipTimeLimit));
+        setReason(reason, "7-Zip failure: " + timeLimitLine(state.sevenZipTimeLimit));
         return false;
     case RunOutcome::Kind::Exited:
         if (run.exitCode != 0) {
@@ -54,11 +115,36 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         break;
     }
 
+    // The archive must still be the file the run copied (else someone's
+    // newer work would be lost), and the updated copy must be sound.
+    if (archiveChanged(state, archivePath)) {
+        host.addLogLine(kArchiveChangedLine);
+        setReason(reason, "the archive was changed during the run");
+        return false;
+    }
+    if (const std::string fault = updatedCopyFault(state, saved); !fault.empty()) {
+        host.addLogLine(":( Check of the updated archive failed: " + fault + " :(");
+        setReason(reason, "the updated archive failed its check: " + fault);
+        return false;
+    }
+
     try {
         const std::string stamp = backupStamp(archivePath);
         if (stamp.empty())
             throw std::runtime_error("The archive's last-write time cannot be read");
-        state.backupPath = ChangeFileExt(archivePath, stamp);
+        const std::string datedName = ChangeFileExt(archivePath, stamp);
+
+        // A file at the dated name is replaced only when it holds the
+        // archive's bytes already; anything else there is someone's data
+        // (an earlier backup of another content, the user's own file), and
+        // the backup takes the first free variant of the name instead.
+        int variant = 0;
+        state.backupPath = datedName;
+        while (platform::fileExists(state.backupPath) && !sameBytes(state.backupPath, archivePath)) {
+            if (++variant > kMaxBackupVariant)
+                throw std::runtime_error("No free backup name");
+            state.backupPath = backupName(datedName, variant);
+        }
 
         if (platform::fileExists(state.backupPath)) {
             try {
@@ -73,6 +159,13 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
             }
         }
         platform::copyFileNew(archivePath, state.backupPath);
+        if (variant != 0)
+            host.addLogLine("Backup file  : '" + state.backupPath + "'");
+        if (archiveChanged(state, archivePath)) {
+            host.addLogLine(kArchiveChangedLine);
+            setReason(reason, "the archive was changed during the run");
+            return false;
+        }
         platform::replaceFile(state.mizName, state.FLastPath + state.mizName);
         return true;
     } catch (...) {

@@ -11,13 +11,33 @@ namespace zrml {
 // Runs with the working folder as current directory, after ExtractMission
 // gave "mission". Lets 7-Zip put `mission` into the copy state.mizName, backs
 // the archive up as ChangeFileExt(archivePath, ".yyyymmdd_hhmmss") of its
-// last-write time (state.backupPath; a writable backup of that name is
-// replaced, a read-only one stops the update with two log lines and an error
-// box), then replaces state.FLastPath + state.mizName with the updated copy.
+// last-write time (state.backupPath), then replaces state.FLastPath +
+// state.mizName with the updated copy.
+//
+// A backup is never destroyed: a file at the dated name is replaced only when
+// it holds the archive's bytes (a read-only one then stops the update with two
+// log lines and an error box); any other file there keeps its place and the
+// backup takes the first free name of backupName(dated name, 1, 2, ...), which
+// the log names in a "Backup file  : '<path>'" line.
 // Gives true when the archive was backed up and replaced; false without a
 // line when state.FMissionExtracted is not set, and false after a logged
 // failure otherwise. The archive is never changed unless the backup exists.
-bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePath);
+//
+// Before the backup, the archive must still be the file the extraction copied
+// (state.archiveIdentity: else kArchiveChangedLine, and whoever changed it
+// keeps their work), and the updated copy must open through 7-Zip with the
+// original's member names (state.archiveMembers), its `mission` the saved
+// file and sound (else ":( Check of the updated archive failed: <why> :(").
+// reason, when given, gets why the update failed in a report's words.
+bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePath,
+                   std::string* reason = nullptr);
+
+inline constexpr const char* kArchiveChangedLine =
+    ":( The .miz archive was changed during processing: it stays as it is :(";
+
+// The dated backup name itself for variant 0, else the name with "_<variant>".
+std::string backupName(const std::string& datedName, int variant);
+inline constexpr int kMaxBackupVariant = 999;
 
 // ".yyyymmdd_hhmmss" of the archive's last-write time, at two-second
 // resolution; empty when the time cannot be read or lies outside 1980..2107.

@@ -2,15 +2,6 @@
 
 namespace zrml::text {
 
-namespace {
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-}
-
-} // namespace
-
 bool isBlank(char c, Blanks blanks)
 {
     return blanks == Blanks::Control ? static_cast<unsigned char>(c) <= 32 : c == ' ' || c == '\t';
@@ -20,7 +11,7 @@ std::string asciiLower(std::string_view text)
 {
     std::string out(text);
     for (char& c : out)
-        c = lower(c);
+        c = asciiLowerChar(c);
     return out;
 }
 
@@ -38,7 +29,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
+        if (asciiLowerChar(a[i]) != asciiLowerChar(b[i]))
             return false;
     return true;
 }

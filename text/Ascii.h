@@ -6,6 +6,12 @@
 
 namespace zrml::text {
 
+// One character of any width with an ASCII capital letter lower-cased.
+template <typename Char> constexpr Char asciiLowerChar(Char c)
+{
+    return c >= Char('A') && c <= Char('Z') ? Char(c - Char('A') + Char('a')) : c;
+}
+
 std::string asciiLower(std::string_view text);
 std::string asciiUpper(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);

@@ -78,4 +78,14 @@ std::u16string utf8ToUtf16(std::string_view text, bool allowSurrogates)
     return out;
 }
 
+std::size_t utf8PrefixLength(std::string_view text, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == maxChars)
+            return i;
+    }
+    return text.size();
+}
+
 } // namespace zrml::text

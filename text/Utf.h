@@ -77,4 +77,8 @@ template <typename Put> void utf8ToUtf16Units(std::string_view s, Put&& put, boo
 
 std::u16string utf8ToUtf16(std::string_view text, bool allowSurrogates = false);
 
+// The byte length of text's first maxChars characters, every byte that is no
+// UTF-8 continuation byte starting one (a stray byte counts as a character).
+std::size_t utf8PrefixLength(std::string_view text, std::size_t maxChars);
+
 } // namespace zrml::text

@@ -25,7 +25,12 @@ int refusal(const ReplaceTarget& target)
         return 0;
     if (S_ISDIR(target.st.st_mode))
         return EISDIR;
-    return (target.st.st_mode & S_IWUSR) == 0 ? EACCES : 0;
+    // The rename needs only the folder's rights: in a folder that others may
+    // write, it would let them replace a file that is not theirs to write.
+    if ((target.st.st_mode & S_IWUSR) == 0 ||
+        ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+        return EACCES;
+    return 0;
 }
 
 int replaceAtomically(const ReplaceTarget& target, std::optional<mode_t> newMode,

@@ -18,7 +18,8 @@ ReplaceTarget replaceTarget(const std::string& path);
 
 // Why the target must not be replaced: EISDIR for a folder, EACCES for a
 // read-only file (no write permission for its owner, so that root sees it
-// too); 0 when it may.
+// too) or one the running user may not write (its effective rights); 0 when
+// it may.
 int refusal(const ReplaceTarget& target);
 
 // fill writes the new content into a fresh temporary file beside the target

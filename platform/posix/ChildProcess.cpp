@@ -1,9 +1,16 @@
 #include "platform/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -11,10 +18,48 @@ extern char** environ;
 
 namespace zrml::platform {
 
+namespace {
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+} // namespace
+
+std::string findProgram(const std::string& program)
+{
+    if (program.empty())
+        return {};
+    if (program.find('/') != std::string::npos) {
+        if (program.front() == '/')
+            return program;
+        std::error_code ec;
+        const auto cwd = std::filesystem::current_path(ec);
+        return ec ? std::string() : (cwd / program).string();
+    }
+    const char* path = std::getenv("PATH");
+    const std::string folders = path ? path : "/bin:/usr/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const auto end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder.front() != '/')
+            continue;
+        const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + program;
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
 ChildResult runChild(const ChildCommand& command)
 {
     ChildResult result;
-    if (command.program.empty())
+    const std::string program = findProgram(command.program);
+    if (program.empty())
         return result;
 
     std::vector<char*> argv;
@@ -26,28 +71,62 @@ ChildResult runChild(const ChildCommand& command)
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return result;
+    // A group of its own, so that a child killed at the time limit takes
+    // whatever it started with it.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return result;
+    }
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!command.outputFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, command.outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Like a child started without inherited handles: only the standard three.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 #endif
 
-    // A path with a folder runs as it is; a bare name is searched on PATH, as
-    // Windows searches its program folders for one.
     pid_t pid = 0;
-    const bool bare = command.program.find('/') == std::string::npos;
-    const int rc = bare ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
-                        : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0)
         return result;
 
     int status = 0;
     pid_t waited = 0;
-    do {
-        waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited == pid && WIFEXITED(status)) {
+    bool timedOut = false;
+    if (command.timeLimitSeconds > 0) {
+        // Polled with growing pauses: a quick 7-Zip run costs a millisecond,
+        // a long one a check every 50 ms.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(command.timeLimitSeconds);
+        auto pause = std::chrono::microseconds(200);
+        while (true) {
+            waited = waitpid(pid, &status, WNOHANG);
+            if (waited != 0 && !(waited < 0 && errno == EINTR))
+                break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                timedOut = true;
+                kill(-pid, SIGKILL);
+                kill(pid, SIGKILL);
+                break;
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::microseconds(50000));
+        }
+    }
+    if (timedOut || command.timeLimitSeconds <= 0) {
+        do {
+            waited = waitpid(pid, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+    }
+    if (timedOut) {
+        result.kind = ChildResult::Kind::TimedOut;
+    } else if (waited == pid && WIFEXITED(status)) {
         result.kind = ChildResult::Kind::Exited;
         result.exitCode = std::uint32_t(WEXITSTATUS(status));
     } else {

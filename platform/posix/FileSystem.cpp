@@ -89,15 +89,22 @@ int copyBytes(int in, int out)
     }
 }
 
+// Opened without waiting: a FIFO would block the open until a writer came,
+// and a FIFO or device is no file to copy.
 void openSource(const std::string& source, Fd& in, struct stat& st)
 {
-    in.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    in.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in.fd < 0)
         fail(errno);
     if (fstat(in.fd, &st) != 0)
         fail(errno);
     if (S_ISDIR(st.st_mode))
         fail(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError("Not a regular file");
+    const int flags = fcntl(in.fd, F_GETFL);
+    if (flags < 0 || fcntl(in.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        fail(errno);
 }
 
 // Writes source's bytes and last-write time into out; gives errno, or 0.
@@ -165,10 +172,67 @@ void createDirectories(const std::string& path)
     }
 }
 
+void createNewDirectory(const std::string& path)
+{
+    const std::string p = withoutTrailingSlash(path);
+    const auto slash = p.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        createDirectories(p.substr(0, slash));
+    if (mkdir(p.c_str(), S_IRWXU) == 0)
+        return;
+    switch (errno) {
+    case EEXIST:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+        fail(errno);
+    default:
+        return;
+    }
+}
+
+void enterOwnDirectory(const std::string& path)
+{
+    Fd dir;
+    dir.fd = open(withoutTrailingSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir.fd < 0)
+        fail(errno);
+    struct stat st {};
+    if (fstat(dir.fd, &st) != 0)
+        fail(errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        fail(EPERM);
+    if (fchdir(dir.fd) != 0)
+        fail(errno);
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_size),
+                        std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool plainFileExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void setCurrentDirectory(const std::string& path)
 {
     if (chdir(path.c_str()) != 0)
         fail(errno);
+}
+
+bool folderWritable(const std::string& path)
+{
+    // Adding an entry takes write and search rights on the folder; a
+    // read-only mount answers EROFS even for root.
+    return !path.empty() && directoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string makePrivateTempFolder(const std::string& prefix)

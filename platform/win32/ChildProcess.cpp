@@ -1,6 +1,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/win32/CommandLine.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <windows.h>
@@ -39,13 +40,97 @@ public:
         h_ = nul(nulAccess);
     }
     void openNul(DWORD access) { h_ = nul(access); }
+    // A new file (replacing an old one of that name).
+    bool openNew(const std::string& name)
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        // Shared for deletion: the caller removes the file at once, while
+        // Wine may let the ended child hold its copy of the handle a moment.
+        const HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                     &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
+        return h_ != nullptr;
+    }
     HANDLE get() const { return h_; }
+    void close()
+    {
+        if (h_)
+            CloseHandle(h_);
+        h_ = nullptr;
+    }
 
 private:
     HANDLE h_ = nullptr;
 };
 
 } // namespace
+
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool isAbsolute(const std::string& path)
+{
+    return (path.size() >= 3 && path[1] == ':' && isSeparator(path[2])) ||
+           (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]));
+}
+
+bool isFile(const std::string& path)
+{
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+std::string findProgram(const std::string& program)
+{
+    if (program.empty())
+        return {};
+    if (program.find_first_of("\\/:") != std::string::npos) {
+        char full[MAX_PATH + 1];
+        const DWORD n = GetFullPathNameA(program.c_str(), sizeof full, full, nullptr);
+        return n > 0 && n < sizeof full ? std::string(full, n) : std::string();
+    }
+    const std::string name = program.find('.') == std::string::npos ? program + ".exe" : program;
+    std::vector<std::string> folders;
+    char self[MAX_PATH + 1];
+    const DWORD selfLength = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (selfLength > 0 && selfLength < sizeof self) {
+        std::string s(self, selfLength);
+        folders.push_back(s.substr(0, s.find_last_of("\\/")));
+    }
+    char buffer[MAX_PATH + 1];
+    UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
+    if (n > 0 && n < sizeof buffer)
+        folders.emplace_back(buffer, n);
+    n = GetWindowsDirectoryA(buffer, sizeof buffer);
+    if (n > 0 && n < sizeof buffer)
+        folders.emplace_back(buffer, n);
+    const DWORD pathLength = GetEnvironmentVariableA("PATH", nullptr, 0);
+    if (pathLength > 0) {
+        std::string path(pathLength, '\0');
+        path.resize(GetEnvironmentVariableA("PATH", path.data(), pathLength));
+        for (std::size_t start = 0; start <= path.size();) {
+            const auto end = std::min(path.find(';', start), path.size());
+            std::string folder = path.substr(start, end - start);
+            start = end + 1;
+            if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
+                folder = folder.substr(1, folder.size() - 2);
+            if (isAbsolute(folder))
+                folders.push_back(folder);
+        }
+    }
+    for (const std::string& folder : folders) {
+        const std::string candidate = folder + (isSeparator(folder.back()) ? "" : "\\") + name;
+        if (isFile(candidate))
+            return candidate;
+    }
+    return {};
+}
 
 ChildResult runChild(const ChildCommand& command)
 {
@@ -63,12 +148,17 @@ ChildResult runChild(const ChildCommand& command)
 
     // 7-Zip asks for a password even with -y: its standard input is NUL, so
     // that it reads an end at once instead of waiting on the user's console.
-    // Its output goes where the caller's goes.
+    // Its output goes into the file asked for, or where the caller's goes.
     InheritableHandle input;
     InheritableHandle output;
     InheritableHandle error;
     input.openNul(GENERIC_READ);
-    output.openStd(STD_OUTPUT_HANDLE, GENERIC_WRITE);
+    if (!command.outputFile.empty()) {
+        if (!output.openNew(command.outputFile))
+            return result;
+    } else {
+        output.openStd(STD_OUTPUT_HANDLE, GENERIC_WRITE);
+    }
     error.openStd(STD_ERROR_HANDLE, GENERIC_WRITE);
     std::vector<HANDLE> handles;
     for (HANDLE h : {input.get(), output.get(), error.get()})
@@ -101,7 +191,9 @@ ChildResult runChild(const ChildCommand& command)
 
     // From a console the child shares it (its output appears there and Ctrl+C
     // reaches it); from a window program it gets no console window of its own.
-    DWORD flags = EXTENDED_STARTUPINFO_PRESENT;
+    // It starts suspended, to join a job before it can start children of its
+    // own: at the time limit the job ends them all.
+    DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED;
     if (!GetConsoleWindow())
         flags |= CREATE_NO_WINDOW;
     const BOOL started = listed && CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags,
@@ -109,14 +201,41 @@ ChildResult runChild(const ChildCommand& command)
     DeleteProcThreadAttributeList(list);
     if (!started)
         return result;
+    const HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
 
-    WaitForSingleObject(process.hProcess, INFINITE);
+    const DWORD limit = command.timeLimitSeconds > 0 ? DWORD(command.timeLimitSeconds) * 1000 : INFINITE;
     DWORD code = 0;
-    if (GetExitCodeProcess(process.hProcess, &code)) {
+    if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+        if (!inJob || !TerminateJobObject(job, 1))
+            TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        result.kind = ChildResult::Kind::TimedOut;
+    } else if (GetExitCodeProcess(process.hProcess, &code)) {
         result.kind = ChildResult::Kind::Exited;
         result.exitCode = code;
     } else {
         result.kind = ChildResult::Kind::NoExitCode;
+    }
+    if (job)
+        CloseHandle(job);
+    if (!command.outputFile.empty()) {
+        // The caller reads and removes the file at once; an ended child may
+        // still hold it a moment under Wine. Wait (two seconds at most) until
+        // it can be opened alone.
+        output.close();
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const HANDLE alone = CreateFileA(command.outputFile.c_str(), GENERIC_READ, 0, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (alone != INVALID_HANDLE_VALUE) {
+                CloseHandle(alone);
+                break;
+            }
+            if (GetLastError() != ERROR_SHARING_VIOLATION)
+                break;
+            Sleep(10);
+        }
     }
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);

@@ -24,6 +24,23 @@ DWORD attributes(const std::string& path)
     return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
 }
 
+// The errors of a path that cannot name a folder, as against a creation
+// the file system refuses.
+bool namesNoFolder(DWORD err)
+{
+    switch (err) {
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isSep(char c)
 {
     return c == '\\' || c == '/';
@@ -104,26 +121,87 @@ void createDirectories(const std::string& path)
         if (CreateDirectoryA(prefix.c_str(), nullptr))
             continue;
         const DWORD err = GetLastError();
-        switch (err) {
-        case ERROR_ALREADY_EXISTS:
+        if (err == ERROR_ALREADY_EXISTS)
             continue;
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_FILENAME_EXCED_RANGE:
-        case ERROR_DIRECTORY:
+        if (namesNoFolder(err))
             fail(err);
-        default:
-            return; // refused: the caller finds the folder missing
-        }
+        return; // refused: the caller finds the folder missing
     }
+}
+
+void createNewDirectory(const std::string& path)
+{
+    const std::string p = withoutTrailingSep(path);
+    const auto sep = p.find_last_of("\\/");
+    if (sep != std::string::npos && sep > 0 && p[sep - 1] != ':')
+        createDirectories(p.substr(0, sep));
+    if (CreateDirectoryA(p.c_str(), nullptr))
+        return;
+    const DWORD err = GetLastError();
+    if (err == ERROR_ALREADY_EXISTS || namesNoFolder(err))
+        fail(err);
+}
+
+void enterOwnDirectory(const std::string& path)
+{
+    // The current directory is held open by the system, so the folder that
+    // was checked is the one the process stays in.
+    const DWORD before = attributes(path);
+    if (before == INVALID_FILE_ATTRIBUTES)
+        fail();
+    if (!(before & FILE_ATTRIBUTE_DIRECTORY) || (before & FILE_ATTRIBUTE_REPARSE_POINT))
+        fail(ERROR_ACCESS_DENIED);
+    if (!SetCurrentDirectoryA(path.c_str()))
+        fail();
+    const DWORD after = GetFileAttributesA(".");
+    if (after == INVALID_FILE_ATTRIBUTES || (after & FILE_ATTRIBUTE_REPARSE_POINT))
+        fail(ERROR_ACCESS_DENIED);
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    const HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok)
+        return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                        (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                        std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                     info.ftLastWriteTime.dwLowDateTime)};
+}
+
+bool plainFileExists(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
 void setCurrentDirectory(const std::string& path)
 {
     if (!SetCurrentDirectoryA(path.c_str()))
         fail();
+}
+
+bool folderWritable(const std::string& path)
+{
+    // Access lists decide, so the one true answer is a file made and dropped.
+    if (!directoryExists(path))
+        return false;
+    const std::string probe =
+        withoutTrailingSep(path) + "\\zrml-write-probe-" + std::to_string(GetCurrentProcessId());
+    const HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
 }
 
 std::string makePrivateTempFolder(const std::string& prefix)
@@ -152,6 +230,16 @@ void replaceFile(const std::string& source, const std::string& dest)
     const DWORD destAttrs = attributes(dest);
     if (destAttrs != INVALID_FILE_ATTRIBUTES && (destAttrs & FILE_ATTRIBUTE_READONLY))
         fail(ERROR_ACCESS_DENIED);
+    // The move below needs only the folder's rights; the user must also be
+    // allowed to write the file itself. Opening it for writing changes nothing.
+    if (destAttrs != INVALID_FILE_ATTRIBUTES) {
+        const HANDLE h =
+            CreateFileA(dest.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            fail();
+        CloseHandle(h);
+    }
     const DWORD code = replaceAtomically(dest, [&](const std::string& temp) -> unsigned long {
         return CopyFileA(source.c_str(), temp.c_str(), TRUE) ? ERROR_SUCCESS : GetLastError();
     });

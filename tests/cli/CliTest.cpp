@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #else
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -176,18 +178,11 @@ protected:
         sevenZip = test::sevenZipProgram();
     }
 
-    // Builds an archive holding `mission` (when given) and one more member.
+    // An archive holding `mission` (when given) and one more member.
     std::string build(const std::string& path,
                       const std::optional<std::string>& mission = test::kEditorMission)
     {
-        test::TempDir src;
-        fs::create_directories(src.path() / "l10n" / "DEFAULT");
-        if (mission)
-            test::writeBytes(src.path() / "mission", *mission);
-        test::writeBytes(src.path() / "l10n" / "DEFAULT" / "dictionary", "dictionary = {}\n");
-        fs::create_directories(fs::path(path).parent_path());
-        test::makeZip(path, src.str());
-        return path;
+        return test::buildArchive(path, test::missionMembers(mission));
     }
 
     // Copies the real archives into folder (writable); empty when they are absent.
@@ -247,11 +242,19 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
         {{"remove", "--all", "a.miz", "--module"}, "option '--module' needs a value"},
         {{"list", "a.miz", "--7z"}, "option '--7z' needs a value"},
         {{"list", "--7z=", "a.miz"}, "option '--7z' needs a value"},
+        {{"list", "--timeout", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout=0", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"remove", "--all", "--timeout", "-5", "a.miz"},
+         "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout", "1.5", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout", "604801", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout", "99999999999", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
+        {{"list", "--timeout"}, "option '--timeout' needs a value"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_NE(r.err.find(kCliName + ": " + c.message + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(kCliName + ": " + c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << c.message;
     }
 
@@ -261,7 +264,8 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     const CliResult removeHelp = runCli({"remove", "--help"});
     EXPECT_EQ(removeHelp.status, 0);
-    for (const char* option : {"--all", "--module NAME", "--dry-run", "--quiet", "--json", "--7z EXE"})
+    for (const char* option :
+         {"--all", "--module NAME", "--dry-run", "--quiet", "--json", "--7z EXE", "--timeout SECONDS"})
         EXPECT_NE(removeHelp.out.find(option), std::string::npos) << option;
     EXPECT_EQ(runCli({"--version"}).out, "zorvelt-rml-cli 2.1.0.61\n");
 }
@@ -304,6 +308,69 @@ TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)
     }
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
+
+#ifdef _WIN32
+// The Windows twin (Windows has no FIFOs): a 7-Zip that never ends does not
+// hang the tool; it counts as a failure.
+TEST_F(CliTest, HungSevenZipFailsInsteadOfHanging)
+{
+    const std::string good = build(dir.file("good.miz"));
+    const std::string before = test::readBytes(good);
+    const std::string hang = test::writeStandIn(dir, "hang-7z", "sleep 600");
+    const struct {
+        Lines args;
+        std::string err;
+    } cases[] = {
+        {{"remove", "--all", "--timeout", "1", "--7z", hang, good},
+         good + ": 7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+        {{"list", "--timeout=1", "--7z", hang, good},
+         good + ": 7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(test::readBytes(good), before);
+    EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
+}
+#else
+// A 7-Zip that never ends, and a FIFO given as the archive: neither hangs
+// the tool; both count as failures, and the timed-out run still removes its
+// working folder.
+TEST_F(CliTest, HungSevenZipAndFifoFailInsteadOfHanging)
+{
+    const std::string good = build(dir.file("good.miz"));
+    const std::string before = test::readBytes(good);
+    const std::string hang = dir.file("hang-7z");
+    test::writeBytes(hang, "#!/bin/sh\nsleep 600\n");
+    fs::permissions(hang, fs::perms::owner_all);
+    // (A cancelled run leaves its working folder, as designed: the FIFO has a folder of its own.)
+    fs::create_directory(dir.path() / "p");
+    const std::string fifo = dir.file("p/pipe.miz");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    const struct {
+        Lines args;
+        std::string err;
+    } cases[] = {
+        {{"remove", "--all", "--timeout", "1", "--7z", hang, good},
+         good + ": 7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+        {{"list", "--timeout=1", "--7z", hang, good},
+         good + ": 7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+        {{"remove", "--all", "--7z", sevenZip, fifo}, fifo + ": processing cancelled: :( Unsolicited error"},
+        {{"list", "--7z", sevenZip, fifo}, fifo + ": Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(test::readBytes(good), before);
+    EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
+}
+
+#endif
 
 #ifdef _WIN32
 // The Windows twin: a Windows name holds no quote, but blanks, &, ( ), ',

@@ -21,18 +21,11 @@ protected:
         state.sevenZipExe = "\"" + test::sevenZipProgram() + "\"";
     }
 
-    // Builds <dir>/<name> holding `mission` and one more member.
-    std::string buildArchive(const std::string& name, const std::string* mission = &test::kEditorMission)
+    // <dir>/<name> holding `mission` (when given) and one more member.
+    std::string buildArchive(const std::string& name,
+                             const std::optional<std::string>& mission = test::kEditorMission)
     {
-        const fs::path src = dir.path() / "src";
-        fs::create_directories(src / "l10n" / "DEFAULT");
-        if (mission)
-            test::writeBytes(src / "mission", *mission);
-        test::writeBytes(src / "l10n" / "DEFAULT" / "dictionary", "dictionary = {}\n");
-        const std::string archive = dir.file(name);
-        test::makeZip(archive, src.string());
-        fs::remove_all(src);
-        return archive;
+        return test::buildArchive(dir.file(name), test::missionMembers(mission));
     }
 
     void intake(const std::string& archive)
@@ -132,7 +125,7 @@ TEST_F(MissionRunTest, OtherExtensionIsCancelledWithoutTouchingAnything)
 
 TEST_F(MissionRunTest, ArchiveWithoutMissionGoesOnWithAnEmptyText)
 {
-    const std::string archive = buildArchive("empty.miz", nullptr);
+    const std::string archive = buildArchive("empty.miz", std::nullopt);
     const std::string original = test::readBytes(archive);
     intake(archive);
 
@@ -176,7 +169,7 @@ TEST_F(MissionRunTest, OutcomeDoesNotHangOnTheLogsWording)
     // A text without entries has nothing to change; a run whose log a host
     // rewords still ends as it did.
     const std::string noEntries = "mission = {}\n";
-    const std::string archive = buildArchive("plain.miz", &noEntries);
+    const std::string archive = buildArchive("plain.miz", noEntries);
     intake(archive);
     EXPECT_EQ(ProcessMission(state, host, archive).outcome, RunResult::Outcome::NothingToChange);
 

@@ -44,14 +44,11 @@ TEST_F(EndToEnd, ExtractNeutraliseUpdate)
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         TempDir work;
-        fs::create_directories(work.path() / "src/l10n/DEFAULT");
-        test::writeBytes(work.path() / "src/mission", kMission);
-        test::writeBytes(work.path() / "src/options", "options = {}\n");
-        test::writeBytes(work.path() / "src/l10n/DEFAULT/dictionary", "dictionary = {}\n");
+        test::Members members = test::missionMembers(kMission);
+        members.push_back({"options", "options = {}\n"});
         fs::create_directory(work.path() / "missions");
         const auto archive = work.file("missions/" + name);
-        test::makeZip(work.file("packed.zip"), work.file("src"));
-        fs::rename(work.file("packed.zip"), archive);
+        fs::rename(test::buildArchive(work.file("packed.zip"), members), archive);
         test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
         const auto original = test::readBytes(archive);
 
@@ -78,6 +75,126 @@ TEST_F(EndToEnd, ExtractNeutraliseUpdate)
         EXPECT_FALSE(fs::exists(state.workDir));
     }
 }
+
+// Only the root `mission` is extracted: a `mission` in a folder, a member
+// named like the archive and every other member stay in the archive, and the
+// update changes the root member alone.
+TEST_F(EndToEnd, OnlyTheRootMissionComesOut)
+{
+    const std::string name = "op.miz";
+    const struct {
+        const char* what;
+        bool rootMission;
+    } cases[] = {{"root and folder mission", true}, {"folder mission only", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir work;
+        fs::create_directories(work.path() / "src/zz");
+        fs::create_directories(work.path() / "src/x");
+        if (c.rootMission)
+            test::writeBytes(work.path() / "src/mission", kMission);
+        test::writeBytes(work.path() / "src/zz/mission", "zz = {}\n");
+        test::writeBytes(work.path() / "src/x" / name, "an inner archive");
+        test::writeBytes(work.path() / "src/run.sh", "#!/bin/sh\n");
+        fs::create_directory(work.path() / "missions");
+        const auto archive = work.file("missions/" + name);
+        test::makeZip(archive, work.file("src"));
+
+        state = RunState{};
+        state.sevenZipExe = test::quotedExe(test::sevenZipProgram());
+        state.FLastPath = work.file("missions") + test::kSep;
+        RecordingHost h;
+        const std::string result = ExtractMission(state, h, archive).missionFile();
+        std::vector<std::string> present;
+        for (const auto& e : fs::directory_iterator(fs::current_path()))
+            present.push_back(e.path().filename().string());
+        std::sort(present.begin(), present.end());
+        EXPECT_TRUE(h.log.empty());
+        if (!c.rootMission) {
+            EXPECT_EQ(result, "");
+            EXPECT_EQ(present, std::vector<std::string>{name});
+            continue;
+        }
+        ASSERT_EQ(result, "mission");
+        EXPECT_EQ(present, (std::vector<std::string>{"mission", name}));
+        EXPECT_EQ(test::readBytes("mission"), kMission);
+        EXPECT_EQ(test::readBytes(name), test::readBytes(archive));
+
+        test::writeBytes("mission", "changed\r\n");
+        ASSERT_TRUE(UpdateArchive(state, h, archive));
+        EXPECT_EQ(test::extractMember(archive, "mission"), "changed\r\n");
+        EXPECT_EQ(test::extractMember(archive, "zz/mission"), "zz = {}\n");
+        EXPECT_EQ(test::extractMember(archive, "x/" + name), "an inner archive");
+        EXPECT_EQ(test::extractMember(archive, "run.sh"), "#!/bin/sh\n");
+        fs::current_path(work.path());
+    }
+}
+
+#ifndef _WIN32
+// (Its stand-ins wrap the real 7-Zip in shell scripts.)
+// A 7-Zip that exits 0 after a fault of its own, and an archive edited while
+// the run works on its copy: the archive keeps its bytes (or its editor's),
+// and no backup is made. Each stand-in runs the real 7-Zip, then misbehaves.
+TEST_F(EndToEnd, LyingSevenZipOrEditedArchiveNeverReplacesTheArchive)
+{
+    const std::string real = test::sevenZipProgram();
+    const std::string changedLine = kArchiveChangedLine;
+    const struct {
+        const char* what;
+        std::string onExtract; // after the real `e`
+        std::string onUpdate;  // after the real `a`
+        bool extracted;
+        std::string line;     // the one line the fault leaves in the log
+        std::string appended; // what the edit added to the archive, which it keeps
+    } cases[] = {
+        {"extraction cut short", "truncate -s 50 mission", "", false, kMissionMismatchLine, ""},
+        {"update truncates the copy", "", "truncate -s -60 \"$3\"", true,
+         ":( Check of the updated archive failed: it cannot be opened :(", ""},
+        {"update drops a member", "", "\"$real\" d -- \"$3\" options >/dev/null", true,
+         ":( Check of the updated archive failed: its members differ from the original's :(", ""},
+        {"update stores other text", "", "printf other > mission && \"$real\" a -- \"$3\" mission >/dev/null",
+         true, ":( Check of the updated archive failed: its mission is not the saved text :(", ""},
+        {"archive edited during the run", "", "printf ' edit' >> \"../$3\"", true, changedLine, " edit"},
+        {"archive touched during the run", "", "touch -d '2024-02-03 04:05:06' \"../$3\"", true, changedLine,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir work;
+        fs::create_directories(work.path() / "src");
+        test::writeBytes(work.path() / "src/mission", kMission);
+        test::writeBytes(work.path() / "src/options", "options = {}\n");
+        fs::create_directory(work.path() / "missions");
+        const auto archive = work.file("missions/op.miz");
+        test::makeZip(archive, work.file("src"));
+        test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
+        const std::string original = test::readBytes(archive);
+        const std::string script = "real='" + real + "'\ncase \"$1\" in l|t) exec \"$real\" \"$@\";; esac\n" +
+                                   "\"$real\" \"$@\" >/dev/null || exit $?\n" + "case \"$1\" in\n" + "e) " +
+                                   (c.onExtract.empty() ? ":" : c.onExtract) + ";;\n" + "a) " +
+                                   (c.onUpdate.empty() ? ":" : c.onUpdate) + ";;\n" + "esac\nexit 0\n";
+
+        state = RunState{};
+        state.sevenZipExe = test::quotedExe(test::writeScript(work, "7z-liar", script));
+        state.FLastPath = work.file("missions") + test::kSep;
+        RecordingHost h;
+        const ExtractionResult extraction = ExtractMission(state, h, archive);
+        ASSERT_EQ(extraction.extraction == MissionExtraction::Extracted, c.extracted);
+        if (c.extracted) {
+            test::writeBytes("mission", "changed\r\n");
+            EXPECT_FALSE(UpdateArchive(state, h, archive));
+        }
+        EXPECT_EQ(h.log, std::vector<std::string>{c.line});
+        EXPECT_EQ(test::readBytes(archive), original + c.appended);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(work.path() / "missions"))
+            left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"op.miz", "tmp-rml-7z"})) << "no backup";
+        fs::current_path(work.path());
+    }
+}
+#endif
 
 TEST_F(EndToEnd, EncryptedArchiveFailsWithoutWaitingForAPassword)
 {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
+
+#include "platform/FileSystem.h"
 
 #include "sevenzip/ExtractMission.h"
 #include "tests/sevenzip/StandIns.h"
@@ -26,7 +31,8 @@ protected:
 
     std::string standIn(const std::string& steps)
     {
-        return test::quotedExe(test::writeStandIn(dir, "7z-" + std::to_string(++scripts), steps));
+        return test::quotedExe(test::writeStandIn(dir, "7z-" + std::to_string(++scripts),
+                                                  std::string(test::kAnswersChecks) + steps));
     }
 
     std::string workDir() const { return (dir.path() / "m" / "tmp-rml-7z").string() + test::kSep; }
@@ -47,7 +53,7 @@ TEST_F(ExtractMissionTest, GoodExtraction)
     EXPECT_TRUE(host.log.empty());
     EXPECT_EQ(state.workDir, workDir());
     EXPECT_EQ(state.mizName, "my_test_mission.miz");
-    EXPECT_EQ(state.sevenZipArgs, " e -y -- \"my_test_mission.miz\"");
+    EXPECT_EQ(state.sevenZipArgs, " e -y -- \"my_test_mission.miz\" mission");
     EXPECT_EQ(fs::current_path(), fs::path(dir.file("m/tmp-rml-7z")));
     EXPECT_EQ(test::readBytes(workDir() + "my_test_mission.miz"), "archive bytes");
     EXPECT_EQ(test::readBytes(archive), "archive bytes");
@@ -114,11 +120,27 @@ TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
          {"Ooops :( 7-Zip exit code = 2 :("},
          "7-Zip failure: Ooops :( 7-Zip exit code = 2 :("},
         {"no mission", standIn("write options x"), "", {}, "no mission member in the archive"},
+#ifndef _WIN32
+        // A link is not the member's text: the scan would read and write its target.
+        {"mission is a link",
+         test::quotedExe(test::writeScript(dir, "7z-link",
+                                           std::string(test::kAnswersShellChecks) +
+                                               "printf x > ../secret; ln -s ../secret mission")),
+         "",
+         {},
+         "no mission member in the archive"},
+#endif
+        {"hangs",
+         standIn("write mission x\nsleep 600"),
+         "",
+         {"Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+         "7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingHost h;
         state.sevenZipExe = c.exe;
+        state.sevenZipTimeLimit = 1;
         const ExtractionResult result = ExtractMission(state, h, archive);
         EXPECT_EQ(result.missionFile(), c.result);
         EXPECT_EQ(result.reason, c.reason);
@@ -136,17 +158,29 @@ TEST_F(ExtractMissionTest, FolderFailures)
     EXPECT_EQ(ExtractMission(state, host, dir.file("m/plain/inner.miz")).missionFile(), "invalid");
     EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
 
+    // Something at the working folder's name that is not a folder is never
+    // deleted, and the run does not take it for its folder.
+    test::writeBytes(dir.file("m/tmp-rml-7z"), "someone's file");
+    host.log.clear();
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "invalid");
+    EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
+    EXPECT_EQ(test::readBytes(dir.file("m/tmp-rml-7z")), "someone's file");
+    fs::remove(dir.file("m/tmp-rml-7z"));
+
     // The archive is missing: copying it in fails.
     host.log.clear();
     EXPECT_EQ(ExtractMission(state, host, dir.file("m/absent.miz")).missionFile(), "invalid");
     EXPECT_EQ(host.log, Lines{":( Unsolicited error during processing :("});
 
-    // A folder the system refuses to create, even for root.
+#ifndef _WIN32
+    // A folder the system refuses to create, even for root. (Under Wine the
+    // Linux root is drive Z:, where /sys names a folder one may not write.)
     if (fs::is_directory("/sys/kernel")) {
         host.log.clear();
         EXPECT_EQ(ExtractMission(state, host, "/sys/kernel/zrml-none/m.miz").missionFile(), "invalid");
         EXPECT_TRUE(host.log.empty());
     }
+#endif
 }
 
 TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
@@ -196,6 +230,97 @@ TEST_F(ExtractMissionTest, LinksInsideTheOldFolderAreNotFollowed)
     EXPECT_FALSE(fs::exists(fs::symlink_status(workDir() + "dirlink")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(workDir() + "filelink")));
     EXPECT_EQ(test::readBytes(dir.file("elsewhere/precious")), "keep");
+}
+#endif
+
+// The working folder is made afresh or not at all, and entered only when it
+// is the folder made for this run: never through a link, never one that
+// others could write into.
+TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
+{
+    fs::create_directory(dir.path() / "elsewhere");
+    const std::string at = dir.file("m/fresh");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool created;
+        bool entered;
+    } cases[] = {
+        {"nothing there", [] {}, true, true},
+#ifndef _WIN32
+        // (Wine makes no links, and a Windows folder has no mode bits.)
+        {"a link to a folder", [&] { fs::create_directory_symlink(dir.path() / "elsewhere", at); }, false,
+         false},
+        {"a dangling link", [&] { fs::create_symlink(dir.file("nowhere"), at); }, false, false},
+        {"a folder open to all",
+         [&] {
+             fs::create_directory(at);
+             fs::permissions(at, fs::perms::all);
+         },
+         false, false},
+#endif
+        {"a file", [&] { test::writeBytes(at, "x"); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CwdGuard back;
+        c.plant();
+        bool created = true, entered = true;
+        try {
+            platform::createNewDirectory(at);
+        } catch (const platform::FileError&) {
+            created = false;
+        }
+        try {
+            platform::enterOwnDirectory(at);
+        } catch (const platform::FileError&) {
+            entered = false;
+        }
+        EXPECT_EQ(created, c.created);
+        EXPECT_EQ(entered, c.entered);
+        if (entered)
+            EXPECT_EQ(fs::current_path(), fs::path(at));
+        else
+            EXPECT_NE(fs::current_path(), fs::canonical(dir.path() / "elsewhere"));
+        EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+        fs::current_path(dir.path()); // Windows removes no current directory
+        fs::remove_all(at);
+    }
+}
+
+// A link planted at the working folder's name during the run: the run stays
+// in its own folder, and nothing lands in the link's target.
+#ifndef _WIN32
+TEST_F(ExtractMissionTest, FolderSwappedForALinkDuringTheRun)
+{
+    fs::create_directory(dir.path() / "elsewhere");
+    state.sevenZipExe = test::quotedExe(
+        test::writeScript(dir, "7z-swap",
+                          std::string(test::kAnswersShellChecks) +
+                              "mv ../tmp-rml-7z ../moved && ln -s ../elsewhere ../tmp-rml-7z && "
+                              "printf 'mission text' > mission"));
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
+    EXPECT_EQ(fs::current_path(), fs::path(dir.file("m/moved")));
+    EXPECT_EQ(test::readBytes("my_test_mission.miz"), "archive bytes");
+    EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+}
+#endif
+
+#ifndef _WIN32
+// (Windows has neither FIFOs nor /dev/zero.)
+// A FIFO or a device named like an archive is not waited on nor read for ever.
+TEST_F(ExtractMissionTest, ArchiveThatIsNoFileIsRefusedAtOnce)
+{
+    const std::string fifo = dir.file("m/pipe.miz");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = dir.file("m/zero.miz");
+    fs::create_symlink("/dev/zero", device);
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        RecordingHost h;
+        EXPECT_EQ(ExtractMission(state, h, path).missionFile(), "invalid");
+        EXPECT_EQ(h.log, Lines{":( Unsolicited error during processing :("});
+    }
 }
 #endif
 

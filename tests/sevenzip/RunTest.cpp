@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 
 #ifdef _WIN32
@@ -9,12 +10,15 @@
 #endif
 
 #include "platform/win32/CommandLine.h"
+#include "sevenzip/ExtractMission.h"
 #include "sevenzip/Run7Zip.h"
+#include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
 
 namespace zrml {
 namespace {
 
+using test::RecordingHost;
 using test::TempDir;
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
@@ -37,7 +41,7 @@ TEST(Run7Zip, ArgumentTextsSplitBackIntoTheirPartsOnWindows)
     const SevenZipArgs odd = extractionArgs("q\"uote.miz");
     EXPECT_NE(platform::splitCommandLine(exe + odd.text).back(), "q\"uote.miz");
 
-    EXPECT_EQ(extractionArgs("my_test_mission.miz").text, " e -y -- \"my_test_mission.miz\"");
+    EXPECT_EQ(extractionArgs("my_test_mission.miz").text, " e -y -- \"my_test_mission.miz\" mission");
     EXPECT_EQ(updateArgs("my_test_mission.miz").text, " a -- \"my_test_mission.miz\" mission");
     EXPECT_EQ(sevenZipProgram("\"/usr/bin/7zz\""), "/usr/bin/7zz");
     EXPECT_EQ(sevenZipProgram("\"/odd \"dir\"/7zz\""), "/odd \"dir\"/7zz");
@@ -134,20 +138,49 @@ TEST(Run7Zip, OutcomesOfTheChild)
         {"not executable", test::quotedExe(dir.file("plain.txt")), RunOutcome::Kind::NotStarted, 0},
         {"empty", "", RunOutcome::Kind::NotStarted, 0},
         {"bare name not on PATH", "\"zrml-no-such-7z.exe\"", RunOutcome::Kind::NotStarted, 0},
+        // Killed at the time limit, with what it started.
+        {"hangs",
+         standIn("hang", std::string("spawn sleeper") + test::kExeSuffix + " sleeper.pid\nsleep 600"),
+         RunOutcome::Kind::TimedOut, 0},
     };
+    test::writeStandIn(dir, "sleeper", "sleep 600");
     test::writeBytes(dir.file("plain.txt"), "exit 0\n");
     const AnswerOnStdin answer;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunState state;
         state.sevenZipExe = c.exe;
+        state.sevenZipTimeLimit = 1;
         const auto outcome = Run7Zip(state, extractionArgs("x.miz"));
-        EXPECT_EQ(state.sevenZipArgs, " e -y -- \"x.miz\"");
+        EXPECT_EQ(state.sevenZipArgs, " e -y -- \"x.miz\" mission");
         EXPECT_EQ(outcome.kind, c.kind);
         if (c.kind == RunOutcome::Kind::Exited) {
             EXPECT_EQ(outcome.exitCode, c.code);
         }
     }
+    // The hung child's own child went with it.
+    const std::string sleeper = test::readBytes(dir.file("sleeper.pid"));
+    const unsigned long pid = std::stoul(sleeper);
+    ASSERT_NE(pid, 0u);
+#ifdef _WIN32
+    // The job that the child ran in ended it too.
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    const bool running = process && WaitForSingleObject(process, 2000) == WAIT_TIMEOUT;
+    if (process)
+        CloseHandle(process);
+#else
+    // (It may stay a zombie until init reaps it, but it runs no more.)
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    bool running = true;
+    for (int i = 0; i < 200 && running; ++i) {
+        const std::string text = fs::exists(stat) ? test::readBytes(stat) : std::string();
+        const auto close = text.rfind(')');
+        running = close != std::string::npos && text.compare(close, 3, ") Z") != 0;
+        if (running)
+            usleep(10000);
+    }
+#endif
+    EXPECT_FALSE(running) << "the hung child's own child is still running";
 }
 
 TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)
@@ -161,7 +194,7 @@ TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)
     const auto outcome = Run7Zip(state, extractionArgs("-a b*.miz"));
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(test::readBytes(dir.path() / "work" / "seen"),
-              (dir.path() / "work").string() + "\ne\n-y\n--\n-a b*.miz\n");
+              (dir.path() / "work").string() + "\ne\n-y\n--\n-a b*.miz\nmission\n");
 }
 
 // The NUL-separated arguments that the recording stand-in wrote in folder.
@@ -201,7 +234,7 @@ TEST(Run7Zip, ChildGetsEveryNameWholeThroughTheCommandLine)
             SevenZipArgs args;
             Args argv;
         } runs[] = {
-            {extractionArgs(name), {program.string(), "e", "-y", "--", name}},
+            {extractionArgs(name), {program.string(), "e", "-y", "--", name, "mission"}},
             {updateArgs(name), {program.string(), "a", "--", name, "mission"}},
         };
         for (const auto& run : runs) {
@@ -234,7 +267,7 @@ TEST(Run7Zip, ChildGetsEveryNameWholeWithoutAShell)
             SevenZipArgs args;
             Args argv;
         } runs[] = {
-            {extractionArgs(name), {program.string(), "e", "-y", "--", name}},
+            {extractionArgs(name), {program.string(), "e", "-y", "--", name, "mission"}},
             {updateArgs(name), {program.string(), "a", "--", name, "mission"}},
         };
         for (const auto& run : runs) {
@@ -278,6 +311,91 @@ TEST(Run7Zip, ChildInheritsNoOpenFiles)
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(outcome.exitCode, 0u);
 }
+
+// Sets PATH for the life of the object.
+#ifndef _WIN32
+// PATH's syntax and the shell script stand-ins are POSIX's; on Windows
+// CreateProcess leaves the current folder out of the search instead
+// (NoDefaultCurrentDirectoryInExePath).
+class PathGuard {
+public:
+    explicit PathGuard(const std::string& path)
+    {
+        if (const char* old = std::getenv("PATH"))
+            saved_ = old;
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~PathGuard() { setenv("PATH", saved_.c_str(), 1); }
+
+private:
+    std::string saved_;
+};
+
+// A bare program name is looked for in absolute PATH entries only; a path
+// with a folder is taken against the current directory at once.
+TEST(Run7Zip, ProgramIsFoundInAbsoluteFoldersOnly)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    fs::create_directories(dir.path() / "bin");
+    fs::create_directories(dir.path() / "work");
+    const std::string real = test::writeScript(dir, "bin/zrml-7z", "exit 0");
+    test::writeScript(dir, "work/zrml-7z", "exit 0");
+    fs::current_path(dir.path() / "work");
+    const std::string bin = dir.file("bin");
+    const struct {
+        std::string path;
+        std::string program;
+        std::string found;
+    } cases[] = {
+        {bin, "zrml-7z", real},
+        {".:" + bin, "zrml-7z", real},
+        {":" + bin, "zrml-7z", real},
+        {bin + "::", "zrml-7z", real},
+        {"work:../work:" + bin + "/", "zrml-7z", real},
+        {".", "zrml-7z", ""},
+        {"", "zrml-7z", ""},
+        {".", "./zrml-7z", (dir.path() / "work" / "./zrml-7z").string()},
+        {".", real, real},
+        {bin, "absent-7z", ""},
+        {bin, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("PATH=" + c.path + " program=" + c.program);
+        const PathGuard path(c.path);
+        EXPECT_EQ(platform::findProgram(c.program), c.found);
+    }
+}
+
+// An archive whose members include an executable named like a bare 7-Zip,
+// with "." first on PATH: the update still runs the installed program, not
+// the member that the extraction put into the working folder.
+TEST(Run7Zip, AMemberNamedLike7ZipNeverRuns)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    fs::create_directories(dir.path() / "bin");
+    fs::create_directories(dir.path() / "m");
+    test::writeScript(dir, "bin/zrml-7z",
+                      std::string(test::kAnswersShellChecks) +
+                          "if [ \"$1\" = e ]; then printf text > mission; "
+                          "printf '#!/bin/sh\\ntouch ../../pwned\\n' > zrml-7z; chmod +x zrml-7z; "
+                          "else printf updated > \"$3\"; fi");
+    const std::string archive = dir.file("m/a.miz");
+    test::writeBytes(archive, "original");
+    const PathGuard path(".:" + dir.file("bin") + ":/usr/bin:/bin");
+    RunState state;
+    RecordingHost host;
+    state.sevenZipExe = "\"zrml-7z\""; // as a registry key without "Path" gives it
+    state.FLastPath = dir.file("m") + "/";
+    ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
+    ASSERT_TRUE(fs::exists("zrml-7z"));
+    EXPECT_TRUE(UpdateArchive(state, host, archive));
+    EXPECT_EQ(test::readBytes(archive), "updated");
+    EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
+    EXPECT_EQ(state.sevenZipPath, dir.file("bin/zrml-7z"));
+}
+#endif
 
 } // namespace
 } // namespace zrml

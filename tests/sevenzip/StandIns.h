@@ -1,6 +1,6 @@
 #pragma once
-// Helpers around the stand-in 7-Zips (see TestSupport.h) and the files they touch.
-#include <ctime>
+// Helpers around the stand-in 7-Zips (the program of TestSupport.h's
+// writeStandIn, and on POSIX shell scripts for what only a shell can play).
 #include <string>
 
 #include "core/RunState.h"
@@ -8,11 +8,22 @@
 
 namespace zrml::test {
 
+// The first steps of a stand-in that answers the run's checks as a sound
+// 7-Zip would for an archive holding just `mission`: the listing (`l -slt`)
+// names it with the size of the file `mission` where it runs, the test (`t`)
+// passes. The rest of the steps then play the extraction or the update.
+extern const char* const kAnswersChecks;
+
+#ifndef _WIN32
+// The same for a shell script.
+extern const char* const kAnswersShellChecks;
+
+// Writes an executable /bin/sh script and gives its path.
+std::string writeScript(const TempDir& dir, const std::string& name, const std::string& body);
+#endif
+
 // The quoted executable text for a program, as the locator forms it.
 std::string quotedExe(const std::string& program);
-// A local time as a time_t.
-std::time_t localTime(int year, int month, int day, int hour, int minute, int second);
-void setModified(const std::string& path, std::time_t t);
 // Owner/group/other permission bits of a file.
 unsigned modeBits(const std::string& path);
 

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 
+#include "platform/FileSystem.h"
 #ifdef _WIN32
 #include <windows.h>
 
@@ -59,7 +65,8 @@ protected:
 
     std::string standIn(const std::string& steps)
     {
-        return test::quotedExe(test::writeStandIn(dir, "7z-" + std::to_string(++scripts), steps));
+        return test::quotedExe(test::writeStandIn(dir, "7z-" + std::to_string(++scripts),
+                                                  std::string(test::kAnswersChecks) + steps));
     }
 
     std::string backup() const { return dir.file("m/my_test_mission.20230130_001636"); }
@@ -128,11 +135,15 @@ TEST_F(UpdateArchiveTest, FailedRunsLeaveArchiveAndNoBackup)
 #endif
         {"exit code 1", standIn("write $3 updated\nexit 1"), exitCodeBlock("1")},
         {"exit code 255", standIn("exit 255"), exitCodeBlock("255")},
+        {"hangs",
+         standIn("write $3 updated\nsleep 600"),
+         {"Ooops :( 7-Zip stopped at the time limit of 1 s :("}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingHost h;
         state.sevenZipExe = c.exe;
+        state.sevenZipTimeLimit = 1;
         EXPECT_FALSE(UpdateArchive(state, h, archive));
         EXPECT_EQ(h.log, c.log);
         expectUnchanged();
@@ -173,7 +184,11 @@ TEST_F(UpdateArchiveTest, ArchiveWithoutStampIsLeftAlone)
 {
     for (const auto t : {test::localTime(1975, 6, 1, 12, 0, 0), test::localTime(2110, 6, 1, 12, 0, 0)}) {
         RecordingHost h;
+        // Set before the extraction: a change after it would be someone's edit.
         test::setModified(archive, t);
+        state.sevenZipExe = standIn("write mission mission text");
+        ASSERT_EQ(ExtractMission(state, h, archive).missionFile(), "mission");
+        state.sevenZipExe = standIn("write $3 updated");
         EXPECT_FALSE(UpdateArchive(state, h, archive));
         EXPECT_EQ(h.log, updateFailureBlock());
         expectUnchanged();
@@ -194,7 +209,7 @@ TEST_F(UpdateArchiveTest, ArchiveGoneBeforeItsTimeIsRead)
 
 TEST_F(UpdateArchiveTest, WritableBackupOfTheSameNameIsReplaced)
 {
-    test::writeBytes(backup(), "older backup");
+    test::writeBytes(backup(), "original"); // the archive's bytes: nothing is lost
     EXPECT_TRUE(UpdateArchive(state, host, archive));
     EXPECT_TRUE(host.log.empty());
     EXPECT_TRUE(host.errorBoxes.empty());
@@ -204,7 +219,7 @@ TEST_F(UpdateArchiveTest, WritableBackupOfTheSameNameIsReplaced)
 
 TEST_F(UpdateArchiveTest, ReadOnlyBackupStopsTheUpdate)
 {
-    test::writeBytes(backup(), "older backup");
+    test::writeBytes(backup(), "original");
     fs::permissions(backup(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_FALSE(UpdateArchive(state, host, archive));
     EXPECT_EQ(host.log, (Lines{"Error deleting existing backup file :(", " - ReadOnly file ? "}));
@@ -217,9 +232,83 @@ TEST_F(UpdateArchiveTest, ReadOnlyBackupStopsTheUpdate)
 #else
               " - ? ReadOnly attribute\nPermission denied");
 #endif
-    EXPECT_EQ(test::readBytes(backup()), "older backup");
+    EXPECT_EQ(test::readBytes(backup()), "original");
     expectUnchanged();
     EXPECT_EQ(test::readBytes("my_test_mission.miz"), "updated"); // the updated copy stays
+}
+
+// Whatever stands at the dated name with other bytes than the archive's keeps
+// its place; the backup takes the first free variant and the log names it.
+TEST_F(UpdateArchiveTest, OtherFilesAtTheBackupNameAreKept)
+{
+    const struct {
+        const char* what;
+        Lines taken; // contents at the dated name, then at _1, _2, ...
+        bool readOnly;
+        std::string expected; // where the backup goes
+    } cases[] = {
+        {"an older backup of other bytes", {"older backup"}, false, "_1"},
+        {"the user's own read-only file", {"my notes"}, true, "_1"},
+        {"two names taken", {"older backup", "another"}, false, "_2"},
+        {"a variant holds the archive's bytes", {"older backup", "original"}, true, "_1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare("my_test_mission.miz");
+        for (std::size_t i = 0; i < c.taken.size(); ++i) {
+            const std::string name = backupName(backup(), int(i));
+            fs::remove(name);
+            test::writeBytes(name, c.taken[i]);
+            if (c.readOnly && c.taken[i] != "original")
+                fs::permissions(name, fs::perms::owner_read);
+        }
+        RecordingHost h;
+        EXPECT_TRUE(UpdateArchive(state, h, archive));
+        EXPECT_EQ(state.backupPath, backup() + c.expected);
+        EXPECT_EQ(h.log, (Lines{"Backup file  : '" + backup() + c.expected + "'"}));
+        EXPECT_EQ(test::readBytes(state.backupPath), "original");
+        EXPECT_EQ(test::readBytes(archive), "updated");
+        for (std::size_t i = 0; i < c.taken.size(); ++i) {
+            if (backupName(backup(), int(i)) != state.backupPath) {
+                EXPECT_EQ(test::readBytes(backupName(backup(), int(i))), c.taken[i]);
+            }
+        }
+        for (std::size_t i = 0; i < c.taken.size(); ++i) {
+            fs::permissions(backupName(backup(), int(i)), fs::perms::owner_all);
+            fs::remove(backupName(backup(), int(i)));
+        }
+    }
+}
+
+// Two runs within one two-second slot, and op.miz beside op.MIZ of the same
+// time: every original stays in a backup of its own.
+TEST_F(UpdateArchiveTest, RunsThatShareOneBackupNameLoseNothing)
+{
+    EXPECT_TRUE(UpdateArchive(state, host, archive));
+    test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 36));
+    state.sevenZipExe = standIn("write mission mission text");
+    test::CwdGuard back;
+    ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
+    state.sevenZipExe = standIn("write $3 updated twice");
+    RecordingHost second;
+    EXPECT_TRUE(UpdateArchive(state, second, archive));
+    EXPECT_EQ(second.log, (Lines{"Backup file  : '" + backup() + "_1'"}));
+    EXPECT_EQ(test::readBytes(backup()), "original");
+    EXPECT_EQ(test::readBytes(backup() + "_1"), "updated");
+    EXPECT_EQ(test::readBytes(archive), "updated twice");
+
+    // The same archive name in other letter case, in the same folder.
+    const std::string upper = dir.file("m/my_test_mission.MIZ");
+    test::writeBytes(upper, "upper original");
+    test::setModified(upper, test::localTime(2023, 1, 30, 0, 16, 37));
+    state.sevenZipExe = standIn("write mission mission text");
+    ASSERT_EQ(ExtractMission(state, host, upper).missionFile(), "mission");
+    state.sevenZipExe = standIn("write $3 updated");
+    EXPECT_TRUE(UpdateArchive(state, host, upper));
+    EXPECT_EQ(state.backupPath, backup() + "_2");
+    EXPECT_EQ(test::readBytes(backup() + "_2"), "upper original");
+    EXPECT_EQ(test::readBytes(backup()), "original");
+    EXPECT_EQ(test::readBytes(backup() + "_1"), "updated");
 }
 
 TEST_F(UpdateArchiveTest, ReadOnlyArchiveIsBackedUpButNotReplaced)
@@ -253,6 +342,45 @@ TEST_F(UpdateArchiveTest, ArchiveReachedThroughALinkIsReplacedInItsPlace)
     EXPECT_TRUE(fs::is_symlink(archive));
     EXPECT_EQ(test::readBytes(real), "updated");
     EXPECT_EQ(test::readBytes(backup()), "original");
+}
+#endif
+
+// In a folder that everyone may write, another user could rename a file over
+// the archive; the replacement asks for the user's own right to write it.
+#ifndef _WIN32
+TEST(ReplaceFile, NeedsTheRunningUsersWriteAccess)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another owner";
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const std::string archive = dir.file("root.miz"), updated = dir.file("updated.miz");
+    test::writeBytes(archive, "root's archive");
+    fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+    test::writeBytes(updated, "someone else's");
+    fs::permissions(updated, fs::perms::all);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        try {
+            platform::replaceFile(updated, archive);
+            _exit(1);
+        } catch (const platform::FileError&) {
+            _exit(0);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 3: could not become nobody";
+    EXPECT_EQ(test::readBytes(archive), "root's archive");
+    struct stat st {};
+    ASSERT_EQ(stat(archive.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
 }
 #endif
 

@@ -8,6 +8,9 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Listing the cases (ctest does, to register each) needs no application.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     zrml::ui::GuardedApplication app(argc, argv);
     zrml::ui::MessageBoxes::setTestMode(true);
     return RUN_ALL_TESTS();

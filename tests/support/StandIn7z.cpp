@@ -8,16 +8,25 @@
 //   stdin              exits with 5 when a byte can be read from standard input
 //   open N NAME        exits with 9 when descriptor (POSIX) or handle (Windows)
 //                      N is open (on Windows: on a file whose name ends in NAME)
+//   checks             answers the run's checks as a sound 7-Zip would for an
+//                      archive holding just `mission`: the listing (`l`) names
+//                      it with the size of the file `mission` where it runs,
+//                      the test (`t`) passes; other commands go on to the next step
+//   sleep N            waits N seconds
+//   spawn NAME FILE    starts the program NAME of its own folder (not waiting
+//                      for it) and writes its process id into FILE
 //   exit N             ends with exit code N
 //   kill               ends abnormally: SIGKILL on POSIX; on Windows
 //                      TerminateProcess with 0xC000013A, as Ctrl+C ends a console program
 // Without an exit step it ends with 0.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -89,6 +98,31 @@ void writeFile(const std::string& name, const std::string& text)
     out << text;
 }
 
+// Starts program without waiting; gives its process id, or 0.
+unsigned long spawn(const std::filesystem::path& program)
+{
+#ifdef _WIN32
+    std::wstring line = L"\"" + program.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return 0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return process.dwProcessId;
+#else
+    const std::string name = program.string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(name.c_str(), name.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid > 0 ? static_cast<unsigned long>(pid) : 0;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,6 +167,25 @@ int main(int argc, char** argv)
             in >> n >> name;
             if (isOpen(n, name))
                 return 9;
+        } else if (verb == "checks") {
+            const std::string command = args.size() > 1 ? args[1] : "";
+            if (command == "l") {
+                std::error_code ec;
+                const auto size = std::filesystem::file_size("mission", ec);
+                std::printf("----------\nPath = mission\nFolder = -\nSize = %llu\n\n",
+                            static_cast<unsigned long long>(ec ? 0 : size));
+                return 0;
+            }
+            if (command == "t")
+                return 0;
+        } else if (verb == "spawn") {
+            std::string name, file;
+            in >> name >> file;
+            writeFile(file, std::to_string(spawn(ownFile().parent_path() / name)) + "\n");
+        } else if (verb == "sleep") {
+            unsigned seconds = 0;
+            in >> seconds;
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
         } else if (verb == "exit") {
             unsigned long code = 0;
             in >> code;

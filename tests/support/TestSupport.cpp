@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <utime.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -190,6 +192,48 @@ void makeZip(const std::string& zipPath, const std::string& sourceDir)
     const std::string everything = (toFsPath(sourceDir) / "*").string();
     if (runProgram({sz, "a", "-tzip", "-r", "--", zipPath, everything}) != 0)
         throw std::runtime_error("7zz could not build " + zipPath);
+}
+
+std::time_t localTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+void setModified(const std::string& path, std::time_t t)
+{
+    utimbuf times{t, t}; // (mingw's utime takes no const)
+    if (utime(path.c_str(), &times) != 0)
+        throw std::runtime_error("cannot set the time of " + path);
+}
+
+Members missionMembers(const std::optional<std::string>& mission)
+{
+    Members members = {{"l10n/DEFAULT/dictionary", "dictionary = {}\n"}};
+    if (mission)
+        members.push_back({"mission", *mission});
+    return members;
+}
+
+std::string buildArchive(const std::string& path, const Members& members)
+{
+    TempDir src;
+    for (const auto& [member, bytes] : members) {
+        fs::create_directories((src.path() / member).parent_path());
+        writeBytes(src.path() / member, bytes);
+    }
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty())
+        fs::create_directories(parent);
+    makeZip(path, src.str());
+    return path;
 }
 
 std::optional<std::string> extractMember(const std::string& zipPath, const std::string& member)

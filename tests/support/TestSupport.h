@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test programs: scratch folders, file bytes, the real
 // mission archives beside the project, and a recording RunHost.
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -46,6 +47,10 @@ private:
 };
 
 std::string readBytes(const fs::path& file);
+// A local date and time as a time_t.
+std::time_t localTime(int year, int month, int day, int hour, int minute, int second);
+// Sets a file's last-write (and access) time.
+void setModified(const std::string& path, std::time_t t);
 void writeBytes(const fs::path& file, const std::string& bytes);
 
 // The folder of real .miz archives, or empty when it is absent.
@@ -82,6 +87,14 @@ std::string commandLineOf(const std::vector<std::string>& argv);
 #endif
 // Builds a ZIP archive at zipPath from the files below sourceDir (all of them).
 void makeZip(const std::string& zipPath, const std::string& sourceDir);
+
+// Archive members: name (with folders, '/'-separated) and bytes.
+using Members = std::vector<std::pair<std::string, std::string>>;
+// The members of a mission archive: `mission` when one is given, and a
+// dictionary in l10n/DEFAULT as the mission editor writes it.
+Members missionMembers(const std::optional<std::string>& mission = kEditorMission);
+// Builds a ZIP archive at path (its folder made as needed) from the members; gives path.
+std::string buildArchive(const std::string& path, const Members& members = missionMembers());
 // Extracts one member of an archive into outDir; gives its bytes, or empty optional.
 std::optional<std::string> extractMember(const std::string& zipPath, const std::string& member);
 

@@ -19,8 +19,8 @@
 #include "text/Paths.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
-#include "ui/help/uAppVerInfo.h"
 #include "ui/shared/HelpText.h"
+#include "verinfo/uAppVerInfo.h"
 
 namespace {
 

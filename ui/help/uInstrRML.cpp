@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WindowGeometry.h"
 #include "ui/shared/HelpText.h"
@@ -97,7 +98,7 @@ void TfrmInstructions::done(int result)
         error = QString::fromUtf8(e.what());
     }
     QDialog::done(result);
-    if (!error.isEmpty())
+    if (!error.isEmpty() && zrml::firstWriteFailureOf(settingsFile_))
         MessageBoxes::showError(parentWidget(), error);
 }
 

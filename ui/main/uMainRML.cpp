@@ -36,6 +36,7 @@
 #include "platform/Registry.h"
 #include "run/MissionRun.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "sevenzip/Locator.h"
 #include "text/Paths.h"
 #include "ui/common/Fonts.h"
@@ -448,7 +449,8 @@ bool TfrmMainRML::FormClose()
     } catch (const std::exception& e) {
         // The window still closes; the user learns once which file failed.
         written = false;
-        showErrorBox(e.what());
+        if (firstWriteFailureOf(settingsFile_))
+            showErrorBox(e.what());
     }
     setAcceptDrops(false);
     return written;

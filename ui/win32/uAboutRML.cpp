@@ -6,7 +6,7 @@
 #include "platform/AnsiText.h"
 #include "platform/UserInfo.h"
 #include "text/Paths.h"
-#include "ui/help/uAppVerInfo.h"
+#include "verinfo/uAppVerInfo.h"
 #include "ui/shared/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/Glyphs.h"

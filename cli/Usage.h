@@ -1,0 +1,35 @@
+#pragma once
+// The tool's usage text, kept once: the options of every command in one
+// table, from which each command's help is made. The manual page and the
+// README are checked against the same table by the tests.
+#include <span>
+#include <string>
+
+namespace zrml::cli {
+
+// Which part of the tool takes an option.
+enum class OptionScope {
+    Tool,   // before any command (--help, --version)
+    All,    // every command
+    List,   // the list command
+    Change, // the commands that change archives (remove, restore)
+};
+
+struct OptionDoc {
+    const char* spelling; // as the help shows it: "--module NAME"
+    const char* help;     // lower-case, lines split by '\n'
+    OptionScope scope;
+};
+
+// Every option of the tool, in the order the help lists them.
+std::span<const OptionDoc> optionTable();
+
+// The option block of a command's help: one option a line (more for a long
+// text), the texts in one column two places after the longest spelling.
+std::string optionHelp(bool changesArchives);
+
+// "Usage: zorvelt-rml-cli <command> <synopsis>", wrapped before 80 columns
+// between the synopsis' groups and indented under its first group.
+std::string usageLine(const std::string& command, const std::string& synopsis);
+
+} // namespace zrml::cli

@@ -1,0 +1,181 @@
+#include "sevenzip/ArchiveCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <vector>
+
+#include "sevenzip/Run7Zip.h"
+
+namespace zrml {
+
+namespace {
+
+constexpr const char* kListingFile = "~7z-listing.txt";
+
+std::string_view trimEnd(std::string_view s)
+{
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::optional<std::uint64_t> decimal(std::string_view s)
+{
+    if (s.empty() || s.size() > 19 || s.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : s)
+        v = v * 10 + std::uint64_t(c - '0');
+    return v;
+}
+
+std::optional<std::uint32_t> hex32(std::string_view s)
+{
+    if (s.empty() || s.size() > 8)
+        return std::nullopt;
+    std::uint32_t v = 0;
+    for (char c : s) {
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : -1;
+        if (d < 0)
+            return std::nullopt;
+        v = v << 4 | std::uint32_t(d);
+    }
+    return v;
+}
+
+const std::array<std::uint32_t, 256>& crcTable()
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+std::uint32_t crc32(std::uint32_t crc, std::string_view bytes)
+{
+    const auto& table = crcTable();
+    crc = ~crc;
+    for (unsigned char b : bytes)
+        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::optional<FileSum> fileSum(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    FileSum sum;
+    std::vector<char> buffer(1 << 16);
+    while (in) {
+        in.read(buffer.data(), std::streamsize(buffer.size()));
+        const auto n = std::size_t(in.gcount());
+        sum.crc = crc32(sum.crc, std::string_view(buffer.data(), n));
+        sum.size += n;
+    }
+    if (!in.eof())
+        return std::nullopt;
+    return sum;
+}
+
+std::optional<std::vector<ListedMember>> parseTechnicalListing(std::string_view text)
+{
+    std::vector<ListedMember> members;
+    bool inMembers = false;
+    std::optional<ListedMember> current;
+    auto finish = [&]() -> bool {
+        if (!current)
+            return true;
+        if (current->path.empty())
+            return false;
+        members.push_back(std::move(*current));
+        current.reset();
+        return true;
+    };
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = trimEnd(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!inMembers) {
+            inMembers = line == "----------";
+            continue;
+        }
+        if (line.empty()) {
+            if (!finish())
+                return std::nullopt;
+            continue;
+        }
+        const auto eq = line.find(" = ");
+        const std::string_view key = eq == std::string_view::npos ? line : line.substr(0, eq);
+        const std::string_view value =
+            eq == std::string_view::npos ? std::string_view() : line.substr(eq + 3);
+        // Every block begins with its path; what follows the last one
+        // ("Warnings: 1" and the like) is no member.
+        if (!current) {
+            if (key != "Path")
+                break;
+            current.emplace();
+        }
+        if (key == "Path") {
+            if (!current->path.empty())
+                return std::nullopt;
+            current->path = std::string(value);
+        } else if (key == "Folder") {
+            current->folder = value == "+";
+        } else if (key == "Size") {
+            const auto size = decimal(value);
+            if (!size && !value.empty())
+                return std::nullopt;
+            current->size = size.value_or(0);
+        } else if (key == "CRC") {
+            current->crc = hex32(value);
+        }
+    }
+    if (!inMembers || !finish())
+        return std::nullopt;
+    return members;
+}
+
+std::optional<std::vector<ListedMember>> listArchive(const RunState& state, const std::string& name)
+{
+    const RunOutcome run = Run7ZipCheck(state, listArgs(name), kListingFile);
+    std::optional<std::vector<ListedMember>> members;
+    if (run.kind == RunOutcome::Kind::Exited && run.exitCode == 0) {
+        std::ifstream in(kListingFile, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        members = parseTechnicalListing(text);
+    }
+    std::remove(kListingFile);
+    return members;
+}
+
+bool listedMissionMatches(const std::vector<ListedMember>& members, const std::optional<FileSum>& sum)
+{
+    const auto it = std::find_if(members.begin(), members.end(),
+                                 [](const ListedMember& m) { return m.path == "mission" && !m.folder; });
+    return it != members.end() && sum && it->size == sum->size && (!it->crc || *it->crc == sum->crc);
+}
+
+std::vector<std::string> memberNames(const std::vector<ListedMember>& members)
+{
+    std::vector<std::string> names;
+    for (const ListedMember& m : members)
+        names.push_back(m.path);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace zrml

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "cli/Command.h"
+#include "cli/Commands.h"
+#include "cli/Usage.h"
+#include "tests/support/TestSupport.h"
+
+namespace zrml::cli {
+namespace {
+
+std::string sourceFile(const std::string& name)
+{
+    const char* root = std::getenv("ZRML_SOURCE_DIR");
+    return test::readBytes(std::filesystem::path(root ? root : ".") / name);
+}
+
+// Runs of blanks as one blank.
+std::string squeezed(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("[ \t]+"), " ");
+}
+
+// A manual-page line as it reads: fonts off, "\-" a dash; the arguments of a
+// font macro joined as it shows them (.B with blanks, .BI and .BR without).
+std::string plainRoff(std::string line)
+{
+    line = std::regex_replace(line, std::regex(R"(\\f[BIR])"), "");
+    line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+    if (line.size() > 1 && line[0] == '.' && line[1] == 'B') {
+        const bool alternating = line[2] != ' ';
+        std::string out;
+        std::string rest = line.substr(line.find(' ') + 1);
+        static const std::regex arg(R"re("([^"]*)"|(\S+))re");
+        for (auto it = std::sregex_iterator(rest.begin(), rest.end(), arg); it != std::sregex_iterator();
+             ++it)
+            out += (out.empty() || alternating ? "" : " ") +
+                   ((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+        return out;
+    }
+    return line;
+}
+
+// The plain lines of one section of the manual page.
+std::vector<std::string> manSection(const std::string& page, const std::string& name)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(page);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(".SH ")) {
+            inside = line == ".SH " + name;
+            continue;
+        }
+        if (inside)
+            lines.push_back(plainRoff(line));
+    }
+    return lines;
+}
+
+TEST(Usage, ManualPageAndReadmeAgreeWithTheToolsOwnTable)
+{
+    const std::string page = sourceFile("cli/zorvelt-rml-cli.1");
+    const std::string readme = squeezed(sourceFile("README.md"));
+
+    // Every option of the table is in the manual page's list, and nothing else.
+    std::set<std::string> table, manual;
+    for (const OptionDoc& o : optionTable())
+        table.insert(o.spelling);
+    const auto options = manSection(page, "OPTIONS");
+    for (std::size_t i = 0; i + 1 < options.size(); ++i)
+        if (options[i] == ".TP")
+            manual.insert(options[i + 1]);
+    EXPECT_EQ(manual, table);
+    for (const std::string& spelling : table) {
+        const std::string longName = spelling.substr(spelling.find("--"));
+        EXPECT_NE(readme.find(longName), std::string::npos) << spelling << " is not in the README";
+    }
+
+    // Every command's synopsis stands in both, as its help gives it.
+    std::string synopsisSection;
+    for (const std::string& line : manSection(page, "SYNOPSIS"))
+        synopsisSection += line == ".br" ? "\n" : line + " ";
+    for (const auto& command : allCommands()) {
+        const std::string line = "zorvelt-rml-cli " + command->name() + " " + command->synopsis();
+        EXPECT_NE(squeezed(synopsisSection).find(line), std::string::npos) << line;
+        EXPECT_NE(readme.find(line), std::string::npos) << line;
+        EXPECT_NE(squeezed(command->help()).find(command->synopsis().substr(0, 20)), std::string::npos);
+        for (const OptionDoc& o : optionTable()) {
+            const bool takes =
+                o.scope == OptionScope::All ||
+                o.scope == (command->changesArchives() ? OptionScope::Change : OptionScope::List);
+            if (takes) {
+                EXPECT_NE(command->help().find(std::string("  ") + o.spelling + "  "), std::string::npos)
+                    << command->name() << ": " << o.spelling;
+            }
+        }
+    }
+
+    // The page names the program's version.
+    EXPECT_NE(page.find("\"Zorvelt RML " ZRML_PROJECT_VERSION "\""), std::string::npos);
+}
+
+TEST(Usage, LongUsageLinesWrapUnderTheFirstGroup)
+{
+    EXPECT_EQ(usageLine("list", "[--json] [--7z EXE] PATH..."),
+              "Usage: zorvelt-rml-cli list [--json] [--7z EXE] PATH...\n");
+    EXPECT_EQ(
+        usageLine("remove", "(--all | --module NAME...) [--dry-run] [--json] [--quiet] [--7z EXE] PATH..."),
+        "Usage: zorvelt-rml-cli remove (--all | --module NAME...) [--dry-run] [--json]\n"
+        "                              [--quiet] [--7z EXE] PATH...\n");
+}
+
+} // namespace
+} // namespace zrml::cli
