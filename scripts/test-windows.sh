@@ -3,12 +3,14 @@
 # command-line tool and their tests with mingw-w64, and runs them under Wine
 # with the real Windows 7-Zip, then compares the Windows tool with the Linux
 # build on copies of the real missions (tests/windows/compare-with-linux.sh).
-#   scripts/test-windows.sh [linux build folder]   (default build/debug)
-# Everything stays under build/win64: the 7-Zip package, the Wine prefix.
+#   scripts/test-windows.sh [linux build folder] [windows build folder]
+#   (default build/debug and build/win64)
+# Everything stays under the Windows build folder: the 7-Zip package, the
+# Wine prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux_build=${1:-build/debug}
-build=build/win64
+build=${2:-build/win64}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 
@@ -16,7 +18,11 @@ bash scripts/fetch-7zip-windows.sh "$build/7-Zip" >/dev/null
 
 export WINEPREFIX=$PWD/$build/wine
 export WINEDEBUG=-all
-# Only this prefix's server is ended, whatever happens below.
+# One server for the whole run, started before any Wine program: a server
+# that a test started would hold that test's output open, and ctest would
+# wait for it. Only this prefix's server is ended, whatever happens below.
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Makes the prefix (once), then writes where 7-Zip is, as its set-up does:
 # HKLM\SOFTWARE\7-Zip, value Path, in the 64-bit view.

@@ -2,9 +2,11 @@
 #include "verinfo/uAppVerInfo.h"
 
 #include <new>
+#include <span>
 #include <windows.h>
 
 #include "platform/win32/SystemMessage.h"
+#include "verinfo/VersionBlock.h"
 
 TAppVerInfo::TAppVerInfo(const std::u16string& fileName)
 {
@@ -25,6 +27,12 @@ TAppVerInfo::TAppVerInfo(const std::u16string& fileName)
 
 bool TAppVerInfo::queryValue(const std::u16string& path, Value& out) const
 {
+    // The system's VerQueryValue trusts the lengths in the block and reads
+    // past a damaged one (Wine's faults on it): it is asked only for a path
+    // that the bounded walk of our own finds inside the block.
+    if (!FVersionData ||
+        !zrml::verinfo::queryValue(std::span<const unsigned char>(FVersionData.get(), FVersionSize), path))
+        return false;
     void* data = nullptr;
     UINT length = 0;
     if (!VerQueryValueW(FVersionData.get(), reinterpret_cast<const wchar_t*>(path.c_str()), &data, &length) ||
