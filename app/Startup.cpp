@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "platform/AnsiText.h"
 #include "settings/SettingsLocation.h"
+#include "ui/common/CodePageText.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/help/uAboutRML.h"
 #include "ui/help/uInstrRML.h"
 #include "ui/reqmods/uReqModList.h"
-
-TfrmAbout* frmAbout = nullptr;
 
 namespace zrml::ui {
 
@@ -20,7 +18,7 @@ std::string settingsFileOf(const StartupOptions& options)
 {
     if (!options.settingsFile.empty())
         return options.settingsFile;
-    return settingsFileOfProgram(platform::toAnsi(options.exePath.toStdU16String()));
+    return settingsFileOfProgram(toCodePage(options.exePath));
 }
 
 } // namespace

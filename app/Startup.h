@@ -7,10 +7,9 @@
 
 #include "ui/main/uMainRML.h"
 
-class TfrmAbout;
-
 namespace zrml::ui {
 
+class TfrmAbout;
 class TfrmInstructions;
 class TfrmReqMods;
 
@@ -54,6 +53,3 @@ void takeInArchiveWhenRunning(TfrmMainRML& main, const std::string& archive);
 int runProgram(const StartupOptions& options);
 
 } // namespace zrml::ui
-
-// The About window of the running program.
-extern TfrmAbout* frmAbout;

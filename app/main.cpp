@@ -1,7 +1,11 @@
-// The desktop program. It reads Qt's own command-line options and QT_*
-// variables as every Qt program does, the settings file (settings/SettingsLocation.h)
-// and, for the settings' place, XDG_CONFIG_HOME and HOME; its one argument of
-// its own is an optional archive to take in (app/Arguments.h).
+// The desktop program. It reads Qt's own command-line options (-platform,
+// -style, ...) and environment (QT_* variables, DISPLAY or WAYLAND_DISPLAY,
+// the locale) as every Qt program does, the settings file
+// (settings/SettingsLocation.h) and, for the settings' place, XDG_CONFIG_HOME
+// and HOME; its one argument of its own is an optional archive to take in
+// (app/Arguments.h). ZRML_7ZIP_CONSOLE keeps 7-Zip's console report on the
+// terminal (see the README); 7-Zip gets the environment and searches PATH
+// for a bare program name.
 #include <QCoreApplication>
 #include <cstdio>
 #include <string>
@@ -9,6 +13,7 @@
 
 #include "app/Arguments.h"
 #include "app/Startup.h"
+#include "platform/ChildProcess.h"
 #include "ui/common/GuardedApplication.h"
 
 int main(int argc, char** argv)
@@ -20,6 +25,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", arguments.error.c_str());
         return zrml::ui::kUsageExitStatus;
     }
+    // The log is the user's report; 7-Zip's own goes to the terminal on request only.
+    if (qEnvironmentVariableIsEmpty("ZRML_7ZIP_CONSOLE"))
+        zrml::platform::setChildOutput(zrml::platform::ChildOutput::Discarded);
     zrml::ui::StartupOptions options;
     options.exePath = QCoreApplication::applicationFilePath();
     options.archive = arguments.archive;

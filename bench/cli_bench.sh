@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times `zorvelt-rml-cli remove --all` on large archives next to the bare
-# commands that such a run has to perform (copy in, 7zz e, 7zz a, backup
-# copy, copy out), and prints the tool's own share of the total.
+# commands that such a run has to perform (copy in, 7zz e and its listing,
+# 7zz a with its listing and test, backup copy, copy out), and prints the
+# tool's own share of the total.
 # Usage: bench/cli_bench.sh [CLI] [7ZZ] [REPEATS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -45,7 +46,10 @@ bare_run() { # the file work of one run, without the tool
   local dir="$1" name="$2"
   mkdir "$dir/tmp-rml-7z"
   cp -p "$dir/$name" "$dir/tmp-rml-7z/$name"
-  (cd "$dir/tmp-rml-7z" && "$sz" e -y -- "$name" mission >/dev/null && "$sz" a -- "$name" mission >/dev/null)
+  # The extraction, its listing, the update, and the update's listing and test.
+  (cd "$dir/tmp-rml-7z" && "$sz" e -y -- "$name" mission >/dev/null && "$sz" l -slt -- "$name" >/dev/null &&
+    "$sz" a -- "$name" mission >/dev/null && "$sz" l -slt -- "$name" >/dev/null &&
+    "$sz" t -- "$name" mission >/dev/null)
   cp -p "$dir/$name" "$dir/${name%.miz}.backup"
   cp "$dir/tmp-rml-7z/$name" "$dir/$name"
   rm -rf "$dir/tmp-rml-7z"

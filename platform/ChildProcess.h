@@ -20,6 +20,13 @@ struct ChildResult {
     std::uint32_t exitCode = 0; // valid for Exited
 };
 
+// Where a child's standard output (unless a command names its outputFile)
+// and standard error go: the caller's own (the default), or the null device
+// (the desktop program, whose report is its log, keeps 7-Zip's console report
+// off the terminal it was started from).
+enum class ChildOutput { Inherited, Discarded };
+void setChildOutput(ChildOutput output);
+
 // One child run, given both ways: POSIX hands the program its arguments one
 // by one (no shell, nothing split again); Windows passes the command line,
 // which the child splits itself.

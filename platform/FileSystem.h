@@ -31,18 +31,21 @@ void deleteTree(const std::string& path);
 // file system refuses (rights, read-only medium) throws nothing.
 void createDirectories(const std::string& path);
 
+struct FileIdentity;
+
 // Creates the folder's missing parents, then the folder itself, open to the
-// running user alone. Throws FileError when anything already stands at path
+// running user alone where the file system keeps rights, and gives the new
+// folder's identity. Throws FileError when anything already stands at path
 // (a file, a folder or a link that appeared after it was deleted) or for a
 // path that cannot name a folder; a creation the file system refuses throws
-// nothing.
-void createNewDirectory(const std::string& path);
+// nothing and gives no identity.
+std::optional<FileIdentity> createNewDirectory(const std::string& path);
 
 // Makes the folder the current directory through a handle opened without
-// following a link, after checking that it is a folder that only the running
-// user may write into (as createNewDirectory made it). Later renames or links
-// at its name do not move the process. Throws FileError otherwise.
-void enterOwnDirectory(const std::string& path);
+// following a link, after checking that it is the very folder made (same
+// device and file number) and, on POSIX, the running user's. Later renames or
+// links at its name do not move the process. Throws FileError otherwise.
+void enterOwnDirectory(const std::string& path, const FileIdentity& made);
 
 // A regular file, not a link nor anything else.
 bool plainFileExists(const std::string& path);
@@ -81,6 +84,7 @@ struct FileIdentity {
     std::uint64_t device = 0, file = 0, size = 0;
     std::int64_t writeTime = 0;
     bool operator==(const FileIdentity&) const = default;
+    bool sameFile(const FileIdentity& other) const { return device == other.device && file == other.file; }
 };
 // The identity of the file at path (links followed); empty when it has none.
 std::optional<FileIdentity> fileIdentity(const std::string& path);

@@ -26,10 +26,17 @@ private:
     RunState& state_;
 };
 
-std::string currentDirectoryText()
+// The current directory. When it is the working folder, it is named as the
+// run made it (the archive's folder as given + tmp-rml-7z), not as the system
+// resolves it, so that it names the same place as the save path beside it
+// when the archive's folder is reached through a symbolic link.
+std::string currentDirectoryText(const RunState& state)
 {
     std::error_code ec;
-    std::string dir = fs::current_path(ec).string();
+    const fs::path current = fs::current_path(ec);
+    std::string dir = current.string();
+    if (!state.workDir.empty() && fs::equivalent(current, fs::path(state.workDir), ec))
+        dir = state.workDir;
     // Without a trailing separator, except at the root.
     while (dir.size() > 1 && dir.back() == kPathSep)
         dir.pop_back();
@@ -104,7 +111,7 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
             state.slMission.loadFromFile(state.missionFile);
         host.addLogLine("Lines read   : " + std::to_string(state.slMission.count()));
         host.addLogLine("Save path    : '" + state.FLastPath + "'");
-        host.addLogLine("Working dir  : '" + currentDirectoryText() + "'");
+        host.addLogLine("Working dir  : '" + currentDirectoryText(state) + "'");
 
         const bool changed = scan(state, host);
         if (extraction.extraction == MissionExtraction::Extracted)

@@ -25,9 +25,11 @@ mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Makes the prefix (once), then writes where 7-Zip is, as its set-up does:
-# HKLM\SOFTWARE\7-Zip, value Path, in the 64-bit view.
+# HKLM\SOFTWARE\7-Zip, value Path, in the 64-bit view. This first program
+# also starts the prefix's services, which keep the output they were started
+# with: it must be none of a test's.
 scripts/wine-run.sh "$WINEPREFIX" reg add 'HKLM\SOFTWARE\7-Zip' /v Path /t REG_SZ \
-  /d "Z:$(realpath "$build/7-Zip" | tr / '\\')\\" /f /reg:64 >/dev/null
+  /d "Z:$(realpath "$build/7-Zip" | tr / '\\')\\" /f /reg:64 >/dev/null 2>&1
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug -DZRML_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" 2>&1 | grep -E "error|warning:" || true

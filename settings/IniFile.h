@@ -41,9 +41,9 @@ private:
     std::string fileName_;
 };
 
-// The settings file beside an executable (the portable place; the program
-// itself asks settingsFileOfProgram in settings/SettingsLocation.h): its full path with the extension
-// replaced by ".ini" (appended when the name has none).
+// The settings file beside an executable: its full path with the extension
+// replaced by ".ini" (appended when the name has none). That is the portable
+// place; the running program asks settingsFileOfProgram (SettingsLocation.h).
 std::string settingsFileFor(const std::string& exePath);
 
 // The integer text rules of ReadInteger; false (value untouched) when text is not one.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sevenzip/Run7Zip.h"
+#include "text/Ascii.h"
 
 namespace zrml {
 
@@ -164,8 +165,14 @@ std::optional<std::vector<ListedMember>> listArchive(const RunState& state, cons
 
 bool listedMissionMatches(const std::vector<ListedMember>& members, const std::optional<FileSum>& sum)
 {
-    const auto it = std::find_if(members.begin(), members.end(),
-                                 [](const ListedMember& m) { return m.path == "mission" && !m.folder; });
+    // Windows' 7-Zip matches names without letter case: a root `Mission` is
+    // what it extracts as `mission` when the archive has no `mission`.
+    auto it = std::find_if(members.begin(), members.end(),
+                           [](const ListedMember& m) { return m.path == "mission" && !m.folder; });
+    if (it == members.end())
+        it = std::find_if(members.begin(), members.end(), [](const ListedMember& m) {
+            return text::asciiLower(m.path) == "mission" && !m.folder;
+        });
     return it != members.end() && sum && it->size == sum->size && (!it->crc || *it->crc == sum->crc);
 }
 

@@ -43,6 +43,15 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         return {MissionExtraction::Invalid, "not a .miz archive"};
 
     state.workDir = folder + kWorkDirName + kPathSep;
+    // Which refusals log: a path that cannot name the folder (a file further
+    // up, too long a name, a missing drive) and a folder that appeared at the
+    // name after the delete give "Error: Working directory creation failure".
+    // A creation that the file system refuses (rights, a read-only medium, a
+    // file or other non-folder already named tmp-rml-7z) cancels the run
+    // without a line of its own. Either way nothing at the name is touched.
+    const ExtractionResult refused{MissionExtraction::Invalid,
+                                   "processing cancelled: the working folder cannot be made"};
+    std::optional<platform::FileIdentity> made;
     try {
 #ifdef _WIN32
         // Windows removes no folder that is a process's current directory,
@@ -54,12 +63,14 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             platform::deleteTree(state.workDir);
         // Whatever stands at the name now appeared after the delete: it is
         // not ours, and the run never works in it.
-        platform::createNewDirectory(state.workDir);
+        made = platform::createNewDirectory(state.workDir);
     } catch (...) {
+        if (platform::fileExists(state.workDir.substr(0, state.workDir.size() - 1)))
+            return refused;
         return cancel(host, "Error: Working directory creation failure");
     }
-    if (!platform::directoryExists(state.workDir))
-        return {MissionExtraction::Invalid, "processing cancelled: the working folder cannot be made"};
+    if (!made || !platform::directoryExists(state.workDir))
+        return refused;
 
     try {
         // 7-Zip is looked for while the current directory is still the
@@ -67,7 +78,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         Resolve7Zip(state);
         // Entered by handle first, so that the copy and every later step
         // work in this folder even if its name is taken over meanwhile.
-        platform::enterOwnDirectory(state.workDir);
+        platform::enterOwnDirectory(state.workDir, *made);
         // Taken before the copy, so that an edit during the copy shows too.
         state.archiveIdentity = platform::fileIdentity(archivePath);
         state.archiveMembers.clear();

@@ -160,8 +160,12 @@ xvfb_pid=$!
 for _ in $(seq 300); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 export DISPLAY=:$(head -n 1 "$tmp/display")
-openbox >"$tmp/openbox.log" 2>&1 &
+# The program starts once the window manager runs: a window mapped while it
+# starts up can be left unmapped.
+openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
 wm_pid=$!
+for _ in $(seq 300); do [ -e "$tmp/wm-ready" ] && break; sleep 0.1; done
+[ -e "$tmp/wm-ready" ] || fail "openbox did not start: $(cat "$tmp/openbox.log")"
 HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run QT_QPA_PLATFORM=xcb \
   /usr/bin/zorvelt-rml "$gui" >"$tmp/gui.out" 2>&1 &
 gui_pid=$!

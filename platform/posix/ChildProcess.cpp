@@ -27,7 +27,14 @@ bool isExecutableFile(const std::string& path)
            faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
+ChildOutput g_childOutput = ChildOutput::Inherited;
+
 } // namespace
+
+void setChildOutput(ChildOutput output)
+{
+    g_childOutput = output;
+}
 
 std::string findProgram(const std::string& program)
 {
@@ -84,6 +91,10 @@ ChildResult runChild(const ChildCommand& command)
     if (!command.outputFile.empty())
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, command.outputFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    else if (g_childOutput == ChildOutput::Discarded)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (g_childOutput == ChildOutput::Discarded)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Like a child started without inherited handles: only the standard three.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);

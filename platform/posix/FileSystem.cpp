@@ -43,7 +43,9 @@ void removeEntries(int dirFd)
         if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            fchmodat(fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
+            // A folder whose rights stay as they are is passed over like any other refusal.
+            [[maybe_unused]] const int changed =
+                fchmodat(fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
             const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0)
                 removeEntries(sub);
@@ -119,6 +121,28 @@ int fill(int in, int out, const struct stat& st)
     return err;
 }
 
+// The copy written straight under dest's name, which must not exist yet.
+void copyInPlace(int in, const std::string& dest, const struct stat& st)
+{
+    if (lseek(in, 0, SEEK_SET) != 0)
+        fail(errno);
+    Fd out;
+    out.fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out.fd < 0)
+        fail(errno);
+    int err = fill(in, out.fd, st);
+    if (!err && fsync(out.fd) != 0)
+        err = errno;
+    const int fd = out.fd;
+    out.fd = -1;
+    if (close(fd) != 0 && !err)
+        err = errno;
+    if (err) {
+        unlink(dest.c_str());
+        fail(err);
+    }
+}
+
 bool isReadOnly(const struct stat& st)
 {
     return (st.st_mode & S_IWUSR) == 0;
@@ -172,14 +196,18 @@ void createDirectories(const std::string& path)
     }
 }
 
-void createNewDirectory(const std::string& path)
+std::optional<FileIdentity> createNewDirectory(const std::string& path)
 {
     const std::string p = withoutTrailingSlash(path);
     const auto slash = p.find_last_of('/');
     if (slash != std::string::npos && slash > 0)
         createDirectories(p.substr(0, slash));
-    if (mkdir(p.c_str(), S_IRWXU) == 0)
-        return;
+    if (mkdir(p.c_str(), S_IRWXU) == 0) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            fail(EEXIST);
+        return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), 0, 0};
+    }
     switch (errno) {
     case EEXIST:
     case ENOTDIR:
@@ -188,11 +216,11 @@ void createNewDirectory(const std::string& path)
     case EINVAL:
         fail(errno);
     default:
-        return;
+        return std::nullopt;
     }
 }
 
-void enterOwnDirectory(const std::string& path)
+void enterOwnDirectory(const std::string& path, const FileIdentity& made)
 {
     Fd dir;
     dir.fd = open(withoutTrailingSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -201,7 +229,10 @@ void enterOwnDirectory(const std::string& path)
     struct stat st {};
     if (fstat(dir.fd, &st) != 0)
         fail(errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    // Its rights are not asked: a file system without them (FAT, NTFS mounts)
+    // shows every folder as open to all.
+    const FileIdentity seen{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), 0, 0};
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || !seen.sameFile(made))
         fail(EPERM);
     if (fchdir(dir.fd) != 0)
         fail(errno);
@@ -248,21 +279,38 @@ void copyFileNew(const std::string& source, const std::string& dest)
     Fd in;
     struct stat st {};
     openSource(source, in, st);
+
+    // Written under a hidden name and linked in whole, so that a run stopped
+    // midway never leaves a half copy under dest's name (a backup that is
+    // none). Where no hidden file or no hard link can be made, the copy is
+    // written in place.
+    const auto slash = dest.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : dest.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? dest : dest.substr(slash + 1);
+    std::string temp = folder + "." + name + ".XXXXXX";
     Fd out;
-    out.fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    if (out.fd < 0)
-        fail(errno);
-    int err = fill(in.fd, out.fd, st);
+    out.fd = mkstemp(temp.data());
+    if (out.fd < 0) {
+        copyInPlace(in.fd, dest, st);
+        return;
+    }
+    int err = fchmod(out.fd, st.st_mode & 07777) != 0 ? errno : 0;
+    if (!err)
+        err = fill(in.fd, out.fd, st);
     if (!err && fsync(out.fd) != 0)
         err = errno;
     const int fd = out.fd;
     out.fd = -1;
     if (close(fd) != 0 && !err)
         err = errno;
-    if (err) {
-        unlink(dest.c_str());
+    const int linkErr = !err && link(temp.c_str(), dest.c_str()) != 0 ? errno : 0;
+    unlink(temp.c_str());
+    if (err)
         fail(err);
-    }
+    if (linkErr == EPERM || linkErr == ENOTSUP || linkErr == EOPNOTSUPP || linkErr == EMLINK)
+        copyInPlace(in.fd, dest, st);
+    else if (linkErr)
+        fail(linkErr); // EEXIST above all: dest is never overwritten
 }
 
 void replaceFile(const std::string& source, const std::string& dest)

@@ -84,7 +84,14 @@ bool isFile(const std::string& path)
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+ChildOutput g_childOutput = ChildOutput::Inherited;
+
 } // namespace
+
+void setChildOutput(ChildOutput output)
+{
+    g_childOutput = output;
+}
 
 std::string findProgram(const std::string& program)
 {
@@ -148,18 +155,25 @@ ChildResult runChild(const ChildCommand& command)
 
     // 7-Zip asks for a password even with -y: its standard input is NUL, so
     // that it reads an end at once instead of waiting on the user's console.
-    // Its output goes into the file asked for, or where the caller's goes.
+    // Its output goes into the file asked for, or where the caller's goes
+    // (or to NUL, when the caller discards it).
     InheritableHandle input;
     InheritableHandle output;
     InheritableHandle error;
     input.openNul(GENERIC_READ);
+    const bool discarded = g_childOutput == ChildOutput::Discarded;
     if (!command.outputFile.empty()) {
         if (!output.openNew(command.outputFile))
             return result;
+    } else if (discarded) {
+        output.openNul(GENERIC_WRITE);
     } else {
         output.openStd(STD_OUTPUT_HANDLE, GENERIC_WRITE);
     }
-    error.openStd(STD_ERROR_HANDLE, GENERIC_WRITE);
+    if (discarded)
+        error.openNul(GENERIC_WRITE);
+    else
+        error.openStd(STD_ERROR_HANDLE, GENERIC_WRITE);
     std::vector<HANDLE> handles;
     for (HANDLE h : {input.get(), output.get(), error.get()})
         if (h)
@@ -190,11 +204,12 @@ ChildResult runChild(const ChildCommand& command)
     SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", "1");
 
     // From a console the child shares it (its output appears there and Ctrl+C
-    // reaches it); from a window program it gets no console window of its own.
-    // It starts suspended, to join a job before it can start children of its
-    // own: at the time limit the job ends them all.
+    // reaches it); from a window program, or with its output discarded, it
+    // gets no console window of its own. It starts suspended, to join a job
+    // before it can start children of its own: at the time limit the job
+    // ends them all.
     DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED;
-    if (!GetConsoleWindow())
+    if (!GetConsoleWindow() || g_childOutput == ChildOutput::Discarded)
         flags |= CREATE_NO_WINDOW;
     const BOOL started = listed && CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags,
                                                   nullptr, nullptr, &startup.StartupInfo, &process);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
 #include <filesystem>
 #include <random>
 
@@ -129,20 +130,25 @@ void createDirectories(const std::string& path)
     }
 }
 
-void createNewDirectory(const std::string& path)
+std::optional<FileIdentity> createNewDirectory(const std::string& path)
 {
     const std::string p = withoutTrailingSep(path);
     const auto sep = p.find_last_of("\\/");
     if (sep != std::string::npos && sep > 0 && p[sep - 1] != ':')
         createDirectories(p.substr(0, sep));
-    if (CreateDirectoryA(p.c_str(), nullptr))
-        return;
+    if (CreateDirectoryA(p.c_str(), nullptr)) {
+        const auto made = fileIdentity(p);
+        if (!made)
+            fail(ERROR_ALREADY_EXISTS);
+        return made;
+    }
     const DWORD err = GetLastError();
     if (err == ERROR_ALREADY_EXISTS || namesNoFolder(err))
         fail(err);
+    return std::nullopt;
 }
 
-void enterOwnDirectory(const std::string& path)
+void enterOwnDirectory(const std::string& path, const FileIdentity& made)
 {
     // The current directory is held open by the system, so the folder that
     // was checked is the one the process stays in.
@@ -154,7 +160,9 @@ void enterOwnDirectory(const std::string& path)
     if (!SetCurrentDirectoryA(path.c_str()))
         fail();
     const DWORD after = GetFileAttributesA(".");
-    if (after == INVALID_FILE_ATTRIBUTES || (after & FILE_ATTRIBUTE_REPARSE_POINT))
+    const auto seen = fileIdentity(".");
+    if (after == INVALID_FILE_ATTRIBUTES || (after & FILE_ATTRIBUTE_REPARSE_POINT) || !seen ||
+        !seen->sameFile(made))
         fail(ERROR_ACCESS_DENIED);
 }
 
@@ -162,7 +170,7 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
 {
     const HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr); // folders too
     if (h == INVALID_HANDLE_VALUE)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
@@ -221,8 +229,24 @@ std::string makePrivateTempFolder(const std::string& prefix)
 
 void copyFileNew(const std::string& source, const std::string& dest)
 {
-    if (!CopyFileA(source.c_str(), dest.c_str(), TRUE))
+    // Copied under a temporary name and moved in whole (a move without
+    // replacing fails when dest exists), so that a run stopped midway never
+    // leaves a half copy under dest's name.
+    static std::atomic<unsigned> counter{0};
+    const auto sep = dest.find_last_of("\\/:");
+    const std::string folder = sep == std::string::npos ? std::string() : dest.substr(0, sep + 1);
+    const std::string temp = folder + "~" + dest.substr(sep == std::string::npos ? 0 : sep + 1) + "." +
+                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+    if (attributes(dest) != INVALID_FILE_ATTRIBUTES)
+        fail(ERROR_FILE_EXISTS);
+    if (!CopyFileA(source.c_str(), temp.c_str(), TRUE))
         fail();
+    if (!MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
+        SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(temp.c_str());
+        fail(err);
+    }
 }
 
 void replaceFile(const std::string& source, const std::string& dest)

@@ -4,14 +4,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
+#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -338,12 +342,127 @@ TEST_F(Window, ShortcutsNeedCtrlAndAltIgnoreShiftAndPassTheKeyOn)
     // The Info item is hidden, yet its shortcut shows the version information.
     QTest::keyClick(w.lstChanges, Qt::Key_I, ctrlAlt | Qt::ShiftModifier);
     ASSERT_EQ(MessageBoxes::messages().size(), 2);
-    EXPECT_EQ(MessageBoxes::messages()[1], ::versionInfoDisplayText(p.about()->versionInfoMessage()));
+    EXPECT_EQ(MessageBoxes::messages()[1], ui::versionInfoDisplayText(p.about()->versionInfoMessage()));
     EXPECT_FALSE(w.mnuInfo->isVisible());
 
     QTest::keyClick(w.lstChanges, Qt::Key_Q, ctrlAlt);
     EXPECT_EQ(MessageBoxes::messages().size(), 2);
     EXPECT_TRUE(MessageBoxes::errors().isEmpty());
+}
+
+// Real modal windows (message boxes included) run their own loops here. On a
+// real display the window manager gives the focus back to the main window
+// only after the modal loop has ended, so the same key press then finds no
+// focus widget on its way up to the main window: the closing step below
+// takes the focus away to show that, as X with openbox does.
+TEST_F(Window, EachShortcutOpensItsWindowOnceThoughTheModalLoopTookTheFocus)
+{
+    ui::Program& p = shell.start();
+    ui::TfrmMainRML& w = *p.main();
+    MessageBoxes::setTestMode(false);
+    const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    for (const auto& [name, key] : std::vector<std::pair<const char*, Qt::Key>>{
+             {"Ctrl+Alt+A", Qt::Key_A}, {"Ctrl+Alt+I", Qt::Key_I}, {"Ctrl+Alt+V", Qt::Key_V}}) {
+        SCOPED_TRACE(name);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.lstChanges->setFocus();
+        int shown = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            ++shown;
+            QTest::keyClick(modal, Qt::Key_Return); // OK, as a user closes it
+            if (modal->isVisible())
+                QTest::mouseClick(p.about()->Button1, Qt::LeftButton);
+            if (QWidget* focus = QApplication::focusWidget())
+                focus->clearFocus();
+        });
+        poll.start(5);
+        QTest::keyClick(w.lstChanges, key, ctrlAlt);
+        // A second showing would come from the same key press, at once.
+        QTest::qWait(50);
+        poll.stop();
+        EXPECT_EQ(shown, 1);
+    }
+    MessageBoxes::setTestMode(true);
+    EXPECT_TRUE(MessageBoxes::errors().isEmpty());
+}
+
+// The real open dialog, shown by the Open button: its folder, its filter's
+// names, and where typed keys go. Escape cancels it.
+struct OpenDialogSeen {
+    bool shown = false;
+    QString folder;
+    QStringList filterNames;
+    bool typingReachesFileName = false;
+};
+
+OpenDialogSeen openDialogOf(ui::TfrmMainRML& w, bool wanderFirst)
+{
+    OpenDialogSeen seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || seen.shown)
+            return;
+        QApplication::processEvents();
+        seen.shown = true;
+        seen.folder = dialog->directory().absolutePath();
+        if (auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"))
+            for (int i = 0; i < types->count(); ++i)
+                seen.filterNames << types->itemText(i);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (wanderFirst) {
+            // The user clicks into the folder list, which then has the focus.
+            if (auto* list = dialog->findChild<QAbstractItemView*>("listView"))
+                list->setFocus();
+        } else if (QWidget* focus = QApplication::focusWidget()) {
+            QTest::keyClicks(focus, "mission");
+            seen.typingReachesFileName = name && name->text() == "mission";
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    poll.start(5);
+    ui::FileDialogs::clearNextFileName();
+    ui::MessageBoxes::setTestMode(false);
+    QTest::mouseClick(w.btnOpen, Qt::LeftButton);
+    ui::MessageBoxes::setTestMode(true);
+    return seen;
+}
+
+TEST_F(Window, OpenDialogStartsInTheLastArchivesFolderNamesItsFiltersAsDesignedAndTakesTyping)
+{
+    const fs::path missions = shell.tmp.path() / "missions";
+    const fs::path other = shell.tmp.path() / "other";
+    fs::create_directories(missions);
+    fs::create_directories(other);
+    writeBytes(shell.settingsFile, "[PATH]\r\nLastPath=" + missions.string() + "/\r\n");
+    ui::Program& p = shell.start();
+    ui::TfrmMainRML& w = *p.main();
+
+    // As stored by the last program run, and wherever the user wandered inside
+    // the dialog before cancelling it.
+    EXPECT_EQ(openDialogOf(w, true).folder, QString::fromStdString(missions.string()));
+    const OpenDialogSeen seen = openDialogOf(w, false);
+    EXPECT_EQ(seen.folder, QString::fromStdString(missions.string()));
+    EXPECT_EQ(seen.filterNames, QStringList({"DCSW mission file", "any other file"}));
+    EXPECT_TRUE(seen.typingReachesFileName);
+    EXPECT_EQ(w.state().mizPath, "") << "a cancelled dialog changes nothing";
+
+    // A file dropped elsewhere moves the dialog's folder along.
+    writeBytes(other / "notes.txt", "text");
+    dropFiles(w, {(other / "notes.txt").string()});
+    EXPECT_EQ(openDialogOf(w, false).folder, QString::fromStdString(other.string()));
+
+    // A stored folder that is not there leaves the choice to the platform.
+    w.state().FLastPath = "D:\\";
+    ui::FileDialogs::setNextFileName({});
+    w.btnOpenClick();
+    EXPECT_EQ(ui::FileDialogs::lastFolder(), "");
+    EXPECT_EQ(ui::FileDialogs::lastTitle(), "Open a 'mission' file");
 }
 
 TEST_F(Window, HelpItemsAndCreditLabelOpenTheirWindows)
@@ -376,6 +495,42 @@ TEST_F(Window, HelpItemsAndCreditLabelOpenTheirWindows)
         MessageBoxes::messages()[0].startsWith("Program: TEST_SHELL - DCS: Zorvelt\nVersion: 2.1.0.61"));
 }
 
+TEST_F(Window, EscapeClosesNoneOfTheSecondaryWindowsTheirDesignedWayDoes)
+{
+    ui::Program& p = shell.start();
+    p.reqMods()->addItem("A-4E-C");
+    struct Case {
+        const char* name;
+        QDialog* window;
+        std::function<void()> closeAsDesigned;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Instructions: close box", p.instructions(),
+              [&] { p.instructions()->windowHandle()->close(); }},
+             {"About: OK button", p.about(), [&] { QTest::mouseClick(p.about()->Button1, Qt::LeftButton); }},
+             {"About: Enter presses OK", p.about(), [&] { QTest::keyClick(p.about(), Qt::Key_Return); }},
+             {"selection dialog: Do Not Change", p.reqMods(),
+              [&] { QTest::mouseClick(p.reqMods()->btnDoNotChange, Qt::LeftButton); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        bool openAfterEscape = false;
+        QTimer::singleShot(20, [&] {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == c.window ? focus : c.window, Qt::Key_Escape);
+            openAfterEscape = c.window->isVisible();
+            c.closeAsDesigned();
+        });
+        QTimer guard; // never wait for a person, whatever happens
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { c.window->done(-1); });
+        guard.start(2000);
+        c.window->exec();
+        EXPECT_TRUE(openAfterEscape);
+        EXPECT_TRUE(guard.isActive()) << "closed in the designed way";
+        EXPECT_FALSE(c.window->isVisible());
+    }
+}
+
 TEST_F(Window, DropsThatStartNoRun)
 {
     ui::Program& p = shell.start();
@@ -391,7 +546,9 @@ TEST_F(Window, DropsThatStartNoRun)
         std::vector<std::string> files;
     };
     for (const Case& c : std::vector<Case>{{"no file, only a link", {"https://example.com/a.miz"}},
-                                           {"a text and an archive", {notes, miz}}}) {
+                                           {"a text and an archive", {notes, miz}},
+                                           {"an archive and a link", {miz, "https://example.com/b.miz"}},
+                                           {"a link and an archive", {"https://example.com/b.miz", miz}}}) {
         SCOPED_TRACE(c.name);
         w.setStatusText("");
         dropFiles(w, c.files);
@@ -419,6 +576,33 @@ TEST_F(Window, DropsThatStartNoRun)
     // The recorded folder is what the settings file keeps at the end.
     w.close();
     EXPECT_EQ(TIniFile(shell.settingsFile).ReadString("PATH", "LastPath", ""), shell.tmp.str() + "/");
+}
+
+// The program takes no arguments of its own, but Qt reads its usual options
+// and variables in it, as the start-up comment and the README say: a platform
+// that does not exist, named either way, stops it with Qt's own message.
+TEST(Program, QtReadsItsOwnOptionsAndVariables)
+{
+    TempDir dir;
+    struct Case {
+        const char* how;
+        QStringList args;
+        QString variable;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"QT_QPA_PLATFORM", {}, "zrml-no-such-platform"},
+                           {"-platform", {"-platform", "zrml-no-such-platform"}, "offscreen"}}) {
+        SCOPED_TRACE(c.how);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", c.variable);
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(QString::fromStdString(dir.str()));
+        program.start(QStringLiteral(ZRML_PROGRAM), c.args);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_FALSE(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0);
+        EXPECT_TRUE(program.readAllStandardError().contains("\"zrml-no-such-platform\""));
+    }
 }
 
 } // namespace

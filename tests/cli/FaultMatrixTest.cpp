@@ -58,13 +58,17 @@ Lines membersBesidesMission(const std::string& archive)
 void expectNothingLost(const fs::path& folder, const std::string& name, const std::string& original,
                        const Lines& others, const std::string& trial)
 {
-    const std::string now = test::readBytes(folder / name);
-    if (now == original)
-        return;
+    // A backup beside the archive is whole: never a copy cut short.
     bool backedUp = false;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.is_regular_file() && e.path().filename() != name && test::readBytes(e.path()) == original)
-            backedUp = true;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string file = e.path().filename().string();
+        if (!e.is_regular_file() || file == name || file.front() == '.')
+            continue;
+        EXPECT_TRUE(test::readBytes(e.path()) == original) << trial << ": " << file << " is no whole backup";
+        backedUp = true;
+    }
+    if (test::readBytes(folder / name) == original)
+        return;
     EXPECT_TRUE(backedUp) << trial << ": the archive changed and no backup holds the original";
     EXPECT_EQ(membersBesidesMission((folder / name).string()), others) << trial;
 }

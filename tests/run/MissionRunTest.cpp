@@ -101,6 +101,31 @@ TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
     EXPECT_EQ(test::extractMember(archive, "l10n/DEFAULT/dictionary"), "dictionary = {}\n");
 }
 
+#ifndef _WIN32
+// (Wine makes no links.)
+TEST_F(MissionRunTest, ArchiveInALinkedFolderNamesTheWorkingFolderAsTheSavePathDoes)
+{
+    const std::string archive = buildArchive("linked.miz");
+    fs::create_directory_symlink(dir.path(), dir.path() / "link");
+    const std::string linked = (dir.path() / "link" / "linked.miz").string();
+    state.mizPath = linked;
+    state.FLastPath = (dir.path() / "link").string() + "/";
+    host.onDialog = [](RecordingHost&) { return int(mrCancel); };
+
+    EXPECT_EQ(ProcessMission(state, host, linked).outcome, RunResult::Outcome::LeftUnchanged);
+
+    const auto line = [&](const std::string& start) {
+        for (const std::string& l : host.log)
+            if (l.rfind(start, 0) == 0)
+                return l;
+        return std::string();
+    };
+    EXPECT_EQ(line("Save path"), "Save path    : '" + dir.str() + "/link/'");
+    EXPECT_EQ(line("Working dir"), "Working dir  : '" + dir.str() + "/link/tmp-rml-7z'");
+    EXPECT_FALSE(fs::exists(dir.path() / "tmp-rml-7z"));
+}
+#endif
+
 TEST_F(MissionRunTest, OtherExtensionIsCancelledWithoutTouchingAnything)
 {
     const std::string file = dir.file("notes.zip");

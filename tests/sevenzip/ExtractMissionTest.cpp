@@ -158,19 +158,28 @@ TEST_F(ExtractMissionTest, FolderFailures)
     EXPECT_EQ(ExtractMission(state, host, dir.file("m/plain/inner.miz")).missionFile(), "invalid");
     EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
 
-    // Something at the working folder's name that is not a folder is never
-    // deleted, and the run does not take it for its folder.
-    test::writeBytes(dir.file("m/tmp-rml-7z"), "someone's file");
-    host.log.clear();
-    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "invalid");
-    EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
-    EXPECT_EQ(test::readBytes(dir.file("m/tmp-rml-7z")), "someone's file");
-    fs::remove(dir.file("m/tmp-rml-7z"));
-
     // The archive is missing: copying it in fails.
     host.log.clear();
     EXPECT_EQ(ExtractMission(state, host, dir.file("m/absent.miz")).missionFile(), "invalid");
     EXPECT_EQ(host.log, Lines{":( Unsolicited error during processing :("});
+
+    // Something at the working folder's name that is not a folder is never
+    // deleted, and the run does not take it for its folder: the creation is
+    // refused, which cancels the run without a line of its own.
+    for (const char* archive : {"m/a.miz", "m/deeper/b.miz"}) {
+        SCOPED_TRACE(archive);
+        host.log.clear();
+        const fs::path taken = fs::path(dir.file(archive)).parent_path() / "tmp-rml-7z";
+        fs::remove_all(taken); // an earlier step made the folder
+        fs::create_directories(taken.parent_path());
+        test::writeBytes(taken.string(), "someone's file");
+        const ExtractionResult result = ExtractMission(state, host, dir.file(archive));
+        EXPECT_EQ(result.missionFile(), "invalid");
+        EXPECT_EQ(result.reason, "processing cancelled: the working folder cannot be made");
+        EXPECT_TRUE(host.log.empty());
+        EXPECT_EQ(test::readBytes(taken.string()), "someone's file");
+        fs::remove(taken);
+    }
 
 #ifndef _WIN32
     // A folder the system refuses to create, even for root. (Under Wine the
@@ -234,8 +243,8 @@ TEST_F(ExtractMissionTest, LinksInsideTheOldFolderAreNotFollowed)
 #endif
 
 // The working folder is made afresh or not at all, and entered only when it
-// is the folder made for this run: never through a link, never one that
-// others could write into.
+// is the very folder made for this run: never through a link, never another
+// folder put in its place.
 TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
 {
     fs::create_directory(dir.path() / "elsewhere");
@@ -243,49 +252,65 @@ TEST_F(ExtractMissionTest, WorkingFolderIsMadeAndEnteredSafely)
     const struct {
         const char* what;
         std::function<void()> plant;
-        bool created;
-        bool entered;
-    } cases[] = {
-        {"nothing there", [] {}, true, true},
+    } before[] = {
 #ifndef _WIN32
-        // (Wine makes no links, and a Windows folder has no mode bits.)
-        {"a link to a folder", [&] { fs::create_directory_symlink(dir.path() / "elsewhere", at); }, false,
-         false},
-        {"a dangling link", [&] { fs::create_symlink(dir.file("nowhere"), at); }, false, false},
-        {"a folder open to all",
-         [&] {
-             fs::create_directory(at);
-             fs::permissions(at, fs::perms::all);
-         },
-         false, false},
+        // (Wine makes no links.)
+        {"a link to a folder", [&] { fs::create_directory_symlink(dir.path() / "elsewhere", at); }},
+        {"a dangling link", [&] { fs::create_symlink(dir.file("nowhere"), at); }},
 #endif
-        {"a file", [&] { test::writeBytes(at, "x"); }, false, false},
+        {"a file", [&] { test::writeBytes(at, "x"); }},
+        {"a folder", [&] { fs::create_directory(at); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::CwdGuard back;
+    for (const auto& c : before) {
+        SCOPED_TRACE(std::string("before the creation: ") + c.what);
         c.plant();
-        bool created = true, entered = true;
+        EXPECT_THROW(platform::createNewDirectory(at), platform::FileError);
+        fs::remove_all(at);
+    }
+
+    const struct {
+        const char* what;
+        std::function<void()> swap; // after the creation, before the entry
+        bool entered;
+    } after[] = {
+        {"nothing", [] {}, true},
+#ifndef _WIN32
+        {"a link to the folder made",
+         [&] {
+             fs::rename(at, dir.file("m/moved"));
+             fs::create_directory_symlink(dir.file("m/moved"), at);
+         },
+         false},
+#endif
+        {"another folder",
+         [&] {
+             fs::rename(at, dir.file("m/moved"));
+             fs::create_directory(at);
+         },
+         false},
+    };
+    for (const auto& c : after) {
+        SCOPED_TRACE(std::string("after the creation: ") + c.what);
+        test::CwdGuard back;
+        const auto made = platform::createNewDirectory(at);
+        ASSERT_TRUE(made);
+#ifndef _WIN32
+        EXPECT_EQ(test::modeBits(at) & 077, 0u) << "open to the user alone";
+#endif
+        c.swap();
+        bool entered = true;
         try {
-            platform::createNewDirectory(at);
-        } catch (const platform::FileError&) {
-            created = false;
-        }
-        try {
-            platform::enterOwnDirectory(at);
+            platform::enterOwnDirectory(at, *made);
         } catch (const platform::FileError&) {
             entered = false;
         }
-        EXPECT_EQ(created, c.created);
         EXPECT_EQ(entered, c.entered);
-        if (entered)
-            EXPECT_EQ(fs::current_path(), fs::path(at));
-        else
-            EXPECT_NE(fs::current_path(), fs::canonical(dir.path() / "elsewhere"));
-        EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+        EXPECT_EQ(fs::current_path() == fs::path(at), c.entered);
         fs::current_path(dir.path()); // Windows removes no current directory
         fs::remove_all(at);
+        fs::remove_all(dir.file("m/moved"));
     }
+    EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
 }
 
 // A link planted at the working folder's name during the run: the run stays

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/ChildProcess.h"
 #include "platform/win32/CommandLine.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/Run7Zip.h"
@@ -311,6 +312,34 @@ TEST(Run7Zip, ChildInheritsNoOpenFiles)
     ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
     EXPECT_EQ(outcome.exitCode, 0u);
 }
+
+#ifndef _WIN32
+// (It reads the child's streams in /proc.)
+TEST(Run7Zip, ChildOutputGoesToTheCallersStreamsOrToTheNullDevice)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    fs::current_path(dir.path());
+    RunState state;
+    state.sevenZipExe = test::quotedExe(test::writeScript(
+        dir, "where",
+        "o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); echo \"$o\" > out; echo \"$e\" > err\n"
+        "echo chatter; exit 0"));
+    const auto streamOf = [](int fd) {
+        std::error_code ec;
+        return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string() + "\n";
+    };
+    for (const auto output : {platform::ChildOutput::Discarded, platform::ChildOutput::Inherited}) {
+        const bool discarded = output == platform::ChildOutput::Discarded;
+        SCOPED_TRACE(discarded ? "discarded" : "inherited");
+        platform::setChildOutput(output);
+        const auto outcome = Run7Zip(state, SevenZipArgs{" e", {"e"}});
+        ASSERT_EQ(outcome.kind, RunOutcome::Kind::Exited);
+        EXPECT_EQ(test::readBytes(dir.file("out")), discarded ? "/dev/null\n" : streamOf(1));
+        EXPECT_EQ(test::readBytes(dir.file("err")), discarded ? "/dev/null\n" : streamOf(2));
+    }
+}
+#endif
 
 // Sets PATH for the life of the object.
 #ifndef _WIN32

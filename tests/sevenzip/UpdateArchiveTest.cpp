@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
@@ -344,6 +345,53 @@ TEST_F(UpdateArchiveTest, ArchiveReachedThroughALinkIsReplacedInItsPlace)
     EXPECT_EQ(test::readBytes(backup()), "original");
 }
 #endif
+
+// The copy that makes a backup (and the working copy) lands whole or not at
+// all, never over an existing file, and leaves no hidden part behind.
+TEST(CopyFileNew, WholeOrNotAtAllNeverOver)
+{
+    TempDir dir;
+    const std::string source = dir.file("a.miz");
+    test::writeBytes(source, std::string(300000, 'x') + "end");
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    test::setModified(source, test::localTime(2023, 1, 30, 0, 16, 36));
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+#endif
+    test::writeBytes(dir.file("taken"), "someone's");
+
+    const struct {
+        const char* what;
+        std::string from, to;
+        bool copies;
+    } cases[] = {
+        {"a new name", source, dir.file("a.20230130_001636"), true},
+        {"a name taken", source, dir.file("taken"), false},
+#ifndef _WIN32
+        {"a FIFO as the source", dir.file("pipe"), dir.file("from-pipe"), false},
+#endif
+        {"a missing source", dir.file("absent"), dir.file("from-absent"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool copied = true;
+        try {
+            platform::copyFileNew(c.from, c.to);
+        } catch (const platform::FileError&) {
+            copied = false;
+        }
+        EXPECT_EQ(copied, c.copies);
+    }
+    EXPECT_EQ(test::readBytes(dir.file("a.20230130_001636")), test::readBytes(source));
+    EXPECT_EQ(test::modeBits(dir.file("a.20230130_001636")), 0640u);
+    EXPECT_EQ(backupStamp(dir.file("a.20230130_001636")), ".20230130_001636");
+    EXPECT_EQ(test::readBytes(dir.file("taken")), "someone's");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Lines{"a.20230130_001636", "a.miz", "pipe", "taken"}));
+}
 
 // In a folder that everyone may write, another user could rename a file over
 // the archive; the replacement asks for the user's own right to write it.

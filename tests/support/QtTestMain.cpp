@@ -1,6 +1,10 @@
-// main() of the GUI test programs: one application object for all tests, and
-// message boxes answered without a person.
+// main() of the GUI test programs: one application object for all tests,
+// message boxes answered without a person, and Qt's own user settings (the
+// file dialog's) in a scratch folder instead of the home folder.
 #include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
@@ -13,5 +17,8 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     zrml::ui::GuardedApplication app(argc, argv);
     zrml::ui::MessageBoxes::setTestMode(true);
+    QTemporaryDir qtSettings;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, qtSettings.path());
     return RUN_ALL_TESTS();
 }

@@ -17,6 +17,8 @@ QStringList g_errors;
 std::optional<QString> g_nextFileName;
 QString g_lastTitle;
 QString g_lastFilter;
+QString g_lastFolder;
+
 } // namespace
 
 QString applicationTitle()
@@ -71,21 +73,34 @@ void MessageBoxes::clearRecorded()
     g_errors.clear();
 }
 
-QString FileDialogs::getOpenFileName(QWidget* parent, const QString& title, const QString& filter)
+QString FileDialogs::getOpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                                     const QString& folder)
 {
     g_lastTitle = title;
     g_lastFilter = filter;
+    g_lastFolder = folder;
     if (g_nextFileName) {
         QString answer = *g_nextFileName;
         g_nextFileName.reset();
         return answer;
     }
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
 }
 
 void FileDialogs::setNextFileName(const QString& fileName)
 {
     g_nextFileName = fileName;
+}
+
+void FileDialogs::clearNextFileName()
+{
+    g_nextFileName.reset();
 }
 
 QString FileDialogs::lastTitle()
@@ -96,6 +111,11 @@ QString FileDialogs::lastTitle()
 QString FileDialogs::lastFilter()
 {
     return g_lastFilter;
+}
+
+QString FileDialogs::lastFolder()
+{
+    return g_lastFolder;
 }
 
 } // namespace zrml::ui

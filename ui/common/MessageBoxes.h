@@ -25,14 +25,21 @@ public:
 
 class FileDialogs {
 public:
-    // The open dialog; an empty text when the user cancels.
-    static QString getOpenFileName(QWidget* parent, const QString& title, const QString& filter);
+    // The open dialog, started in `folder` (empty: the platform's choice), new
+    // at each showing, so typing goes to its file-name field. The filter's
+    // patterns select the files but are not shown beside their names. An
+    // empty text when the user cancels.
+    static QString getOpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                                   const QString& folder = QString());
 
     // The answer of the next open dialog (an empty text cancels it). While one is
-    // set, no dialog opens; the title and filter asked for are recorded.
+    // set, no dialog opens; the title, filter and folder asked for are recorded.
     static void setNextFileName(const QString& fileName);
+    // Drops an answer that no dialog took, so the next one opens.
+    static void clearNextFileName();
     static QString lastTitle();
     static QString lastFilter();
+    static QString lastFolder();
 };
 
 // The application's title as the desktop shows it: the executable's name up to

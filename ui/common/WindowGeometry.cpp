@@ -1,7 +1,12 @@
 #include "ui/common/WindowGeometry.h"
 
+#include <QEvent>
 #include <QMargins>
+#include <QTimer>
 #include <QWidget>
+#include <limits>
+
+#include "settings/IniFile.h"
 
 namespace zrml::ui {
 
@@ -25,6 +30,8 @@ void setOuter(QWidget& w, int left, int top, int width, int height)
     w.setGeometry(left + m.left(), top + m.top(), width - m.left() - m.right(),
                   height - m.top() - m.bottom());
 }
+
+constexpr int kNoValue = std::numeric_limits<int>::min();
 
 } // namespace
 
@@ -66,6 +73,81 @@ void setOuterHeight(QWidget& window, int height)
 void setOuterWidth(QWidget& window, int width)
 {
     setOuter(window, outerLeft(window), outerTop(window), width, outerHeight(window));
+}
+
+// Reads Top, Left, Height and Width of a section into a window, in this
+// order, each with the window's current value as default; gives the sizes
+// that the file held.
+std::pair<std::optional<int>, std::optional<int>> readGeometry(const TIniFile& ini, const char* section,
+                                                               QWidget& w)
+{
+    // Before its first showing a window is placed by move(), which Qt takes as
+    // the frame's place once the frame exists.
+    const bool framed = w.testAttribute(Qt::WA_WState_Created);
+    const int top = ini.ReadInteger(section, "Top", outerTop(w));
+    framed ? setOuterTop(w, top) : w.move(w.x(), top);
+    const int left = ini.ReadInteger(section, "Left", outerLeft(w));
+    framed ? setOuterLeft(w, left) : w.move(left, w.y());
+    // resize() keeps the pending frame place that setGeometry() would drop.
+    const int height = ini.ReadInteger(section, "Height", kNoValue);
+    if (height != kNoValue)
+        framed ? setOuterHeight(w, height) : w.resize(w.width(), height);
+    const int width = ini.ReadInteger(section, "Width", kNoValue);
+    if (width != kNoValue)
+        framed ? setOuterWidth(w, width) : w.resize(width, w.height());
+    return {width != kNoValue ? std::optional<int>(width) : std::nullopt,
+            height != kNoValue ? std::optional<int>(height) : std::nullopt};
+}
+
+void writeGeometry(TIniFile& ini, const char* section, const QWidget& w)
+{
+    ini.WriteInteger(section, "Top", outerTop(w));
+    ini.WriteInteger(section, "Left", outerLeft(w));
+    ini.WriteInteger(section, "Height", outerHeight(w));
+    ini.WriteInteger(section, "Width", outerWidth(w));
+}
+
+OuterSizeKeeper::OuterSizeKeeper(QWidget* window, QSize minOuter, int assumedFrameWidth)
+    : QObject(window), window_(window), minOuter_(minOuter)
+{
+    if (minOuter.isValid())
+        window->setMinimumSize(minOuter - QSize(assumedFrameWidth, 0));
+    window->installEventFilter(this);
+}
+
+void OuterSizeKeeper::setOuterSize(std::optional<int> width, std::optional<int> height)
+{
+    width_ = width;
+    height_ = height;
+}
+
+bool OuterSizeKeeper::eventFilter(QObject*, QEvent* event)
+{
+    if (done_)
+        return false;
+    // The frame may come with the showing, or later from the window manager.
+    if (event->type() == QEvent::Show)
+        applyOnceFramed();
+    else if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { applyOnceFramed(); });
+    return false;
+}
+
+void OuterSizeKeeper::applyOnceFramed()
+{
+    if (done_ || !window_ || !window_->isVisible())
+        return;
+    const QSize frame = window_->frameGeometry().size() - window_->geometry().size();
+    if (frame.width() == 0 && frame.height() == 0)
+        return;
+    done_ = true;
+    if (minOuter_.isValid())
+        window_->setMinimumSize((minOuter_ - frame).expandedTo(QSize(0, 0)));
+    if (height_)
+        setOuterHeight(*window_, *height_);
+    if (width_)
+        setOuterWidth(*window_, *width_);
+    window_->removeEventFilter(this);
 }
 
 } // namespace zrml::ui

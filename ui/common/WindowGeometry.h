@@ -2,7 +2,14 @@
 // A window's outer geometry: the frame with title bar and borders, as the
 // settings file keeps it. Qt's geometry() is the client area inside the frame,
 // so these helpers add or take off the frame's margins.
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <optional>
+#include <utility>
+
 class QWidget;
+class TIniFile;
 
 namespace zrml::ui {
 
@@ -18,5 +25,37 @@ void setOuterTop(QWidget& window, int top);
 void setOuterLeft(QWidget& window, int left);
 void setOuterHeight(QWidget& window, int height);
 void setOuterWidth(QWidget& window, int width);
+
+// Reads Top, Left, Height and Width of a settings section into a window, in
+// this order, each with the window's current value as default; gives the
+// sizes that the file held (for an OuterSizeKeeper of a window not yet shown).
+std::pair<std::optional<int>, std::optional<int>> readGeometry(const TIniFile& ini, const char* section,
+                                                               QWidget& window);
+// Writes the window's outer Top, Left, Height and Width into a section.
+void writeGeometry(TIniFile& ini, const char* section, const QWidget& window);
+
+// The settings keep outer geometry (frame included), but a window that was
+// never shown has no frame yet, and Qt takes a size given then as the client
+// size. Once the frame is known after the first showing, the outer sizes and
+// the outer minimum are put in place.
+class OuterSizeKeeper : public QObject {
+public:
+    // minOuter may be invalid (no minimum); until the frame is known, a frame
+    // of assumedFrameWidth pixels is taken off the minimum width.
+    OuterSizeKeeper(QWidget* window, QSize minOuter, int assumedFrameWidth);
+    void setOuterSize(std::optional<int> width, std::optional<int> height);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyOnceFramed();
+
+    QPointer<QWidget> window_;
+    QSize minOuter_;
+    std::optional<int> width_;
+    std::optional<int> height_;
+    bool done_ = false;
+};
 
 } // namespace zrml::ui

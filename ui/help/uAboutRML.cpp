@@ -1,9 +1,8 @@
 #include "ui/help/uAboutRML.h"
 
-#include "ui/common/Fonts.h"
-
 #include <QDateTime>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QLocale>
@@ -14,25 +13,20 @@
 #include <QScreen>
 #include <exception>
 
-#include "platform/AnsiText.h"
 #include "platform/UserInfo.h"
 #include "text/Paths.h"
+#include "ui/common/CodePageText.h"
+#include "ui/common/Fonts.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/shared/HelpText.h"
 #include "verinfo/uAppVerInfo.h"
 
+namespace zrml::ui {
+
+TfrmAbout* frmAbout = nullptr;
+
 namespace {
-
-std::string ansi(const QString& text)
-{
-    return zrml::platform::toAnsi(text.toStdU16String());
-}
-
-QString unicode(const std::string& text)
-{
-    return QString::fromStdU16String(zrml::platform::fromAnsi(text));
-}
 
 QString fromU16(const std::u16string& text)
 {
@@ -97,7 +91,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
-    label->setFont(zrml::ui::classicWindowFont());
+    label->setFont(classicWindowFont());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
@@ -126,7 +120,7 @@ QString longTimeFormat()
 QString versionInfoDisplayText(const std::string& message)
 {
     QString html = QStringLiteral("<html><table cellspacing=\"0\" cellpadding=\"0\">");
-    for (const QString& line : unicode(message).split(u'\r')) {
+    for (const QString& line : fromCodePage(message).split(u'\r')) {
         const qsizetype tab = line.indexOf(u'\t');
         if (tab < 0) {
             html += QStringLiteral("<tr><td colspan=\"2\">%1</td></tr>")
@@ -142,7 +136,7 @@ QString versionInfoDisplayText(const std::string& message)
     return html + QStringLiteral("</table></html>");
 }
 
-QString dateTimeText(const zrml::platform::LocalDateTime& t)
+QString dateTimeText(const platform::LocalDateTime& t)
 {
     const QLocale locale = QLocale::system();
     QString text = locale.toString(QDate(t.year, t.month, t.day), QLocale::ShortFormat);
@@ -159,7 +153,7 @@ TfrmAbout::TfrmAbout(const QString& exeFileName, QWidget* parent) : QDialog(pare
     try {
         FormCreate();
     } catch (const std::exception& e) {
-        zrml::ui::GuardedApplication::showException(QString::fromUtf8(e.what()));
+        GuardedApplication::showException(fromCodePage(e.what()));
     }
 }
 
@@ -217,11 +211,11 @@ void TfrmAbout::createControls()
 
 void TfrmAbout::FormCreate()
 {
-    setWindowTitle(QStringLiteral("About ") + zrml::ui::applicationTitle());
+    setWindowTitle(QStringLiteral("About ") + applicationTitle());
     const TAppVerInfo info(FExeFileName.toStdU16String());
     const std::u16string translation = info.GetTranslation();
     lblProductname->setText(fromU16(info.GetProductName(translation)));
-    lblFilename->setText(unicode(GetExeFileName()));
+    lblFilename->setText(fromCodePage(GetExeFileName()));
     lblDate->setText(ExeDateText());
     lblVersion->setText(fromU16(info.GetFileVersion(translation)));
     lblDescription->setText(fromU16(info.GetFileDescription(translation)));
@@ -235,6 +229,15 @@ void TfrmAbout::Button1Click()
     close();
 }
 
+void TfrmAbout::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TfrmAbout::showEvent(QShowEvent* event)
 {
     if (const QScreen* s = screen())
@@ -244,17 +247,17 @@ void TfrmAbout::showEvent(QShowEvent* event)
 
 std::string TfrmAbout::GetExeFileName() const
 {
-    return zrml::ExtractFileName(ansi(FExeFileName));
+    return ExtractFileName(toCodePage(FExeFileName));
 }
 
 std::string TfrmAbout::GetLocalUserName() const
 {
-    return zrml::platform::localUserName();
+    return platform::localUserName();
 }
 
 std::string TfrmAbout::GetLocalComputerName() const
 {
-    return zrml::platform::localComputerName();
+    return platform::localComputerName();
 }
 
 std::string TfrmAbout::GetUserAtComputer() const
@@ -264,36 +267,38 @@ std::string TfrmAbout::GetUserAtComputer() const
 
 QString TfrmAbout::ExeDateText() const
 {
-    const auto age = zrml::platform::fileAgeDos(ansi(FExeFileName));
+    const auto age = platform::fileAgeDos(toCodePage(FExeFileName));
     return age ? dateTimeText(*age) : QString();
 }
 
 std::string TfrmAbout::programInfoMessage() const
 {
-    const std::string upperName = ansi(QLocale::system().toUpper(unicode(GetExeFileName())));
-    return zrml::help::programInfoMessage(upperName, ansi(lblVersion->text()), GetUserAtComputer());
+    const std::string upperName = toCodePage(QLocale::system().toUpper(fromCodePage(GetExeFileName())));
+    return zrml::help::programInfoMessage(upperName, toCodePage(lblVersion->text()), GetUserAtComputer());
 }
 
 std::string TfrmAbout::versionInfoMessage() const
 {
     zrml::help::VersionInfoValues v;
-    v.product = ansi(lblProductname->text());
-    v.description = ansi(lblDescription->text());
+    v.product = toCodePage(lblProductname->text());
+    v.description = toCodePage(lblDescription->text());
     v.executable = GetExeFileName();
-    v.dateTime = ansi(ExeDateText());
-    v.version = ansi(lblVersion->text());
-    v.copyright = ansi(lblCopyright->text());
-    v.comments = ansi(lblComment->text());
-    v.author = ansi(lblAuthor->text());
+    v.dateTime = toCodePage(ExeDateText());
+    v.version = toCodePage(lblVersion->text());
+    v.copyright = toCodePage(lblCopyright->text());
+    v.comments = toCodePage(lblComment->text());
+    v.author = toCodePage(lblAuthor->text());
     return zrml::help::versionInfoMessage(v);
 }
 
 void TfrmAbout::ShowProgramInfo()
 {
-    zrml::ui::MessageBoxes::showMessage(this, unicode(programInfoMessage()));
+    MessageBoxes::showMessage(this, fromCodePage(programInfoMessage()));
 }
 
 void TfrmAbout::ShowVersionInfo()
 {
-    zrml::ui::MessageBoxes::showMessage(this, versionInfoDisplayText(versionInfoMessage()));
+    MessageBoxes::showMessage(this, versionInfoDisplayText(versionInfoMessage()));
 }
+
+} // namespace zrml::ui

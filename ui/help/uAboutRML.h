@@ -14,6 +14,8 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+namespace zrml::ui {
+
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -60,6 +62,8 @@ public slots:
 protected:
     void FormCreate();
     void showEvent(QShowEvent* event) override;
+    // The OK button closes the window (Enter presses it), Escape does not.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createControls();
@@ -74,4 +78,9 @@ QString versionInfoDisplayText(const std::string& message);
 
 // A local date and time as the user's short date, a blank and the user's long
 // time; only the date when the time is exactly midnight.
-QString dateTimeText(const zrml::platform::LocalDateTime& t);
+QString dateTimeText(const platform::LocalDateTime& t);
+
+// The program's one About window, made at start-up.
+extern TfrmAbout* frmAbout;
+
+} // namespace zrml::ui

@@ -1,5 +1,6 @@
 #include "ui/help/uInstrRML.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -8,6 +9,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
+#include "ui/common/CodePageText.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WindowGeometry.h"
 #include "ui/shared/HelpText.h"
@@ -72,19 +74,13 @@ void TfrmInstructions::FormCreate()
 void TfrmInstructions::FormShow()
 {
     const TIniFile ini(settingsFile_);
-    setOuterTop(*this, ini.ReadInteger(kSection, "Top", outerTop(*this)));
-    setOuterLeft(*this, ini.ReadInteger(kSection, "Left", outerLeft(*this)));
-    setOuterHeight(*this, ini.ReadInteger(kSection, "Height", outerHeight(*this)));
-    setOuterWidth(*this, ini.ReadInteger(kSection, "Width", outerWidth(*this)));
+    readGeometry(ini, kSection, *this);
 }
 
 void TfrmInstructions::FormClose()
 {
     TIniFile ini(settingsFile_);
-    ini.WriteInteger(kSection, "Top", outerTop(*this));
-    ini.WriteInteger(kSection, "Left", outerLeft(*this));
-    ini.WriteInteger(kSection, "Height", outerHeight(*this));
-    ini.WriteInteger(kSection, "Width", outerWidth(*this));
+    writeGeometry(ini, kSection, *this);
 }
 
 void TfrmInstructions::done(int result)
@@ -95,11 +91,20 @@ void TfrmInstructions::done(int result)
     try {
         FormClose();
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = fromCodePage(e.what());
     }
     QDialog::done(result);
     if (!error.isEmpty() && zrml::firstWriteFailureOf(settingsFile_))
         MessageBoxes::showError(parentWidget(), error);
+}
+
+void TfrmInstructions::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmInstructions::showEvent(QShowEvent* event)

@@ -7,6 +7,7 @@
 #include <string>
 
 class QPlainTextEdit;
+class QKeyEvent;
 class QShowEvent;
 
 namespace zrml::ui {
@@ -39,11 +40,13 @@ public:
     static constexpr int kDesignClientHeight = 401;
 
 public slots:
-    // Every way of closing (close box, Escape, accept) ends here.
+    // Every way of closing (the close box, Alt+F4, close()) ends here.
     void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The close box closes the window, Escape does not.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::string settingsFile_;

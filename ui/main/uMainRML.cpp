@@ -1,14 +1,12 @@
 #include "ui/main/uMainRML.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
-#include <QFontDatabase>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,29 +15,21 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <limits>
-#include <optional>
-#include <stdexcept>
 
-#include "platform/AnsiText.h"
 #include "platform/Registry.h"
 #include "run/MissionRun.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "sevenzip/Locator.h"
 #include "text/Paths.h"
+#include "ui/common/ActivityLog.h"
+#include "ui/common/CodePageText.h"
 #include "ui/common/Fonts.h"
+#include "ui/common/Glyphs.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WindowGeometry.h"
@@ -54,115 +44,6 @@ TfrmMainRML* frmMainRML = nullptr;
 
 namespace {
 
-QString toQt(const std::string& ansi)
-{
-    return QString::fromStdU16String(platform::fromAnsi(ansi));
-}
-
-std::string fromQt(const QString& text)
-{
-    return platform::toAnsi(text.toStdU16String());
-}
-
-// The run's header pads its labels, so the log needs a monospaced font.
-QFont logFont()
-{
-    // Scalable monospaced families first: the system's fixed font may be an X
-    // bitmap font on a bare machine.
-    const QStringList families = QFontDatabase::families();
-    for (const char* name :
-         {"Consolas", "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Courier New"}) {
-        if (families.contains(QString::fromLatin1(name)))
-            return QFont(QString::fromLatin1(name), 9);
-    }
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(9);
-    return fixed;
-}
-
-// Every log line is 14 pixels high, as designed for Consolas 9 pt; a fallback
-// font that needs more gets its own line height, so that no glyph is cut.
-class FixedHeightDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(),
-                std::max(14, option.fontMetrics.height())};
-    }
-};
-
-enum class Glyph { Open, Save, Clear };
-
-void drawGlyph(QPainter& p, Glyph glyph, bool enabled)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor outline = enabled ? QColor(40, 40, 40) : QColor(150, 150, 150);
-    auto fill = [enabled](QColor c) { return enabled ? c : QColor(200, 200, 200); };
-    switch (glyph) {
-    case Glyph::Open: {
-        p.setPen(QPen(outline, 1));
-        p.setBrush(fill(QColor(214, 170, 60)));
-        QPainterPath back;
-        back.moveTo(2.5, 5.5);
-        back.lineTo(7.5, 5.5);
-        back.lineTo(9.5, 7.5);
-        back.lineTo(16.5, 7.5);
-        back.lineTo(16.5, 16.5);
-        back.lineTo(2.5, 16.5);
-        back.closeSubpath();
-        p.drawPath(back);
-        p.setBrush(fill(QColor(246, 208, 96)));
-        p.drawPolygon(QPolygonF({{4.5, 10.5}, {19.5, 10.5}, {16.5, 16.5}, {2.5, 16.5}}));
-        p.setPen(QPen(enabled ? QColor(30, 110, 200) : outline, 1.6));
-        p.drawLine(QPointF(13.5, 2), QPointF(13.5, 7));
-        p.drawLine(QPointF(11.5, 4), QPointF(13.5, 2));
-        p.drawLine(QPointF(15.5, 4), QPointF(13.5, 2));
-        break;
-    }
-    case Glyph::Save: {
-        p.setPen(QPen(outline, 1));
-        p.setBrush(fill(QColor(50, 90, 170)));
-        p.drawRoundedRect(QRectF(2.5, 2.5, 15, 15), 1.5, 1.5);
-        p.setBrush(fill(QColor(235, 235, 235)));
-        p.drawRect(QRectF(5.5, 2.5, 9, 6));
-        p.setBrush(fill(QColor(120, 120, 130)));
-        p.drawRect(QRectF(5.5, 11.5, 9, 6));
-        p.setPen(Qt::NoPen);
-        p.setBrush(outline);
-        p.drawRect(QRectF(11, 3.5, 2, 4));
-        break;
-    }
-    case Glyph::Clear: {
-        p.setPen(QPen(outline, 1));
-        p.setBrush(fill(Qt::white));
-        p.drawPolygon(QPolygonF({{4.5, 2.5}, {12.5, 2.5}, {15.5, 5.5}, {15.5, 17.5}, {4.5, 17.5}}));
-        p.setPen(QPen(outline, 0.8));
-        for (double y : {7.5, 10.0, 12.5})
-            p.drawLine(QPointF(6.5, y), QPointF(13.5, y));
-        p.setPen(QPen(enabled ? QColor(200, 30, 30) : outline, 2.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(10, 10), QPointF(18, 18));
-        p.drawLine(QPointF(18, 10), QPointF(10, 18));
-        break;
-    }
-    }
-}
-
-// A two-state glyph: the picture in colour, and greyed for a disabled button.
-QIcon glyphIcon(Glyph glyph)
-{
-    QIcon icon;
-    for (bool enabled : {true, false}) {
-        QPixmap pixmap(20, 20);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        drawGlyph(p, glyph, enabled);
-        p.end();
-        icon.addPixmap(pixmap, enabled ? QIcon::Normal : QIcon::Disabled);
-    }
-    return icon;
-}
-
 QToolButton* makeSpeedButton(QWidget* parent, const char* name, const char* hint, Glyph glyph)
 {
     auto* b = new QToolButton(parent);
@@ -171,7 +52,7 @@ QToolButton* makeSpeedButton(QWidget* parent, const char* name, const char* hint
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setIcon(glyphIcon(glyph));
-    b->setIconSize(QSize(20, 20));
+    b->setIconSize(QSize(glyphSize(glyph), glyphSize(glyph)));
     b->resize(25, 25);
     return b;
 }
@@ -185,116 +66,6 @@ QAction* addItem(QMenu* menu, const char* name, const char* caption, const char*
         a->setStatusTip(QLatin1String(hint));
     }
     return a;
-}
-
-void writeLogFile(const std::string& fileName, const QListWidget& list)
-{
-    std::string bytes;
-    for (int i = 0; i < list.count(); ++i) {
-        bytes += fromQt(list.item(i)->text());
-        bytes += "\r\n";
-    }
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (!file)
-        throw std::runtime_error("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        throw std::runtime_error("Cannot write file \"" + fileName + "\". " +
-                                 std::strerror(written ? errno : writeError));
-}
-
-// The settings keep outer geometry (frame included), but a window that was
-// never shown has no frame yet, and Qt takes a size given then as the client
-// size. Once the frame is known after the first showing, the outer sizes and
-// the outer minimum are put in place.
-class OuterSizeKeeper : public QObject {
-public:
-    OuterSizeKeeper(QWidget* window, QSize minOuter, int assumedFrameWidth)
-        : QObject(window), window_(window), minOuter_(minOuter)
-    {
-        if (minOuter.isValid())
-            window->setMinimumSize(minOuter - QSize(assumedFrameWidth, 0));
-        window->installEventFilter(this);
-    }
-
-    void setOuterSize(std::optional<int> width, std::optional<int> height)
-    {
-        width_ = width;
-        height_ = height;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (done_)
-            return false;
-        // The frame may come with the showing, or later from the window manager.
-        if (event->type() == QEvent::Show)
-            applyOnceFramed();
-        else if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-            QTimer::singleShot(0, this, [this] { applyOnceFramed(); });
-        return false;
-    }
-
-private:
-    void applyOnceFramed()
-    {
-        if (done_ || !window_ || !window_->isVisible())
-            return;
-        const QSize frame = window_->frameGeometry().size() - window_->geometry().size();
-        if (frame.width() == 0 && frame.height() == 0)
-            return;
-        done_ = true;
-        if (minOuter_.isValid())
-            window_->setMinimumSize((minOuter_ - frame).expandedTo(QSize(0, 0)));
-        if (height_)
-            setOuterHeight(*window_, *height_);
-        if (width_)
-            setOuterWidth(*window_, *width_);
-        window_->removeEventFilter(this);
-    }
-
-    QPointer<QWidget> window_;
-    QSize minOuter_;
-    std::optional<int> width_;
-    std::optional<int> height_;
-    bool done_ = false;
-};
-
-constexpr int kNoValue = std::numeric_limits<int>::min();
-
-// Reads Top, Left, Height and Width of a section into a window, in this
-// order, each with the window's current value as default; gives the sizes
-// that the file held.
-std::pair<std::optional<int>, std::optional<int>> readGeometry(const TIniFile& ini, const char* section,
-                                                               QWidget& w)
-{
-    // Before its first showing a window is placed by move(), which Qt takes as
-    // the frame's place once the frame exists.
-    const bool framed = w.testAttribute(Qt::WA_WState_Created);
-    const int top = ini.ReadInteger(section, "Top", outerTop(w));
-    framed ? setOuterTop(w, top) : w.move(w.x(), top);
-    const int left = ini.ReadInteger(section, "Left", outerLeft(w));
-    framed ? setOuterLeft(w, left) : w.move(left, w.y());
-    // resize() keeps the pending frame place that setGeometry() would drop.
-    const int height = ini.ReadInteger(section, "Height", kNoValue);
-    if (height != kNoValue)
-        framed ? setOuterHeight(w, height) : w.resize(w.width(), height);
-    const int width = ini.ReadInteger(section, "Width", kNoValue);
-    if (width != kNoValue)
-        framed ? setOuterWidth(w, width) : w.resize(width, w.height());
-    return {width != kNoValue ? std::optional<int>(width) : std::nullopt,
-            height != kNoValue ? std::optional<int>(height) : std::nullopt};
-}
-
-void writeGeometry(TIniFile& ini, const char* section, const QWidget& w)
-{
-    ini.WriteInteger(section, "Top", outerTop(w));
-    ini.WriteInteger(section, "Left", outerLeft(w));
-    ini.WriteInteger(section, "Height", outerHeight(w));
-    ini.WriteInteger(section, "Width", outerWidth(w));
 }
 
 } // namespace
@@ -326,7 +97,7 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     // Each line as wide as its text (a scroll bar shows the rest): uniform
     // sizes would cut every line to the width of the first one.
     lstChanges->setTextElideMode(Qt::ElideNone);
-    lstChanges->setItemDelegate(new FixedHeightDelegate(lstChanges));
+    lstChanges->setItemDelegate(new LogLineDelegate(lstChanges));
     lstChanges->setCursor(Qt::DragMoveCursor);
     lstChanges->setToolTip(QStringLiteral("Open or Drop a mission file here ..."));
 
@@ -406,7 +177,7 @@ void TfrmMainRML::setAboutWindow(TfrmAbout* about)
         return;
     QPointer<TfrmAbout> a(about);
     facts_.exeFileName = [a] { return a ? a->GetExeFileName() : std::string(); };
-    facts_.versionText = [a] { return a ? fromQt(a->lblVersion->text()) : std::string(); };
+    facts_.versionText = [a] { return a ? toCodePage(a->lblVersion->text()) : std::string(); };
     facts_.userAtComputer = [a] { return a ? a->GetUserAtComputer() : std::string(); };
 }
 
@@ -417,7 +188,7 @@ void TfrmMainRML::FormCreate()
     const TIniFile ini(settingsFile_);
     const auto [width, height] = readGeometry(ini, "MAIN", *this);
     state_.FLastPath = ini.ReadString("PATH", "LastPath", kDefaultLastPath);
-    static_cast<OuterSizeKeeper*>(sizeKeeper_)->setOuterSize(width, height);
+    sizeKeeper_->setOuterSize(width, height);
 
     if (openRegistry_) {
         const auto registry = openRegistry_();
@@ -482,12 +253,16 @@ void TfrmMainRML::btnOpenClick()
         QApplication::beep();
         return;
     }
-    const QString fileName =
-        FileDialogs::getOpenFileName(this, QStringLiteral("Open a 'mission' file"),
-                                     QStringLiteral("DCSW mission file (*.miz);;any other file (*.*)"));
+    // The dialog starts where the last archive was chosen or dropped (kept in
+    // the settings file), as the Windows dialog remembers its last folder.
+    const QString lastFolder = fromCodePage(state_.FLastPath);
+    const QString fileName = FileDialogs::getOpenFileName(
+        this, QStringLiteral("Open a 'mission' file"),
+        QStringLiteral("DCSW mission file (*.miz);;any other file (*.*)"),
+        !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : QString());
     if (fileName.isEmpty())
         return;
-    state_.mizPath = fromQt(fileName);
+    state_.mizPath = toCodePage(fileName);
     state_.FLastPath = ExtractFilePath(state_.mizPath);
     ProcessMission(state_.mizPath);
 }
@@ -505,7 +280,7 @@ void TfrmMainRML::WMDropFiles(const std::vector<std::string>& fileNames)
     // The whole name, however long: a cut one would name another file.
     state_.mizPath = fileNames.front();
     state_.FLastPath = ExtractFilePath(state_.mizPath);
-    if (toQt(ExtractFileExt(state_.mizPath)).toLower() == QStringLiteral(".miz"))
+    if (fromCodePage(ExtractFileExt(state_.mizPath)).toLower() == QStringLiteral(".miz"))
         ProcessMission(state_.mizPath);
 }
 
@@ -566,7 +341,7 @@ void TfrmMainRML::lblTarvoskClick()
 
 void TfrmMainRML::addLogLine(const std::string& line)
 {
-    lstChanges->addItem(toQt(line));
+    lstChanges->addItem(fromCodePage(line));
 }
 
 void TfrmMainRML::clearLog()
@@ -591,12 +366,12 @@ void TfrmMainRML::setCurrentLogLine(int index)
 
 std::string TfrmMainRML::statusText() const
 {
-    return fromQt(statusLabel_->text());
+    return toCodePage(statusLabel_->text());
 }
 
 void TfrmMainRML::setStatusText(const std::string& text)
 {
-    statusLabel_->setText(toQt(text));
+    statusLabel_->setText(fromCodePage(text));
 }
 
 void TfrmMainRML::setControlEnabled(zrml::RunControl control, bool enabled)
@@ -637,7 +412,7 @@ void TfrmMainRML::clearModItems()
 void TfrmMainRML::addModItem(const std::string& name)
 {
     if (reqMods_)
-        reqMods_->addItem(toQt(name));
+        reqMods_->addItem(fromCodePage(name));
 }
 
 int TfrmMainRML::modItemCount() const
@@ -657,12 +432,12 @@ int TfrmMainRML::showModDialog()
 
 void TfrmMainRML::showMessage(const std::string& text)
 {
-    MessageBoxes::showMessage(this, toQt(text));
+    MessageBoxes::showMessage(this, fromCodePage(text));
 }
 
 void TfrmMainRML::showErrorBox(const std::string& text)
 {
-    MessageBoxes::showError(this, toQt(text));
+    MessageBoxes::showError(this, fromCodePage(text));
 }
 
 std::string TfrmMainRML::exeFileName() const
@@ -680,21 +455,20 @@ std::string TfrmMainRML::userAtComputer() const
     return facts_.userAtComputer ? facts_.userAtComputer() : std::string();
 }
 
-bool TfrmMainRML::isKeyPreviewTarget(QObject* watched) const
+bool TfrmMainRML::isKeyPreviewTarget(QObject* watched, const QEvent* keyPress) const
 {
     // A key goes first to the focused control of the active window (or to the
-    // window itself), then up through the control's parents: only that first
-    // delivery counts, so that the preview sees each key once.
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* first = (focus && focus->window() == this) ? focus : const_cast<TfrmMainRML*>(this);
-    return watched == first;
+    // window itself), then up through the control's parents: the preview acts
+    // on the first of these deliveries only.
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && widget->window() == this && GuardedApplication::firstPreviewOf(keyPress);
 }
 
 bool TfrmMainRML::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (isKeyPreviewTarget(watched)) {
+        if (isKeyPreviewTarget(watched, event)) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const int code = key->key();
             const Qt::KeyboardModifiers modifiers = key->modifiers();
@@ -749,11 +523,15 @@ void TfrmMainRML::dragEnterEvent(QDragEnterEvent* event)
 
 void TfrmMainRML::dropEvent(QDropEvent* event)
 {
+    // Every dropped name counts, links to no local file included: one file and
+    // one link are two names, and no run.
     std::vector<std::string> names;
-    if (const QMimeData* data = event->mimeData())
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile())
-                names.push_back(fromQt(url.toLocalFile()));
+    const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
+    for (const QUrl& url : urls)
+        names.push_back(toCodePage(url.isLocalFile() ? url.toLocalFile() : url.toString()));
+    // A single link names no file to work on: that is a drop of no file.
+    if (urls.size() == 1 && !urls.front().isLocalFile())
+        names.clear();
     event->acceptProposedAction();
     runGuarded([&] { WMDropFiles(names); });
 }

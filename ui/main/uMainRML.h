@@ -20,7 +20,6 @@ class QListWidget;
 class QMenu;
 class QStatusBar;
 class QToolButton;
-class TfrmAbout;
 
 namespace zrml::platform {
 class RegistryReader;
@@ -28,8 +27,10 @@ class RegistryReader;
 
 namespace zrml::ui {
 
-class TfrmReqMods;
+class OuterSizeKeeper;
+class TfrmAbout;
 class TfrmInstructions;
+class TfrmReqMods;
 
 // Where the run's header takes the program's facts from (the About window).
 struct ProgramFacts {
@@ -150,7 +151,7 @@ protected:
     virtual void layoutControls();
 
 private:
-    bool isKeyPreviewTarget(QObject* watched) const;
+    bool isKeyPreviewTarget(QObject* watched, const QEvent* keyPress) const;
 
     zrml::RunState state_;
     TfrmReqMods* reqMods_;
@@ -162,7 +163,7 @@ private:
     QLabel* statusLabel_;
     bool busy_ = false;
     bool shownOnce_ = false;
-    QObject* sizeKeeper_;
+    OuterSizeKeeper* sizeKeeper_;
 };
 
 // The one main window of the program (tests make their own).

@@ -1,15 +1,13 @@
 #include "ui/reqmods/uReqModList.h"
 
-#include "ui/common/Fonts.h"
-
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 #include "core/RunHost.h"
+#include "ui/common/Fonts.h"
+#include "ui/common/Glyphs.h"
 
 namespace zrml::ui {
 
@@ -17,62 +15,14 @@ TfrmReqMods* frmReqMods = nullptr;
 
 namespace {
 
-enum class Picture { SelectAll, UnselectAll, Remove, Keep };
-
-// Draws one 16 x 16 button picture; the disabled look is the same shape in grey.
-QPixmap drawPicture(Picture picture, bool disabled)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor grey(150, 150, 150);
-    auto pick = [&](QColor c) { return disabled ? grey : c; };
-    switch (picture) {
-    case Picture::SelectAll:
-    case Picture::UnselectAll:
-        p.setPen(QPen(pick(QColor(40, 40, 40)), 1));
-        p.setBrush(disabled ? QColor(235, 235, 235) : Qt::white);
-        p.drawRect(QRectF(2.5, 2.5, 11, 11));
-        if (picture == Picture::SelectAll) {
-            p.setPen(QPen(pick(QColor(0, 120, 0)), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(Qt::NoBrush);
-            p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5)}));
-        }
-        break;
-    case Picture::Remove:
-        p.setPen(QPen(pick(QColor(200, 30, 30)), 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-        break;
-    case Picture::Keep:
-        p.setPen(Qt::NoPen);
-        p.setBrush(pick(QColor(30, 140, 60)));
-        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5.5)}));
-        break;
-    }
-    return pm;
-}
-
-QIcon makeIcon(Picture picture)
-{
-    QIcon icon;
-    icon.addPixmap(drawPicture(picture, false), QIcon::Normal);
-    icon.addPixmap(drawPicture(picture, true), QIcon::Disabled);
-    return icon;
-}
-
 TSpeedButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* hint,
-                         Picture picture, QRect geometry)
+                         Glyph glyph, QRect geometry)
 {
     auto* b = new TSpeedButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(QLatin1String(caption));
     b->setToolTip(QLatin1String(hint));
-    b->setIcon(makeIcon(picture));
+    b->setIcon(glyphIcon(glyph));
     b->setGeometry(geometry);
     return b;
 }
@@ -137,15 +87,15 @@ TfrmReqMods::TfrmReqMods(QWidget* parent) : QDialog(parent)
     chkReqMods->setObjectName(QStringLiteral("chkReqMods"));
     chkReqMods->setGeometry(16, 32, 298, 155);
 
-    btnSelectAll = makeButton(this, "btnSelectAll", "Select All", "Select all RML entries",
-                              Picture::SelectAll, QRect(16, 194, 105, 25));
+    btnSelectAll = makeButton(this, "btnSelectAll", "Select All", "Select all RML entries", Glyph::SelectAll,
+                              QRect(16, 194, 105, 25));
     btnUnselectAll = makeButton(this, "btnUnselectAll", "Unselect All", "Unselect all RML entries",
-                                Picture::UnselectAll, QRect(208, 194, 105, 25));
+                                Glyph::UnselectAll, QRect(208, 194, 105, 25));
     btnRemoveSelected =
         makeButton(this, "btnRemoveSelected", "Remove Selected", "Remove the selected entries from the RML",
-                   Picture::Remove, QRect(16, 242, 129, 33));
+                   Glyph::Remove, QRect(16, 242, 129, 33));
     btnDoNotChange = makeButton(this, "btnDoNotChange", "Do Not Change", "Do not make changes to the RML",
-                                Picture::Keep, QRect(184, 242, 129, 33));
+                                Glyph::Keep, QRect(184, 242, 129, 33));
     btnRemoveSelected->setEnabled(false);
 
     connect(btnSelectAll, &QToolButton::clicked, this, &TfrmReqMods::btnSelectAllClick);

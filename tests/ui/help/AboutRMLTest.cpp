@@ -22,7 +22,10 @@
 namespace zrml::test {
 namespace {
 
+using ui::dateTimeText;
 using ui::MessageBoxes;
+using ui::TfrmAbout;
+using ui::versionInfoDisplayText;
 
 const char* const kDescription =
     "Modification of a DCS World mission file (.miz) in order to modify the Required Modules List (RML).";
