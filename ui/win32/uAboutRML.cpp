@@ -6,10 +6,10 @@
 #include "platform/AnsiText.h"
 #include "platform/UserInfo.h"
 #include "text/Paths.h"
-#include "verinfo/uAppVerInfo.h"
 #include "ui/shared/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/Glyphs.h"
+#include "verinfo/uAppVerInfo.h"
 
 namespace zrml::win32ui {
 
