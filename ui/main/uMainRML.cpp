@@ -22,6 +22,7 @@
 
 #include "platform/Registry.h"
 #include "run/MissionRun.h"
+#include "run/SaveLog.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "sevenzip/Locator.h"
@@ -296,13 +297,7 @@ bool TfrmMainRML::CheckMods()
 
 void TfrmMainRML::btnSaveClick()
 {
-    const std::string fileName = ChangeFileExt(state_.mizPath, ".log");
-    const std::string message = "Log saved to '" + fileName + "'.";
-    addLogLine(message);
-    addLogLine("");
-    setCurrentLogLine(logLineCount() - 1);
-    writeLogFile(fileName, *lstChanges);
-    showMessage(message);
+    zrml::SaveLog(state_, *this, [this] { return logLines(*lstChanges); });
 }
 
 void TfrmMainRML::btnClearClick()
