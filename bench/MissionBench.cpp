@@ -52,24 +52,32 @@ std::uintmax_t generate(const fs::path& file, std::uintmax_t bytes, int entries,
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << "mission = \n{\n    [\"groundControl\"] = \n    {\n";
+    const auto unitText = [](int unit) {
+        return "        [" + std::to_string(unit) + "] = \n        {\n" +
+               "            [\"type\"] = \"Ural-375\",\n" +
+               "            [\"unitId\"] = " + std::to_string(1000 + unit) + ",\n" +
+               "            [\"x\"] = -281713.14285714,\n" + "            [\"y\"] = 647369.71428571,\n" +
+               "            [\"name\"] = \"Ground-" + std::to_string(unit) + "\",\n" +
+               "            [\"heading\"] = 0,\n" + "        }, -- end of [" + std::to_string(unit) + "]\n";
+    };
+    // Whole blocks of 64 KiB while they fit, then single units: a small text
+    // gets its size too (a 1 MiB block once left the 1 MB case empty).
     std::string block;
-    for (int unit = 0; block.size() < (1u << 20); ++unit) {
-        block += "        [" + std::to_string(unit) + "] = \n        {\n";
-        block += "            [\"type\"] = \"Ural-375\",\n";
-        block += "            [\"unitId\"] = " + std::to_string(1000 + unit) + ",\n";
-        block += "            [\"x\"] = -281713.14285714,\n";
-        block += "            [\"y\"] = 647369.71428571,\n";
-        block += "            [\"name\"] = \"Ground-" + std::to_string(unit) + "\",\n";
-        block += "            [\"heading\"] = 0,\n";
-        block += "        }, -- end of [" + std::to_string(unit) + "]\n";
-    }
-    std::uintmax_t written = 0;
+    int unit = 0;
+    while (block.size() < (1u << 16))
+        block += unitText(unit++);
     const auto blockLines = std::uintmax_t(std::count(block.begin(), block.end(), '\n'));
+    std::uintmax_t written = 0;
     lines = 4 + 5 + std::uintmax_t(entries);
-    while (written + block.size() < bytes) {
+    while (written + block.size() <= bytes) {
         out << block;
         written += block.size();
         lines += blockLines;
+    }
+    for (std::string u = unitText(unit); written + u.size() <= bytes; u = unitText(++unit)) {
+        out << u;
+        written += u.size();
+        lines += std::uintmax_t(std::count(u.begin(), u.end(), '\n'));
     }
     out << "    }, -- end of [\"groundControl\"]\n    [\"requiredModules\"] = \n    {\n";
     for (int i = 0; i < entries; ++i)
@@ -205,7 +213,9 @@ int main(int argc, char** argv)
                 engineRss / 1024.0);
     std::printf("empty child process:                             peak %7.1f MiB\n", idle.maxRssKb / 1024.0);
     std::printf("time ratio engine / copy: %.2f (goal <= 3)\n", engineT / copyT);
-    std::printf("peak memory / text size:  %.2f (goal < 1.5)\n", engineRss * 1024.0 / double(size));
+    // The empty child's own pages (the program and its libraries) are not the text's.
+    std::printf("peak memory / text size:  %.2f (goal < 1.5), %.2f beyond the empty child's\n",
+                engineRss * 1024.0 / double(size), (engineRss - idle.maxRssKb) * 1024.0 / double(size));
     std::printf("medians of %d rounds, %.1f MB text\n", rounds, mb);
     return 0;
 }

@@ -35,12 +35,14 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     if (options.dryRun && text::asciiLower(ExtractFileExt(path)) == ".miz") {
         scratch = std::make_unique<ScratchDir>();
         runPath = scratch->folder() + ExtractFileName(path);
-        platform::copyFileNew(path, runPath);
+        platform::copyFileNew(path, runPath, platform::CopyKind::Scratch);
     }
     CurrentDirRestorer restorer(context.startDir);
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.updateSwitches = options.updateSwitches;
+    state.releaseTextOnceSaved = true;
     state.sevenZipTimeLimit = context.timeLimit;
     state.mizPath = runPath;
     state.FLastPath = ExtractFilePath(runPath);

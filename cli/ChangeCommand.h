@@ -13,7 +13,8 @@ protected:
 public:
     std::string synopsis() const override
     {
-        return "(--all | --module NAME...) [--dry-run] [--json] [--quiet] [--7z EXE] [--timeout SECONDS] "
+        return "(--all | --module NAME...) [--dry-run] [--json] [--quiet] [--level N] [--jobs N] [--7z EXE] "
+               "[--timeout SECONDS] "
                "PATH...";
     }
     bool changesArchives() const override { return true; }

@@ -1,23 +1,33 @@
 #include "cli/Command.h"
 
+#include <charconv>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <set>
 
 #include "cli/ArchivePaths.h"
+#include "cli/Batch.h"
 #include "cli/Json.h"
 #include "cli/Usage.h"
 #include "cli/Version.h"
 #include "mission/RmlScan.h"
+#include "platform/AnsiText.h"
 #include "platform/Console.h"
+#include "platform/ProgramFile.h"
 #include "platform/Registry.h"
 #include "platform/UserInfo.h"
 #include "sevenzip/Locator.h"
+#include "sevenzip/UpdateLevel.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 
 namespace {
 
 // "--name=value" or "--name value"; gives false when arg is not --name.
+constexpr unsigned kMaxJobs = 256;
+
 bool optionValue(const std::string& name, const std::vector<std::string>& args, std::size_t& i,
                  std::string& value)
 {
@@ -90,7 +100,13 @@ std::vector<EntryInfo> rmlEntries(const MissionText& text)
 
 std::string Command::help() const
 {
-    return usageLine(name(), synopsis()) + "\n" + description() + "\n" + optionHelp(changesArchives());
+    std::string text =
+        usageLine(name(), synopsis()) + "\n" + description() + "\n" + optionHelp(changesArchives());
+    if (changesArchives()) {
+        text += '\n';
+        text += levelHelp();
+    }
+    return text;
 }
 
 Options Command::parse(const std::vector<std::string>& args) const
@@ -121,6 +137,23 @@ Options Command::parse(const std::vector<std::string>& args) const
             o.dryRun = true;
         } else if (changesArchives() && arg == "--all") {
             o.selection.all = true;
+        } else if (changesArchives() && optionValue("--level", args, i, value)) {
+            const int level = value.size() == 1 && value[0] >= '0' && value[0] <= '9' ? value[0] - '0' : -1;
+            const auto switches = updateLevelSwitches(level);
+            if (!switches)
+                throw UsageError("option '--level' takes a number from 0 to 9, not '" + value + "'");
+            o.level = level;
+            o.updateSwitches = *switches;
+        } else if (optionValue("--jobs", args, i, value)) {
+            unsigned jobs = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+            if (ec != std::errc() || end != value.data() + value.size() || jobs < 1 || jobs > kMaxJobs)
+                throw UsageError("option '--jobs' takes a number from 1 to " + std::to_string(kMaxJobs) +
+                                 ", not '" + value + "'");
+            o.jobs = jobs;
+        } else if (arg.starts_with("--batch-child=")) {
+            o.batchChild = true;
+            o.parentExeName = arg.substr(std::string_view("--batch-child=").size());
         } else if (changesArchives() && optionValue("--module", args, i, value)) {
             if (value.empty())
                 throw UsageError("option '--module' needs a module name");
@@ -165,6 +198,27 @@ std::string Command::find7Zip(const Options& options, std::ostream& err) const
     return exe;
 }
 
+ArchiveReport Command::runHere(const std::string& path, const std::string& error, const Options& options,
+                               Context& context)
+{
+    ArchiveReport report;
+    if (!error.empty()) {
+        report.path = path;
+        report.outcome = "failed";
+        report.reason = error;
+        return report;
+    }
+    try {
+        const platform::NullStdout quiet;
+        report = processArchive(path, options, context);
+    } catch (const std::exception& e) {
+        report.path = path;
+        report.outcome = "failed";
+        report.reason = e.what();
+    }
+    return report;
+}
+
 int Command::execute(const std::vector<std::string>& args, const std::string& exeName, std::ostream& out,
                      std::ostream& err)
 {
@@ -173,6 +227,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         out << help();
         return 0;
     }
+    if (options.batchChild)
+        return runAsChild(options, out, err);
 
     std::error_code ec;
     Context context{find7Zip(options, err),
@@ -186,42 +242,71 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     const std::vector<ArchivePath> archives = expandArchivePaths(options.paths, &emptyFolders);
     const bool progress = archives.size() > 1 && platform::standardErrorIsTerminal();
 
-    std::vector<ArchiveReport> reports;
-    std::size_t index = 0;
-    for (const ArchivePath& archive : archives) {
-        ++index;
+    // Each archive's block is printed whole and in the archives' order,
+    // whatever order they finish in; progress counts the finished ones.
+    std::vector<std::optional<ArchiveReport>> reports(archives.size());
+    std::vector<std::string> messages(archives.size());
+    std::size_t printed = 0, finished = 0;
+    const auto finish = [&](std::size_t i) {
+        ++finished;
         if (progress)
-            err << "[" << index << "/" << archives.size() << "] " << archive.path << '\n';
-        ArchiveReport report;
-        if (!archive.error.empty()) {
-            report.path = archive.path;
-            report.outcome = "failed";
-            report.reason = archive.error;
-        } else {
-            try {
-                const platform::NullStdout quiet;
-                report = processArchive(archive.path, options, context);
-            } catch (const std::exception& e) {
-                report.path = archive.path;
-                report.outcome = "failed";
-                report.reason = e.what();
-            }
+            err << "[" << finished << "/" << archives.size() << "] " << archives[i].path << '\n';
+        for (; printed < reports.size() && reports[printed]; ++printed) {
+            const ArchiveReport& report = *reports[printed];
+            err << messages[printed];
+            if (!options.json)
+                printText(report, options, out);
+            if (report.failed())
+                err << exeName << ": " << report.path << ": " << report.reason << '\n';
         }
-        if (!options.json)
-            printText(report, options, out);
-        if (report.failed())
-            err << exeName << ": " << report.path << ": " << report.reason << '\n';
-        reports.push_back(std::move(report));
+    };
+
+    // Runs beside the archive share its folder's tmp-rml-7z and go one after
+    // another; list and dry runs work on a private copy and may all overlap.
+    const bool besideArchive = changesArchives() && !options.dryRun;
+    const auto runsIn = [&](const ArchivePath& archive) {
+        return besideArchive ? ExtractFilePath(archive.path) : archive.path;
+    };
+    // Child runs pay off for archives in two such places or more; without a
+    // 7-Zip every run fails at once, here.
+    std::set<std::string> folders;
+    for (const ArchivePath& archive : archives)
+        folders.insert(runsIn(archive));
+    const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
+    const std::string self = jobs > 1 && folders.size() > 1 && !context.sevenZipExe.empty()
+                                 ? platform::toAnsi(platform::programFile())
+                                 : "";
+    if (self.empty()) {
+        for (std::size_t i = 0; i < archives.size(); ++i) {
+            reports[i] = runHere(archives[i].path, archives[i].error, options, context);
+            finish(i);
+        }
+    } else {
+        std::vector<BatchItem> items;
+        for (const ArchivePath& archive : archives) {
+            std::error_code sizeError;
+            const auto size = std::filesystem::file_size(archive.path, sizeError);
+            items.push_back({runsIn(archive), sizeError ? 1 : size + 1});
+        }
+        const auto run = [&](std::size_t i) {
+            const ArchivePath& archive = archives[i];
+            reports[i] = archive.error.empty() ? runInChild(self, archive.path, options, context, messages[i])
+                                               : runHere(archive.path, archive.error, options, context);
+        };
+        runBatch(items, jobs, run, finish);
     }
     for (const std::string& folder : emptyFolders)
         err << exeName << ": no .miz archive below '" << folder << "'\n";
 
     int status = 0;
-    for (const ArchiveReport& r : reports)
-        if (r.failed())
+    std::vector<ArchiveReport> all;
+    for (std::optional<ArchiveReport>& r : reports) {
+        if (r->failed())
             status = 1;
+        all.push_back(std::move(*r));
+    }
     if (options.json)
-        printJson(reports, options, status, out);
+        printJson(all, options, status, out);
     out.flush();
     return status;
 }

@@ -49,6 +49,13 @@ struct Options {
     bool help = false;
     Selection selection;
     std::string sevenZip;
+    int level = -1;                          // --level; -1: none given
+    std::vector<std::string> updateSwitches; // from --level; empty: the window's update
+    unsigned jobs = 0;                       // --jobs; 0: one a core
+    // A child run of a batch (a hidden option that names the parent's
+    // program): one archive, its report on standard output.
+    bool batchChild = false;
+    std::string parentExeName;
     int timeLimit = kSevenZipTimeLimit; // seconds for one 7-Zip run
     std::vector<std::string> paths;
 };
@@ -93,6 +100,14 @@ protected:
     virtual void printText(const ArchiveReport& report, const Options& options, std::ostream& out) const = 0;
 
 private:
+    ArchiveReport runHere(const std::string& path, const std::string& error, const Options& options,
+                          Context& context);
+    // One archive in a child run of this program in the archive's folder;
+    // messages receives what the child wrote on standard error.
+    ArchiveReport runInChild(const std::string& self, const std::string& path, const Options& options,
+                             const Context& context, std::string& messages) const;
+    int runAsChild(const Options& options, std::ostream& out, std::ostream& err);
+
     Options parse(const std::vector<std::string>& args) const;
     std::string find7Zip(const Options& options, std::ostream& err) const;
     void printJson(const std::vector<ArchiveReport>& reports, const Options& options, int status,

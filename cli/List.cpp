@@ -32,7 +32,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
     ScratchDir scratch;
     CurrentDirRestorer restorer(context.startDir);
     const std::string copy = scratch.folder() + ExtractFileName(path);
-    platform::copyFileNew(path, copy);
+    platform::copyFileNew(path, copy, platform::CopyKind::Scratch);
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;

@@ -8,7 +8,10 @@ class List : public Command {
 public:
     std::string name() const override { return "list"; }
     std::string summary() const override { return "show each archive's required-modules entries"; }
-    std::string synopsis() const override { return "[--json] [--7z EXE] [--timeout SECONDS] PATH..."; }
+    std::string synopsis() const override
+    {
+        return "[--json] [--jobs N] [--7z EXE] [--timeout SECONDS] PATH...";
+    }
     std::string description() const override;
     bool changesArchives() const override { return false; }
 

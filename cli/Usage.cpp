@@ -1,9 +1,11 @@
 #include "cli/Usage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "cli/Version.h"
+#include "sevenzip/UpdateLevel.h"
 
 namespace zrml::cli {
 
@@ -20,13 +22,29 @@ constexpr OptionDoc kOptions[] = {
      "time",
      OptionScope::Change},
     {"--quiet", "print nothing on standard output", OptionScope::Change},
+    {"--level N",
+     "the update's compression level, 0 to 9 (default: 7-Zip's\nown, as the window: the same bytes); "
+     "see Levels",
+     OptionScope::Change},
     {"--json", "print one JSON document instead of text", OptionScope::List},
     {"--json", "print one JSON document instead of the log", OptionScope::Change},
+    {"--jobs N",
+     "archives handled at once, each in a child run (default:\none per core); one folder's archives are "
+     "changed one\nafter another",
+     OptionScope::All},
     {"--7z EXE", "the 7-Zip console program (default: the registry entry)", OptionScope::All},
     {"--timeout SECONDS", "stop a 7-Zip run after this long and count it as\nfailed (default: 600)",
      OptionScope::All},
     {"-h, --help", "show this help", OptionScope::All},
     {"-V, --version", "show the version", OptionScope::Tool},
+};
+
+// bench/bench.py --levels 100 (15 cores, 7-Zip 26.02): the default run took
+// 11.2 s and gave 5.30 MB there. Level 5 is the default's switch.
+constexpr LevelDoc kLevels[] = {
+    {0, "0.10x", "+1828%"}, {1, "0.15x", "+20.5%"}, {2, "0.14x", "+8.4%"},  {3, "0.15x", "+6.8%"},
+    {4, "0.18x", "+6.7%"},  {5, "1x", "0%"},        {6, "1.54x", "-18.7%"}, {7, "1.88x", "-23.2%"},
+    {8, "2.67x", "-23.2%"}, {9, "4.20x", "-23.2%"},
 };
 
 bool applies(const OptionDoc& option, bool changesArchives)
@@ -81,6 +99,28 @@ std::string optionHelp(bool changesArchives)
         text += '\n';
     }
     return text;
+}
+
+std::span<const LevelDoc> levelTable()
+{
+    return kLevels;
+}
+
+std::string levelHelp()
+{
+    std::string text = "Levels (--level N): 7-Zip's switches, and the time of a whole run and the\n"
+                       "archive's size against the default, on a 100 MB mission text:\n";
+    for (const LevelDoc& l : kLevels) {
+        std::string switches;
+        const auto levelSwitches = updateLevelSwitches(l.level);
+        for (const std::string& s : levelSwitches.value())
+            switches += (switches.empty() ? "" : " ") + s;
+        char line[96];
+        std::snprintf(line, sizeof line, "  %d  %-16s %7s  %7s\n", l.level, switches.c_str(), l.seconds,
+                      l.size);
+        text += line;
+    }
+    return text + "Without --level the update passes no switch: 7-Zip's default, the window's.\n";
 }
 
 std::string usageLine(const std::string& command, const std::string& synopsis)

@@ -28,6 +28,17 @@ std::span<const OptionDoc> optionTable();
 // text), the texts in one column two places after the longest spelling.
 std::string optionHelp(bool changesArchives);
 
+// The levels of --level: each one's 7-Zip switches and what it costs and
+// gains against the default, as measured by bench/bench.py.
+struct LevelDoc {
+    int level;
+    const char* seconds; // a whole run on a 100 MB mission text, against the default
+    const char* size;    // the archive's size, against the default
+};
+std::span<const LevelDoc> levelTable();
+// The Levels block of the changing commands' help.
+std::string levelHelp();
+
 // "Usage: zorvelt-rml-cli <command> <synopsis>", wrapped before 80 columns
 // between the synopsis' groups and indented under its first group.
 std::string usageLine(const std::string& command, const std::string& synopsis);

@@ -29,6 +29,12 @@ struct RunState {
     std::string sevenZipExe;                 // the quoted 7-Zip executable, or empty
     std::string mizName;                     // the archive's file name without folder
     std::string sevenZipArgs;                // the argument text of the latest 7-Zip run
+    // Switches of the update before its "--" (the tool's --level); the
+    // window leaves them empty and keeps 7-Zip's default.
+    std::vector<std::string> updateSwitches;
+    // Empties slMission once the scan has saved it, before the update (the
+    // tool); the window keeps the text until the next Clear.
+    bool releaseTextOnceSaved = false;
 
     // sevenZipExe's program as an absolute path (empty: not found), resolved
     // for the text in sevenZipPathOf before the run enters the working folder,

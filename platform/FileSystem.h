@@ -64,8 +64,11 @@ std::string makePrivateTempFolder(const std::string& prefix);
 
 // Copies a file with its permission bits and last-write time into a new
 // file; fails when dest exists, and at once when source is not a regular
-// file (a FIFO is never waited on). A failed copy leaves no dest behind.
-void copyFileNew(const std::string& source, const std::string& dest);
+// file (a FIFO is never waited on). A failed copy leaves no dest behind. A
+// scratch copy (a working copy, gone at the end of the run) is not flushed to
+// the disk before it returns; any other is.
+enum class CopyKind { Kept, Scratch };
+void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind = CopyKind::Kept);
 
 // Replaces dest with a copy of source in one step: a temporary file in dest's
 // folder, renamed over it, so that dest is either old or new and never half

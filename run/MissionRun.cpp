@@ -118,6 +118,10 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
             result.outcome = state.slRmlLineIndex.empty() ? RunResult::Outcome::NothingToChange
                                                           : RunResult::Outcome::LeftUnchanged;
         if (changed && state.FMissionExtracted) {
+            // The text is saved: 7-Zip packs the file, and a batch's runs
+            // need not hold a copy of the text each while it does.
+            if (state.releaseTextOnceSaved)
+                state.slMission.clear();
             std::string why;
             if (UpdateArchive(state, host, archivePath, &why)) {
                 host.addLogLine("Updated .miz file with modified 'mission' :)");

@@ -82,7 +82,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         // Taken before the copy, so that an edit during the copy shows too.
         state.archiveIdentity = platform::fileIdentity(archivePath);
         state.archiveMembers.clear();
-        platform::copyFileNew(archivePath, name);
+        platform::copyFileNew(archivePath, name, platform::CopyKind::Scratch);
         // 7-Zip refuses to update a read-only copy; whether the archive itself
         // is read-only is judged when it is replaced.
         platform::clearReadOnly(name);

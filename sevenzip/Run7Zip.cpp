@@ -72,9 +72,16 @@ SevenZipArgs extractionArgs(const std::string& archiveName)
     return {" e -y -- " + quoted(archiveName) + " mission", {"e", "-y", "--", archiveName, "mission"}};
 }
 
-SevenZipArgs updateArgs(const std::string& archiveName)
+SevenZipArgs updateArgs(const std::string& archiveName, const std::vector<std::string>& switches)
 {
-    return {" a -- " + quoted(archiveName) + " mission", {"a", "--", archiveName, "mission"}};
+    SevenZipArgs args{" a", {"a"}};
+    for (const std::string& s : switches) {
+        args.text += " " + s;
+        args.parts.push_back(s);
+    }
+    args.text += " -- " + quoted(archiveName) + " mission";
+    args.parts.insert(args.parts.end(), {"--", archiveName, "mission"});
+    return args;
 }
 
 std::string exitCodeText(std::uint32_t code)

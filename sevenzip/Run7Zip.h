@@ -43,8 +43,9 @@ std::string sevenZipProgram(const std::string& exeText);
 
 // The arguments of the two runs. The archive name stands after "--" so that
 // a name beginning with '-' or '@' is never read as a switch or a list.
-SevenZipArgs extractionArgs(const std::string& archiveName);  // ` e -y -- "<name>" mission`
-SevenZipArgs updateArgs(const std::string& archiveName);      // ` a -- "<name>" mission`
+SevenZipArgs extractionArgs(const std::string& archiveName); // ` e -y -- "<name>" mission`
+// ` a -- "<name>" mission`; extra switches (UpdateLevel.h) stand before the "--".
+SevenZipArgs updateArgs(const std::string& archiveName, const std::vector<std::string>& switches = {});
 SevenZipArgs listArgs(const std::string& archiveName);        // ` l -slt -- "<name>"`
 SevenZipArgs testMissionArgs(const std::string& archiveName); // ` t -- "<name>" mission`
 

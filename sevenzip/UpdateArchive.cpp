@@ -95,7 +95,7 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
 
     // What the run saved, before 7-Zip can touch it.
     const auto saved = fileSum("mission");
-    const RunOutcome run = Run7Zip(state, updateArgs(state.mizName));
+    const RunOutcome run = Run7Zip(state, updateArgs(state.mizName, state.updateSwitches));
     switch (run.kind) {
     case RunOutcome::Kind::NotStarted:
         host.addLogLine("Error CreateProcess : could not start 7-Zip archiving :(");

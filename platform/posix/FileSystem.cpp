@@ -122,7 +122,7 @@ int fill(int in, int out, const struct stat& st)
 }
 
 // The copy written straight under dest's name, which must not exist yet.
-void copyInPlace(int in, const std::string& dest, const struct stat& st)
+void copyInPlace(int in, const std::string& dest, const struct stat& st, CopyKind kind)
 {
     if (lseek(in, 0, SEEK_SET) != 0)
         fail(errno);
@@ -131,7 +131,7 @@ void copyInPlace(int in, const std::string& dest, const struct stat& st)
     if (out.fd < 0)
         fail(errno);
     int err = fill(in, out.fd, st);
-    if (!err && fsync(out.fd) != 0)
+    if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
         err = errno;
     const int fd = out.fd;
     out.fd = -1;
@@ -274,7 +274,7 @@ std::string makePrivateTempFolder(const std::string& prefix)
     return pattern + "/";
 }
 
-void copyFileNew(const std::string& source, const std::string& dest)
+void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind)
 {
     Fd in;
     struct stat st {};
@@ -291,13 +291,13 @@ void copyFileNew(const std::string& source, const std::string& dest)
     Fd out;
     out.fd = mkstemp(temp.data());
     if (out.fd < 0) {
-        copyInPlace(in.fd, dest, st);
+        copyInPlace(in.fd, dest, st, kind);
         return;
     }
     int err = fchmod(out.fd, st.st_mode & 07777) != 0 ? errno : 0;
     if (!err)
         err = fill(in.fd, out.fd, st);
-    if (!err && fsync(out.fd) != 0)
+    if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
         err = errno;
     const int fd = out.fd;
     out.fd = -1;
@@ -308,7 +308,7 @@ void copyFileNew(const std::string& source, const std::string& dest)
     if (err)
         fail(err);
     if (linkErr == EPERM || linkErr == ENOTSUP || linkErr == EOPNOTSUPP || linkErr == EMLINK)
-        copyInPlace(in.fd, dest, st);
+        copyInPlace(in.fd, dest, st, kind);
     else if (linkErr)
         fail(linkErr); // EEXIST above all: dest is never overwritten
 }

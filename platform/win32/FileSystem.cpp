@@ -233,7 +233,7 @@ std::string makePrivateTempFolder(const std::string& prefix)
     fail(ERROR_ALREADY_EXISTS);
 }
 
-void copyFileNew(const std::string& source, const std::string& dest)
+void copyFileNew(const std::string& source, const std::string& dest, CopyKind)
 {
     // Copied under a temporary name and moved in whole (a move without
     // replacing fails when dest exists), so that a run stopped midway never

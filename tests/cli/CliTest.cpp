@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <signal.h>
 #include <sstream>
+#include <thread>
 
 #include "mission/RmlScan.h"
 #include "platform/UserInfo.h"
@@ -169,6 +171,42 @@ std::size_t activeCount(const std::string& missionBytes)
     return rml::activeEntries(text).size();
 }
 
+// The compression method and packed size of a member, from the archive's
+// central directory.
+struct PackedMember {
+    int method = -1;
+    std::uint32_t packed = 0;
+    std::uint32_t size = 0;
+};
+
+PackedMember packedMember(const std::string& archive, const std::string& name)
+{
+    const std::string zip = test::readBytes(archive);
+    const auto u16 = [&](std::size_t at) {
+        return unsigned(std::uint8_t(zip[at])) | unsigned(std::uint8_t(zip[at + 1])) << 8;
+    };
+    const auto u32 = [&](std::size_t at) {
+        return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16;
+    };
+    for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos && at + 46 <= zip.size();
+         at = zip.find("PK\x01\x02", at + 4)) {
+        if (zip.compare(at + 46, u16(at + 28), name) == 0 && u16(at + 28) == name.size())
+            return {int(u16(at + 10)), u32(at + 20), u32(at + 24)};
+    }
+    return {};
+}
+
+// A mission text of some size, so that the levels differ.
+std::string largerMission()
+{
+    std::string text = test::kEditorMission;
+    std::string filler;
+    for (int i = 0; i < 20000; ++i)
+        filler +=
+            "    [\"u" + std::to_string(i * 7919 % 10007) + "\"] = " + std::to_string(i * 31 % 997) + ",\n";
+    return text.insert(text.rfind("}"), filler);
+}
+
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -242,6 +280,16 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
         {{"remove", "--all", "a.miz", "--module"}, "option '--module' needs a value"},
         {{"list", "a.miz", "--7z"}, "option '--7z' needs a value"},
         {{"list", "--7z=", "a.miz"}, "option '--7z' needs a value"},
+        {{"remove", "--all", "--level", "10", "a.miz"},
+         "option '--level' takes a number from 0 to 9, not '10'"},
+        {{"remove", "--all", "--level=fast", "a.miz"},
+         "option '--level' takes a number from 0 to 9, not 'fast'"},
+        {{"remove", "--all", "--level=", "a.miz"}, "option '--level' takes a number from 0 to 9, not ''"},
+        {{"list", "--level", "1", "a.miz"}, "unknown option '--level' for list"},
+        {{"list", "--jobs", "0", "a.miz"}, "option '--jobs' takes a number from 1 to 256, not '0'"},
+        {{"remove", "--all", "--jobs=-2", "a.miz"}, "option '--jobs' takes a number from 1 to 256, not '-2'"},
+        {{"list", "--jobs=4x", "a.miz"}, "option '--jobs' takes a number from 1 to 256, not '4x'"},
+        {{"list", "a.miz", "--jobs"}, "option '--jobs' needs a value"},
         {{"list", "--timeout", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
         {{"list", "--timeout=0", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
         {{"remove", "--all", "--timeout", "-5", "a.miz"},
@@ -264,8 +312,8 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     const CliResult removeHelp = runCli({"remove", "--help"});
     EXPECT_EQ(removeHelp.status, 0);
-    for (const char* option :
-         {"--all", "--module NAME", "--dry-run", "--quiet", "--json", "--7z EXE", "--timeout SECONDS"})
+    for (const char* option : {"--all", "--module NAME", "--dry-run", "--quiet", "--json", "--7z EXE",
+                               "--timeout SECONDS", "--level N", "--jobs N"})
         EXPECT_NE(removeHelp.out.find(option), std::string::npos) << option;
     EXPECT_EQ(runCli({"--version"}).out, "zorvelt-rml-cli 2.1.0.61\n");
 }
@@ -439,6 +487,148 @@ TEST_F(CliTest, RemoveStdoutIsTheWindowsLogForTheSameChoice)
     EXPECT_EQ(splitLines(r.out), log);
     EXPECT_NE(std::find(log.begin(), log.end(), "Updated .miz file with modified 'mission' :)"), log.end());
 }
+
+TEST_F(CliTest, LevelSetsTheUpdatesCompressionAndTheDefaultIsTheWindows)
+{
+    const std::string source = build(dir.file("src/m.miz"), largerMission());
+    std::map<std::string, PackedMember> packed;
+    for (const std::string level : {"", "0", "1", "5", "9"}) {
+        const std::string archive = dir.file("l" + level + "/m.miz");
+        fs::create_directories(fs::path(archive).parent_path());
+        fs::copy_file(source, archive);
+        Lines args = {"remove", "--7z", sevenZip, "--all", archive};
+        if (!level.empty())
+            args.insert(args.begin() + 1, "--level=" + level);
+        const CliResult r = runCli(args);
+        ASSERT_EQ(r.status, 0) << level << r.err;
+        packed[level] = packedMember(archive, "mission");
+    }
+    EXPECT_EQ(packed["0"].method, 0); // stored
+    EXPECT_EQ(packed["0"].packed, packed["0"].size);
+    EXPECT_EQ(packed[""].method, 8); // Deflate
+    EXPECT_EQ(packed[""].packed, packed["5"].packed);
+    EXPECT_LT(packed["9"].packed, packed["1"].packed);
+    EXPECT_LT(packed["1"].packed, packed["0"].packed);
+}
+
+TEST_F(CliTest, JobsPrintWhatOneRunAtATimePrints)
+{
+    // Three folders, with archives that change, stay, and fail in either
+    // order, and paths given one by one as well as by folder.
+    const fs::path src = dir.path() / "src";
+    build((src / "a" / "1.miz").string());
+    build((src / "a" / "2-plain.miz").string(), std::string("mission = {}\n"));
+    build((src / "a" / "3.miz").string());
+    build((src / "b" / "1-nomission.miz").string(), std::nullopt);
+    build((src / "b" / "2.miz").string(), largerMission());
+    fs::create_directories(src / "c");
+    test::writeBytes(src / "c" / "1-damaged.miz", "PK\x03\x04 this is not an archive");
+    build((src / "c" / "2.miz").string());
+    build((src / "c" / "x.zip").string());
+
+    const fs::path run = dir.path() / "run";
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(30);
+    const auto fresh = [&] {
+        fs::remove_all(run);
+        fs::copy(src, run, fs::copy_options::recursive);
+        // The backup names come from the archives' times: the same each round.
+        for (const auto& e : fs::recursive_directory_iterator(run))
+            if (e.is_regular_file())
+                fs::last_write_time(e.path(), stamp);
+    };
+    const Lines paths = {(run / "a").string(), (run / "c" / "x.zip").string(), (run / "b").string(),
+                         (run / "missing.miz").string(), (run / "c").string()};
+    for (const Lines& options : {Lines{"remove", "--all"}, Lines{"remove", "--module=A-4E-C", "--json"},
+                                 Lines{"remove", "--all", "--dry-run"}, Lines{"list"}}) {
+        std::map<std::string, CliResult> results;
+        std::map<std::string, std::map<fs::path, std::string>> files;
+        for (const std::string jobs : {"1", "3"}) {
+            fresh();
+            Lines args = options;
+            // A relative 7-Zip path means the same to child runs in other folders.
+            const std::string relative7z = fs::relative(sevenZip, fs::current_path()).string();
+            args.insert(args.end(), {"--7z", relative7z, "--jobs", jobs});
+            args.insert(args.end(), paths.begin(), paths.end());
+            results[jobs] = runCli(args);
+            for (const auto& e : fs::recursive_directory_iterator(run))
+                if (e.is_regular_file() && e.path().extension() != ".miz")
+                    files[jobs][e.path()] = "";
+                else if (e.is_regular_file())
+                    files[jobs][e.path()] =
+                        test::readBytes(e.path()).size() > 100
+                            ? test::extractMember(e.path().string(), "mission").value_or("")
+                            : "";
+        }
+        SCOPED_TRACE(options.back());
+        EXPECT_EQ(results["1"].status, 1);
+        EXPECT_EQ(results["3"].status, results["1"].status);
+        EXPECT_EQ(results["3"].out, results["1"].out);
+        EXPECT_EQ(results["3"].err, results["1"].err);
+        EXPECT_TRUE(files["3"] == files["1"]);
+        EXPECT_NE(results["1"].err.find("1-damaged.miz: 7-Zip failure"), std::string::npos)
+            << results["1"].err;
+    }
+}
+
+#ifndef _WIN32
+// (The kill of a whole batch with its child runs uses a POSIX process group.)
+TEST_F(CliTest, KilledBatchLeavesEachArchiveAsItWasOrUpdatedWithItsBackup)
+{
+    // A 7-Zip that takes its time, so that the kill finds runs under way.
+    const std::string slow = dir.file("slow7z");
+    test::writeBytes(slow, "#!/bin/sh\nsleep 0.1\nexec '" + sevenZip + "' \"$@\"\n");
+    fs::permissions(slow, fs::perms::owner_all);
+    std::map<fs::path, std::string> originals;
+    for (const char* folder : {"a", "b", "c", "d"})
+        for (int i = 0; i < 3; ++i) {
+            const std::string archive =
+                build(dir.file(std::string("w/") + folder + "/" + std::to_string(i) + ".miz"));
+            originals[archive] = test::readBytes(archive);
+        }
+
+    std::vector<std::string> argvText = {ZRML_CLI_PATH, "remove", "--all", "--quiet",    "--jobs",
+                                         "4",           "--7z",   slow,    dir.file("w")};
+    std::vector<char*> argv;
+    for (auto& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ), 0);
+    posix_spawnattr_destroy(&attr);
+    // Once the first backup is there, the batch and all its runs are killed.
+    const auto anyBackup = [&] {
+        for (const auto& e : fs::recursive_directory_iterator(dir.path() / "w"))
+            if (e.path().extension() != ".miz" &&
+                e.path().filename().string().find(".20") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 2000 && !anyBackup(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(-pid, SIGKILL);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+
+    int updated = 0;
+    for (const auto& [archive, original] : originals) {
+        const std::string now = test::readBytes(archive);
+        if (now == original)
+            continue;
+        ++updated;
+        EXPECT_EQ(activeCount(test::extractMember(archive.string(), "mission").value()), 0u) << archive;
+        bool backedUp = false;
+        for (const auto& e : fs::directory_iterator(archive.parent_path()))
+            backedUp = backedUp || (e.path().stem() == archive.stem() && e.path().extension() != ".miz" &&
+                                    test::readBytes(e.path()) == original);
+        EXPECT_TRUE(backedUp) << archive;
+    }
+    EXPECT_LT(updated, int(originals.size())); // the kill came before the end
+}
+#endif
 
 TEST_F(CliTest, RealArchivesRemoveStdoutIsTheWindowsLog)
 {

@@ -101,6 +101,30 @@ TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
     EXPECT_EQ(test::extractMember(archive, "l10n/DEFAULT/dictionary"), "dictionary = {}\n");
 }
 
+TEST_F(MissionRunTest, TextIsReleasedBeforeTheUpdateOnlyWhenAsked)
+{
+    // The window keeps the changed text until the next Clear; the tool lets
+    // it go once saved, so that 7-Zip packs without a copy held beside it.
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release);
+        const std::string archive = buildArchive("m" + std::to_string(release) + ".miz");
+        RunState run;
+        run.sevenZipExe = state.sevenZipExe;
+        run.mizPath = archive;
+        run.FLastPath = dir.str() + "/";
+        run.releaseTextOnceSaved = release;
+        RecordingHost h;
+        h.onDialog = [](RecordingHost& d) {
+            d.modChecks[0] = true;
+            return int(mrOk);
+        };
+        ProcessMission(run, h, archive);
+        EXPECT_EQ(h.log[h.log.size() - 3], "Updated .miz file with modified 'mission' :)");
+        EXPECT_EQ(run.slMission.count(), release ? 0u : 9u);
+        EXPECT_NE(test::extractMember(archive, "mission")->find("--A-4E-C"), std::string::npos);
+    }
+}
+
 #ifndef _WIN32
 // (Wine makes no links.)
 TEST_F(MissionRunTest, ArchiveInALinkedFolderNamesTheWorkingFolderAsTheSavePathDoes)

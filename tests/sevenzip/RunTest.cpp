@@ -31,7 +31,8 @@ TEST(Run7Zip, ArgumentTextsSplitBackIntoTheirPartsOnWindows)
     for (const std::string name : {"my_test_mission.miz", "-odd.miz", "@list.miz", "a  b.miz", "it's.miz",
                                    "$(x).miz", "back\\slash.miz", "*?.miz"}) {
         SCOPED_TRACE(name);
-        for (const SevenZipArgs& args : {extractionArgs(name), updateArgs(name)}) {
+        for (const SevenZipArgs& args :
+             {extractionArgs(name), updateArgs(name), updateArgs(name, {"-mx=1", "-mfb=128"})}) {
             Args whole{sevenZipProgram(exe)};
             whole.insert(whole.end(), args.parts.begin(), args.parts.end());
             EXPECT_EQ(platform::splitCommandLine(exe + args.text), whole);
@@ -44,6 +45,10 @@ TEST(Run7Zip, ArgumentTextsSplitBackIntoTheirPartsOnWindows)
 
     EXPECT_EQ(extractionArgs("my_test_mission.miz").text, " e -y -- \"my_test_mission.miz\" mission");
     EXPECT_EQ(updateArgs("my_test_mission.miz").text, " a -- \"my_test_mission.miz\" mission");
+    // The tool's level switches stand before the "--", in both forms.
+    const SevenZipArgs level = updateArgs("m.miz", {"-mx=1", "-mfb=128"});
+    EXPECT_EQ(level.text, " a -mx=1 -mfb=128 -- \"m.miz\" mission");
+    EXPECT_EQ(level.parts, (Args{"a", "-mx=1", "-mfb=128", "--", "m.miz", "mission"}));
     EXPECT_EQ(sevenZipProgram("\"/usr/bin/7zz\""), "/usr/bin/7zz");
     EXPECT_EQ(sevenZipProgram("\"/odd \"dir\"/7zz\""), "/odd \"dir\"/7zz");
     EXPECT_EQ(sevenZipProgram(""), "");

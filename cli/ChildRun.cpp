@@ -1,0 +1,81 @@
+// The two ends of a batch's child run: the parent starts this program again
+// on one archive, in the archive's folder; the child runs it as the parent
+// would and hands its report back on standard output.
+#include <filesystem>
+#include <ostream>
+
+#include "cli/Command.h"
+#include "cli/WorkerReport.h"
+#include "platform/UserInfo.h"
+#include "platform/WorkerProcess.h"
+#include "sevenzip/Run7Zip.h"
+#include "text/Paths.h"
+
+namespace zrml::cli {
+
+ArchiveReport Command::runInChild(const std::string& self, const std::string& path, const Options& options,
+                                  const Context& context, std::string& messages) const
+{
+    // The child starts in the archive's folder: a 7-Zip named by a relative
+    // path goes over resolved against this process's folder.
+    std::string program = sevenZipProgram(context.sevenZipExe);
+    if (program.find_first_of(kPathSep) != std::string::npos && !std::filesystem::path(program).is_absolute())
+        program = (std::filesystem::path(context.startDir) / program).lexically_normal().string();
+    std::vector<std::string> args{name(),     "--batch-child=" + context.exeName,
+                                  "--jobs=1", "--timeout=" + std::to_string(context.timeLimit),
+                                  "--7z",     program};
+    if (changesArchives()) {
+        if (options.selection.all)
+            args.push_back("--all");
+        for (const std::string& module : options.selection.modules)
+            args.push_back("--module=" + module);
+        if (options.dryRun)
+            args.push_back("--dry-run");
+        if (options.level >= 0)
+            args.push_back("--level=" + std::to_string(options.level));
+    }
+    args.push_back("--");
+    args.push_back(path);
+
+    const platform::WorkerResult child = platform::runWorker(self, args, ExtractFilePath(path));
+    messages = child.errors;
+    if (auto report = decodeWorkerReport(child.output))
+        return std::move(*report);
+    ArchiveReport report;
+    report.path = path;
+    report.outcome = "failed";
+    switch (child.end.kind) {
+    case platform::ChildResult::Kind::NotStarted:
+        report.reason = "the child run could not be started";
+        break;
+    case platform::ChildResult::Kind::NoExitCode:
+    case platform::ChildResult::Kind::TimedOut:
+        report.reason = "the child run was ended before its report";
+        break;
+    case platform::ChildResult::Kind::Exited:
+        report.reason =
+            "the child run ended with status " + std::to_string(child.end.exitCode) + " and no report";
+        break;
+    }
+    return report;
+}
+
+int Command::runAsChild(const Options& options, std::ostream& out, std::ostream& err)
+{
+    if (options.paths.size() != 1)
+        throw UsageError("a child run takes one archive");
+    std::error_code ec;
+    Context context{"\"" + options.sevenZip + "\"",
+                    options.timeLimit,
+                    options.parentExeName,
+                    platform::userAtComputer(),
+                    std::filesystem::current_path(ec).string(),
+                    out,
+                    err};
+    const ArchiveReport report = runHere(options.paths.front(), {}, options, context);
+    out << encodeWorkerReport(report);
+    out.flush();
+    return report.failed() ? 1 : 0;
+}
+
+} // namespace zrml::cli

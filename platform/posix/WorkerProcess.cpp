@@ -1,0 +1,92 @@
+#include "platform/WorkerProcess.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zrml::platform {
+
+WorkerResult runWorker(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& folder)
+{
+    WorkerResult result;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    // Close-on-exec, so that children started at the same time from other
+    // threads do not hold this pipe open.
+    int pipeFd[2];
+    if (pipe2(pipeFd, O_CLOEXEC) != 0)
+        return result;
+    // Standard error goes to a file without a name: read once the child has
+    // ended, it needs no second reader beside the pipe's.
+    std::string errorName = (std::filesystem::temp_directory_path() / "zorvelt-rml-errors-XXXXXX").string();
+    const int errorFd = mkostemp(errorName.data(), O_CLOEXEC);
+    if (errorFd >= 0)
+        unlink(errorName.c_str());
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        close(pipeFd[0]);
+        close(pipeFd[1]);
+        if (errorFd >= 0)
+            close(errorFd);
+        return result;
+    }
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
+    if (errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFd[1]);
+    if (rc != 0) {
+        close(pipeFd[0]);
+        if (errorFd >= 0)
+            close(errorFd);
+        return result;
+    }
+
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(pipeFd[0], buffer, sizeof buffer);
+        if (n > 0)
+            result.output.append(buffer, std::size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(pipeFd[0]);
+
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == pid && WIFEXITED(status)) {
+        result.end.kind = ChildResult::Kind::Exited;
+        result.end.exitCode = std::uint32_t(WEXITSTATUS(status));
+    } else {
+        result.end.kind = ChildResult::Kind::NoExitCode;
+    }
+    if (errorFd >= 0) {
+        ssize_t n = 0;
+        for (off_t at = 0; (n = pread(errorFd, buffer, sizeof buffer, at)) > 0 || (n < 0 && errno == EINTR);)
+            if (n > 0) {
+                result.errors.append(buffer, std::size_t(n));
+                at += n;
+            }
+        close(errorFd);
+    }
+    return result;
+}
+
+} // namespace zrml::platform

@@ -1,0 +1,29 @@
+#include "sevenzip/UpdateLevel.h"
+
+#include <array>
+
+namespace zrml {
+
+std::optional<std::vector<std::string>> updateLevelSwitches(int level)
+{
+    // Measured on a 28 MB real mission text (bench/bench.py times the huge
+    // ones): the fast matcher with more fast bytes (-mfb) costs little and
+    // gains 8-9%; 7-Zip's own levels 2-4 and 6 add nothing to 1 and 5.
+    static const std::array<std::vector<std::string>, 10> kSwitches = {{
+        {"-mx=0"},             // stored, no compression
+        {"-mx=1"},             // fast matcher
+        {"-mx=1", "-mfb=64"},  //
+        {"-mx=1", "-mfb=128"}, // within 2% of level 5; its update a tenth of the time
+        {"-mx=1", "-mfb=258"}, //
+        {"-mx=5"},             // 7-Zip's default: the window's bytes
+        {"-mx=5", "-mfb=64"},  //
+        {"-mx=5", "-mfb=128"}, //
+        {"-mx=7", "-mfb=128"}, //
+        {"-mx=9"},             // smallest, slowest
+    }};
+    if (level < kMinUpdateLevel || level > kMaxUpdateLevel)
+        return std::nullopt;
+    return kSwitches[std::size_t(level)];
+}
+
+} // namespace zrml
