@@ -31,7 +31,10 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 scripts/wine-run.sh "$WINEPREFIX" reg add 'HKLM\SOFTWARE\7-Zip' /v Path /t REG_SZ \
   /d "Z:$(realpath "$build/7-Zip" | tr / '\\')\\" /f /reg:64 >/dev/null 2>&1
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug -DZRML_WERROR=ON >/dev/null
+# Unoptimised and without debug information: the static links of a debug
+# build take longer than the tests.
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DZRML_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" 2>&1 | grep -E "error|warning:" || true
 cmake --build "$build" -j "$jobs" >/dev/null
 (cd "$build" && ctest --output-on-failure -j "$jobs")

@@ -86,6 +86,22 @@ bool isFile(const std::string& path)
 
 ChildOutput g_childOutput = ChildOutput::Inherited;
 
+bool transientStartFailure(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 void setChildOutput(ChildOutput output)
@@ -211,8 +227,18 @@ ChildResult runChild(const ChildCommand& command)
     DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED;
     if (!GetConsoleWindow() || g_childOutput == ChildOutput::Discarded)
         flags |= CREATE_NO_WINDOW;
-    const BOOL started = listed && CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags,
-                                                  nullptr, nullptr, &startup.StartupInfo, &process);
+    BOOL started = FALSE;
+    for (int attempt = 0; listed && !started && attempt < 3; ++attempt) {
+        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                                 &startup.StartupInfo, &process);
+        // Under Wine a start right after another one's end fails now and then
+        // for no reason of its own: that is tried again; a missing or bad
+        // program is not.
+        if (!started && !transientStartFailure(GetLastError()))
+            break;
+        if (!started)
+            Sleep(50);
+    }
     DeleteProcThreadAttributeList(list);
     if (!started)
         return result;

@@ -157,13 +157,19 @@ void enterOwnDirectory(const std::string& path, const FileIdentity& made)
         fail();
     if (!(before & FILE_ATTRIBUTE_DIRECTORY) || (before & FILE_ATTRIBUTE_REPARSE_POINT))
         fail(ERROR_ACCESS_DENIED);
+    char previous[MAX_PATH * 4] = {};
+    const DWORD previousLength = GetCurrentDirectoryA(DWORD(sizeof previous), previous);
     if (!SetCurrentDirectoryA(path.c_str()))
         fail();
     const DWORD after = GetFileAttributesA(".");
     const auto seen = fileIdentity(".");
     if (after == INVALID_FILE_ATTRIBUTES || (after & FILE_ATTRIBUTE_REPARSE_POINT) || !seen ||
-        !seen->sameFile(made))
+        !seen->sameFile(made)) {
+        // Not the folder made: the process does not stay in it.
+        if (previousLength > 0 && previousLength < sizeof previous)
+            SetCurrentDirectoryA(previous);
         fail(ERROR_ACCESS_DENIED);
+    }
 }
 
 std::optional<FileIdentity> fileIdentity(const std::string& path)

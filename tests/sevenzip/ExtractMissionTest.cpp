@@ -170,7 +170,8 @@ TEST_F(ExtractMissionTest, FolderFailures)
         SCOPED_TRACE(archive);
         host.log.clear();
         const fs::path taken = fs::path(dir.file(archive)).parent_path() / "tmp-rml-7z";
-        fs::remove_all(taken); // an earlier step made the folder
+        fs::current_path(dir.path()); // (Windows removes no current directory)
+        fs::remove_all(taken);        // an earlier step made the folder
         fs::create_directories(taken.parent_path());
         test::writeBytes(taken.string(), "someone's file");
         const ExtractionResult result = ExtractMission(state, host, dir.file(archive));

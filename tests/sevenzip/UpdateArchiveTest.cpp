@@ -383,14 +383,20 @@ TEST(CopyFileNew, WholeOrNotAtAllNeverOver)
         EXPECT_EQ(copied, c.copies);
     }
     EXPECT_EQ(test::readBytes(dir.file("a.20230130_001636")), test::readBytes(source));
-    EXPECT_EQ(test::modeBits(dir.file("a.20230130_001636")), 0640u);
+#ifndef _WIN32
+    EXPECT_EQ(test::modeBits(dir.file("a.20230130_001636")), 0640u); // (Windows has no mode bits)
+#endif
     EXPECT_EQ(backupStamp(dir.file("a.20230130_001636")), ".20230130_001636");
     EXPECT_EQ(test::readBytes(dir.file("taken")), "someone's");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path()))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
+#ifdef _WIN32
+    EXPECT_EQ(names, (Lines{"a.20230130_001636", "a.miz", "taken"}));
+#else
     EXPECT_EQ(names, (Lines{"a.20230130_001636", "a.miz", "pipe", "taken"}));
+#endif
 }
 
 // In a folder that everyone may write, another user could rename a file over

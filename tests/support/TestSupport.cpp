@@ -129,8 +129,14 @@ int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                        nullptr, cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+    // (Under Wine a start now and then fails for no reason of its own.)
+    BOOL started = FALSE;
+    for (int attempt = 0; !started && attempt < 3; ++attempt) {
+        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                 cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+        if (!started)
+            Sleep(50);
+    }
     CloseHandle(nul);
     if (!started)
         return -1;
