@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "ui/win32/uAboutRML.h"
 #include "ui/win32/uInstrRML.h"
 #include "ui/win32/uReqModList.h"
@@ -12,7 +13,7 @@ namespace zrml::win32ui {
 Program::Program(const StartupOptions& options)
 {
     const std::string settings =
-        options.settingsFile.empty() ? settingsFileFor(options.exePath) : options.settingsFile;
+        options.settingsFile.empty() ? settingsFileOfProgram(options.exePath) : options.settingsFile;
 
     main_ = std::make_unique<TfrmMainRML>();
     frmMainRML = main_.get();

@@ -1,5 +1,5 @@
-// The Windows desktop program: no arguments, no environment; everything it
-// keeps is in the settings file beside it.
+// The Windows desktop program: no arguments. Everything it keeps is in its
+// settings file: beside it for a portable copy, else under %APPDATA%.
 #include <windows.h>
 
 #include "ui/win32/Dialogs.h"

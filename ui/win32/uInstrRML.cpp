@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "ui/shared/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/resource.h"
@@ -98,7 +99,7 @@ LRESULT TfrmInstructions::handleMessage(UINT message, WPARAM wParam, LPARAM lPar
             error = e.what();
         }
         ShowWindow(Handle, SW_HIDE);
-        if (!error.empty())
+        if (!error.empty() && firstWriteFailureOf(settingsFile_))
             MessageBoxes::showError(GetWindow(Handle, GW_OWNER), error);
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "run/MissionRun.h"
 #include "run/SaveLog.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "sevenzip/Locator.h"
 #include "text/Paths.h"
 #include "ui/shared/HelpText.h"
@@ -191,7 +192,8 @@ bool TfrmMainRML::FormClose()
     } catch (const std::exception& e) {
         // The window still closes; the user learns once which file failed.
         written = false;
-        showErrorBox(e.what());
+        if (firstWriteFailureOf(settingsFile_))
+            showErrorBox(e.what());
     }
     DragAcceptFiles(Handle, FALSE);
     return written;
