@@ -6,6 +6,7 @@
 
 #include "cli/Command.h"
 #include "cli/WorkerReport.h"
+#include "platform/Console.h"
 #include "platform/UserInfo.h"
 #include "platform/WorkerProcess.h"
 #include "sevenzip/Run7Zip.h"
@@ -73,6 +74,8 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
                     out,
                     err};
     const ArchiveReport report = runHere(options.paths.front(), {}, options, context);
+    out.flush();
+    platform::setBinaryStandardOutput();
     out << encodeWorkerReport(report);
     out.flush();
     return report.failed() ? 1 : 0;

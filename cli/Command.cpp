@@ -272,7 +272,13 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     std::set<std::string> folders;
     for (const ArchivePath& archive : archives)
         folders.insert(runsIn(archive));
+#ifdef _WIN32
+    // The Win32 child run is built but not yet proven under Wine: Windows
+    // handles one archive after another.
+    const unsigned jobs = 1;
+#else
     const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
+#endif
     const std::string self = jobs > 1 && folders.size() > 1 && !context.sevenZipExe.empty()
                                  ? platform::toAnsi(platform::programFile())
                                  : "";

@@ -64,4 +64,8 @@ NullStdout::~NullStdout()
 #endif
 }
 
+void setBinaryStandardOutput()
+{
+}
+
 } // namespace zrml::platform

@@ -43,4 +43,10 @@ NullStdout::~NullStdout()
     SetStdHandle(STD_OUTPUT_HANDLE, static_cast<HANDLE>(savedHandle_));
 }
 
+void setBinaryStandardOutput()
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
 } // namespace zrml::platform

@@ -4,10 +4,6 @@
 #include <QListWidget>
 #include <QStringList>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <stdexcept>
 
 #include "ui/common/CodePageText.h"
 
@@ -33,22 +29,13 @@ QSize LogLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     return {QStyledItemDelegate::sizeHint(option, index).width(), std::max(14, option.fontMetrics.height())};
 }
 
-void writeLogFile(const std::string& fileName, const QListWidget& list)
+std::vector<std::string> logLines(const QListWidget& list)
 {
-    std::string bytes;
-    for (int i = 0; i < list.count(); ++i) {
-        bytes += toCodePage(list.item(i)->text());
-        bytes += "\r\n";
-    }
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (!file)
-        throw std::runtime_error("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        throw std::runtime_error("Cannot write file \"" + fileName + "\". " +
-                                 std::strerror(written ? errno : writeError));
+    std::vector<std::string> lines;
+    lines.reserve(std::size_t(list.count()));
+    for (int i = 0; i < list.count(); ++i)
+        lines.push_back(toCodePage(list.item(i)->text()));
+    return lines;
 }
 
 } // namespace zrml::ui

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QStyledItemDelegate>
 #include <string>
+#include <vector>
 
 class QListWidget;
 
@@ -20,9 +21,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-// Writes every line of the list in the system code page, each followed by
-// CR LF, without a byte-order mark, replacing a file of that name. Throws
-// std::runtime_error naming the file when it cannot be written.
-void writeLogFile(const std::string& fileName, const QListWidget& list);
+// Every line of the list in the system code page, as the saved log holds them
+// (the Save log command itself is zrml::SaveLog, shared with the Windows program).
+std::vector<std::string> logLines(const QListWidget& list);
 
 } // namespace zrml::ui

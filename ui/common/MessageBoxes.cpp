@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <optional>
 
+#include "ui/shared/HelpText.h"
+
 namespace zrml::ui {
 
 namespace {
@@ -21,13 +23,8 @@ QString g_lastFolder;
 
 QString applicationTitle()
 {
-    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const int dot = name.indexOf(u'.');
-    if (dot >= 0)
-        name.truncate(dot);
-    if (name.size() > 1)
-        name = name.left(1) + name.mid(1).toLower();
-    return name;
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QString::fromStdString(help::applicationTitle(name.toStdString()));
 }
 
 void MessageBoxes::showMessage(QWidget* parent, const QString& text)

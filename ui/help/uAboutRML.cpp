@@ -19,6 +19,7 @@
 #include "ui/common/Fonts.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
+#include "ui/shared/HelpText.h"
 #include "verinfo/uAppVerInfo.h"
 
 namespace zrml::ui {
@@ -273,28 +274,21 @@ QString TfrmAbout::ExeDateText() const
 std::string TfrmAbout::programInfoMessage() const
 {
     const std::string upperName = toCodePage(QLocale::system().toUpper(fromCodePage(GetExeFileName())));
-    return "Program: " + upperName + " - DCS: Zorvelt" + "\nVersion: " + toCodePage(lblVersion->text()) +
-           "\nUser: " + GetUserAtComputer() + "\n\nAutomated RML configuration using 7-Zip tool.";
+    return zrml::help::programInfoMessage(upperName, toCodePage(lblVersion->text()), GetUserAtComputer());
 }
 
 std::string TfrmAbout::versionInfoMessage() const
 {
-    const std::string lines[] = {
-        "Program Version Information:",
-        "",
-        "Product:\t" + toCodePage(lblProductname->text()),
-        "Description:\t" + toCodePage(lblDescription->text()),
-        "Executable:\t" + GetExeFileName(),
-        "Date/Time:\t" + toCodePage(ExeDateText()),
-        "Version:\t\t" + toCodePage(lblVersion->text()),
-        "Copyright:\t" + toCodePage(lblCopyright->text()),
-        "Comments:\t" + toCodePage(lblComment->text()),
-        "Author:\t\t" + toCodePage(lblAuthor->text()),
-    };
-    std::string text = lines[0];
-    for (std::size_t i = 1; i < std::size(lines); ++i)
-        text += "\r" + lines[i];
-    return text;
+    zrml::help::VersionInfoValues v;
+    v.product = toCodePage(lblProductname->text());
+    v.description = toCodePage(lblDescription->text());
+    v.executable = GetExeFileName();
+    v.dateTime = toCodePage(ExeDateText());
+    v.version = toCodePage(lblVersion->text());
+    v.copyright = toCodePage(lblCopyright->text());
+    v.comments = toCodePage(lblComment->text());
+    v.author = toCodePage(lblAuthor->text());
+    return zrml::help::versionInfoMessage(v);
 }
 
 void TfrmAbout::ShowProgramInfo()

@@ -22,6 +22,7 @@
 
 #include "platform/Registry.h"
 #include "run/MissionRun.h"
+#include "run/SaveLog.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "sevenzip/Locator.h"
@@ -36,6 +37,7 @@
 #include "ui/help/uAboutRML.h"
 #include "ui/help/uInstrRML.h"
 #include "ui/reqmods/uReqModList.h"
+#include "ui/shared/HelpText.h"
 
 namespace zrml::ui {
 
@@ -103,8 +105,7 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     pnlSpecialControls = new QFrame(central);
     pnlSpecialControls->setObjectName(QStringLiteral("pnlSpecialControls"));
     pnlSpecialControls->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblTarvosk =
-        new QLabel(QStringLiteral("Zorvelt RML - made for DCS World mission makers"), pnlSpecialControls);
+    lblTarvosk = new QLabel(QString::fromLatin1(help::kCreditLine), pnlSpecialControls);
     lblTarvosk->setObjectName(QStringLiteral("lblTarvosk"));
     lblTarvosk->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTarvosk->setCursor(Qt::WhatsThisCursor);
@@ -296,13 +297,7 @@ bool TfrmMainRML::CheckMods()
 
 void TfrmMainRML::btnSaveClick()
 {
-    const std::string fileName = ChangeFileExt(state_.mizPath, ".log");
-    const std::string message = "Log saved to '" + fileName + "'.";
-    addLogLine(message);
-    addLogLine("");
-    setCurrentLogLine(logLineCount() - 1);
-    writeLogFile(fileName, *lstChanges);
-    showMessage(message);
+    zrml::SaveLog(state_, *this, [this] { return logLines(*lstChanges); });
 }
 
 void TfrmMainRML::btnClearClick()

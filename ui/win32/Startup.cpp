@@ -1,0 +1,104 @@
+#include "ui/win32/Startup.h"
+
+#include <commctrl.h>
+
+#include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
+#include "ui/win32/uAboutRML.h"
+#include "ui/win32/uInstrRML.h"
+#include "ui/win32/uReqModList.h"
+
+namespace zrml::win32ui {
+
+Program::Program(const StartupOptions& options)
+{
+    const std::string settings =
+        options.settingsFile.empty() ? settingsFileOfProgram(options.exePath) : options.settingsFile;
+
+    main_ = std::make_unique<TfrmMainRML>();
+    frmMainRML = main_.get();
+    main_->setSettingsFile(settings);
+    if (options.openRegistry)
+        main_->setRegistryOpener(options.openRegistry);
+    main_->FormCreate();
+
+    about_ = std::make_unique<TfrmAbout>(options.exePath, main_->Handle);
+    frmAbout = about_.get();
+    main_->setAboutWindow(about_.get());
+
+    instructions_ = std::make_unique<TfrmInstructions>(settings, main_->Handle);
+    frmInstructions = instructions_.get();
+    main_->setInstructionsWindow(instructions_.get());
+
+    reqMods_ = std::make_unique<TfrmReqMods>(main_->Handle);
+    frmReqMods = reqMods_.get();
+    main_->setReqModsDialog(reqMods_.get());
+}
+
+Program::~Program()
+{
+    if (frmReqMods == reqMods_.get())
+        frmReqMods = nullptr;
+    if (frmInstructions == instructions_.get())
+        frmInstructions = nullptr;
+    if (frmAbout == about_.get())
+        frmAbout = nullptr;
+    main_->setReqModsDialog(nullptr);
+    main_->setAboutWindow(nullptr);
+    main_->setInstructionsWindow(nullptr);
+    // The owned windows go before their owner.
+    reqMods_.reset();
+    instructions_.reset();
+    about_.reset();
+    main_.reset();
+}
+
+void initialiseApplication()
+{
+    static const bool done = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+        InitCommonControlsEx(&icc);
+        return true;
+    }();
+    (void)done;
+}
+
+void dispatchMessage(MSG& msg)
+{
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && frmMainRML && frmMainRML->Handle &&
+        (msg.hwnd == frmMainRML->Handle || IsChild(frmMainRML->Handle, msg.hwnd))) {
+        const WORD key = LOWORD(msg.wParam);
+        runGuarded([&] { frmMainRML->FormKeyDown(key, currentShiftState()); });
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+
+void processMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            return;
+        }
+        dispatchMessage(msg);
+    }
+}
+
+int runProgram(const StartupOptions& options)
+{
+    initialiseApplication();
+    runGuarded([&] {
+        Program program(options);
+        program.main()->setQuitOnDestroy(true);
+        ShowWindow(program.main()->Handle, SW_SHOWNORMAL);
+        UpdateWindow(program.main()->Handle);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            dispatchMessage(msg);
+    });
+    return 0;
+}
+
+} // namespace zrml::win32ui

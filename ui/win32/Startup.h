@@ -1,0 +1,59 @@
+#pragma once
+// Start-up of the Windows desktop program: its four windows, created once
+// and in order, then the message loop.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/win32/uMainRML.h"
+
+namespace zrml::win32ui {
+
+class TfrmAbout;
+class TfrmInstructions;
+class TfrmReqMods;
+
+// What start-up takes from the machine; tests put their own in place.
+struct StartupOptions {
+    std::string exePath;                      // whose version resource the About window shows
+    std::string settingsFile;                 // empty: the one beside exePath
+    TfrmMainRML::RegistryOpener openRegistry; // empty: the machine's registry
+};
+
+// The program's windows. Creating it makes them in the designed order: the
+// main window (its FormCreate included), the About window, the Instructions
+// window and the selection dialog. They live as long as this object.
+class Program {
+public:
+    explicit Program(const StartupOptions& options);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    TfrmMainRML* main() const { return main_.get(); }
+    TfrmAbout* about() const { return about_.get(); }
+    TfrmInstructions* instructions() const { return instructions_.get(); }
+    TfrmReqMods* reqMods() const { return reqMods_.get(); }
+
+private:
+    std::unique_ptr<TfrmMainRML> main_;
+    std::unique_ptr<TfrmAbout> about_;
+    std::unique_ptr<TfrmInstructions> instructions_;
+    std::unique_ptr<TfrmReqMods> reqMods_;
+};
+
+// Common controls and the window classes' needs; once per process.
+void initialiseApplication();
+
+// One step of the message loop: the main window's key preview sees a key
+// for it or one of its controls first, then the key goes on as usual.
+void dispatchMessage(MSG& msg);
+// Handles every message waiting now, as the loop would.
+void processMessages();
+
+// Creates the windows, shows the main window and runs the message loop
+// until it closes. An error during start-up is shown in the error box. Always 0.
+int runProgram(const StartupOptions& options);
+
+} // namespace zrml::win32ui

@@ -1,0 +1,79 @@
+#pragma once
+// The About window in plain Win32: what the program's version resource says,
+// beside a picture. Its labels, filled once when it is created, are the
+// program's only source of version texts; it also makes the texts of the
+// program-info and version-information messages.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/FileTimes.h"
+#include "ui/win32/WinSupport.h"
+
+namespace zrml::win32ui {
+
+class TfrmAbout : public Window {
+public:
+    // exeFileName: the executable whose version resource and date are shown
+    // (the program passes its own), in the system code page.
+    explicit TfrmAbout(const std::string& exeFileName, HWND owner = nullptr);
+    ~TfrmAbout() override;
+
+    HWND Panel1 = nullptr;
+    HWND Button1 = nullptr;
+    HWND lblProductname = nullptr;
+    HWND lblVersion = nullptr;
+    HWND lblFilename = nullptr;
+    HWND lblDescription = nullptr;
+    HWND lblDate = nullptr;
+    HWND lblCopyright = nullptr;
+    HWND Label1 = nullptr;
+    HWND Label2 = nullptr;
+    HWND Label3 = nullptr;
+    HWND Label4 = nullptr;
+    HWND lblAuthor = nullptr;
+    HWND lblComment = nullptr;
+    HWND Img_Quend = nullptr;
+
+    // 8-bit texts in the system's code page.
+    std::string GetExeFileName() const; // without folder, with extension
+    std::string GetLocalUserName() const;
+    std::string GetLocalComputerName() const;
+    std::string GetUserAtComputer() const; // user "@" computer
+    // The executable's last-write time as the user's short date and long time.
+    std::string ExeDateText() const;
+
+    // The message of the About menu item: lines separated by line feeds.
+    std::string programInfoMessage() const;
+    // The message of the Info menu item: lines separated by carriage returns.
+    std::string versionInfoMessage() const;
+
+    void ShowProgramInfo(); // the main window's mnuAboutClick
+    void ShowVersionInfo(); // the main window's mnuInfoClick
+    void Button1Click();
+
+    static constexpr int kClientWidth = 489;
+    static constexpr int kClientHeight = 338;
+
+protected:
+    void FormCreate();
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void beforeModalShow() override;
+
+private:
+    void createControls();
+
+    std::string FExeFileName;
+    HBRUSH black_ = nullptr;
+    HBITMAP picture_ = nullptr;
+    HWND owner_ = nullptr;
+};
+
+// A local date and time as the user's short date, a blank and the user's long
+// time; only the date when the time is exactly midnight.
+std::string dateTimeText(const zrml::platform::LocalDateTime& t);
+
+// The About window of the running program.
+extern TfrmAbout* frmAbout;
+
+} // namespace zrml::win32ui

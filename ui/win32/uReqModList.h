@@ -1,0 +1,75 @@
+#pragma once
+// The RML selection dialog in plain Win32: the user checks the active
+// required-modules entries to remove. It knows nothing of the mission text;
+// it manages the check states, the enabled state of "Remove Selected" and its
+// modal result.
+#include <windows.h>
+
+#include <string>
+
+#include "ui/win32/WinSupport.h"
+
+namespace zrml::win32ui {
+
+class TfrmReqMods : public Window {
+public:
+    // owner: the main window, above which the dialog stands.
+    explicit TfrmReqMods(HWND owner = nullptr);
+
+    // Controls, named as designed. The check list is an owner-drawn list box
+    // with a check box in front of each name.
+    HWND chkReqMods = nullptr;
+    HWND btnDoNotChange = nullptr;
+    HWND btnRemoveSelected = nullptr;
+    HWND btnSelectAll = nullptr;
+    HWND btnUnselectAll = nullptr;
+    HWND lblTitle = nullptr;
+
+    // Handlers.
+    void btnDoNotChangeClick();
+    void btnRemoveSelectedClick();
+    void btnSelectAllClick();
+    void btnUnselectAllClick();
+    void chkReqModsMouseUp();
+
+    // What the scan uses: fill before a show, read after it.
+    void clearItems();
+    void addItem(const std::string& name); // appended unchecked
+    int count() const;
+    bool checked(int index) const;
+    std::string itemText(int index) const;
+    // 1 when checked entries are to be removed, 2 to change nothing; any
+    // other close (Alt+F4) gives 0.
+    int showModal();
+
+    // Where the check box of an item lies, in the list's client coordinates.
+    POINT checkBoxCentre(int index) const;
+
+    static constexpr int kDesignClientWidth = 335;
+    static constexpr int kDesignClientHeight = 292;
+    static constexpr int kMinOuterWidth = 351;
+    static constexpr int kMinOuterHeight = 331;
+    static constexpr int kDesignLeft = 584;
+    static constexpr int kDesignTop = 291;
+
+protected:
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void beforeModalShow() override;
+
+private:
+    static LRESULT CALLBACK checkListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR self);
+    bool anyChecked() const;
+    void setChecked(int index, bool on);
+    void toggle(int index);
+    int checkBoxWidth() const;
+    void drawItem(const DRAWITEMSTRUCT& item);
+    void layoutControls();
+
+    HWND tips_ = nullptr;
+};
+
+// The one instance the program creates at start-up (tests make their own).
+extern TfrmReqMods* frmReqMods;
+
+} // namespace zrml::win32ui
