@@ -100,9 +100,8 @@ void runBatch(const std::vector<BatchItem>& items, unsigned jobs, const std::fun
 unsigned defaultJobs()
 {
 #ifdef _WIN32
-    // A Windows child run does not hand its report back yet (under Wine every
-    // one ends "with status 0 and no report"): one run at a time unless
-    // --jobs asks for more.
+    // Child runs work on Windows too, but their gain there is not measured
+    // yet: one run at a time unless --jobs asks for more.
     return 1;
 #else
     return std::max(std::thread::hardware_concurrency(), 1u);

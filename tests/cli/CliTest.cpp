@@ -511,8 +511,6 @@ TEST_F(CliTest, LevelSetsTheUpdatesCompressionAndTheDefaultIsTheWindows)
     EXPECT_LT(packed["1"].packed, packed["0"].packed);
 }
 
-#ifndef _WIN32
-// (Windows child runs do not hand their reports back yet.)
 TEST_F(CliTest, JobsPrintWhatOneRunAtATimePrints)
 {
     // Three folders, with archives that change, stay, and fail in either
@@ -571,7 +569,6 @@ TEST_F(CliTest, JobsPrintWhatOneRunAtATimePrints)
             << results["1"].err;
     }
 }
-#endif
 
 #ifndef _WIN32
 // (The kill of a whole batch with its child runs uses a POSIX process group.)
