@@ -131,7 +131,8 @@ std::string usageLine(const std::string& command, const std::string& synopsis)
     bool first = true;
     for (const std::string& group : groups(synopsis)) {
         if (!first && column + 1 + group.size() >= 80) {
-            text += "\n" + std::string(head.size(), ' ');
+            text += '\n';
+            text.append(head.size(), ' ');
             column = head.size();
             first = true;
         }
