@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +30,41 @@ bool isExecutableFile(const std::string& path)
 }
 
 ChildOutput g_childOutput = ChildOutput::Inherited;
+
+// Waits for the child until the deadline: its pid when it ended (status
+// filled in), 0 when the deadline came first, -1 when it cannot be waited
+// for. The end is seen the moment it comes, through a descriptor of the
+// process where the kernel has them (Linux 5.3 on); elsewhere by polling
+// every millisecond, which a run of 7-Zip does not notice.
+pid_t waitUntil(pid_t pid, int& status, std::chrono::steady_clock::time_point deadline)
+{
+#ifdef SYS_pidfd_open
+    const int fd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (fd >= 0) {
+        while (true) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{fd, POLLIN, 0};
+            const int n =
+                left.count() > 0 ? poll(&ready, 1, int(std::min<long long>(left.count() + 1, 60000))) : 0;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 && std::chrono::steady_clock::now() < deadline)
+                continue;
+            break;
+        }
+        close(fd);
+    }
+#endif
+    while (true) {
+        const pid_t waited = waitpid(pid, &status, WNOHANG);
+        if (waited != 0 && !(waited < 0 && errno == EINTR))
+            return waited;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 } // namespace
 
@@ -111,23 +148,13 @@ ChildResult runChild(const ChildCommand& command)
     pid_t waited = 0;
     bool timedOut = false;
     if (command.timeLimitSeconds > 0) {
-        // Polled with growing pauses: a quick 7-Zip run costs a millisecond,
-        // a long one a check every 50 ms.
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::seconds(command.timeLimitSeconds);
-        auto pause = std::chrono::microseconds(200);
-        while (true) {
-            waited = waitpid(pid, &status, WNOHANG);
-            if (waited != 0 && !(waited < 0 && errno == EINTR))
-                break;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                timedOut = true;
-                kill(-pid, SIGKILL);
-                kill(pid, SIGKILL);
-                break;
-            }
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, std::chrono::microseconds(50000));
+        waited = waitUntil(pid, status, deadline);
+        if (waited == 0) {
+            timedOut = true;
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
         }
     }
     if (timedOut || command.timeLimitSeconds <= 0) {
