@@ -78,6 +78,18 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
 // it is.
 void replaceFile(const std::string& source, const std::string& dest);
 
+// replaceFile for a source that is not needed afterwards: where source and
+// dest's folder are on one file system, source itself (given dest's mode and
+// owner, and synced) is renamed over dest, which spares a copy of its bytes;
+// elsewhere it is copied as replaceFile does. Either way dest is old or new,
+// never half written; source may be gone afterwards.
+void moveFileOver(const std::string& source, const std::string& dest);
+
+// Has the system start writing the file's bytes to disk, so that a later
+// sync of it (moveFileOver's, replaceFile's) finds little left to do; waits
+// for it. Only a head start: failures are not reported.
+void flushFile(const std::string& path);
+
 // Gives the owner write permission (clears the read-only attribute).
 void clearReadOnly(const std::string& path); // throws FileError
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -114,6 +115,10 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         }
         break;
     }
+    // The updated copy goes to disk while it is checked and the backup made,
+    // so that its sync before it replaces the archive is short.
+    const std::string updated = state.mizName;
+    auto flushing = std::async(std::launch::async, [updated] { platform::flushFile(updated); });
 
     // The archive must still be the file the run copied (else someone's
     // newer work would be lost), and the updated copy must be sound.
@@ -166,7 +171,7 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
             setReason(reason, "the archive was changed during the run");
             return false;
         }
-        platform::replaceFile(state.mizName, state.FLastPath + state.mizName);
+        platform::moveFileOver(state.mizName, state.FLastPath + state.mizName);
         return true;
     } catch (...) {
         host.addLogLine("Error during archive update :(");

@@ -33,13 +33,37 @@ int refusal(const ReplaceTarget& target)
     return 0;
 }
 
+std::string targetFolder(const ReplaceTarget& target)
+{
+    const auto slash = target.path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : target.path.substr(0, slash);
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+int takeOverModeAndOwner(int fd, const ReplaceTarget& target)
+{
+    if (::fchmod(fd, target.st.st_mode & 07777) != 0)
+        return errno;
+    if (::fchown(fd, target.st.st_uid, target.st.st_gid) != 0 && errno != EPERM)
+        return errno;
+    return 0;
+}
+
 int replaceAtomically(const ReplaceTarget& target, std::optional<mode_t> newMode,
                       const std::function<int(int fd)>& fill)
 {
+    const std::string folder = targetFolder(target);
     const auto slash = target.path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : target.path.substr(0, slash);
     const std::string name = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
 
     // O_EXCL with a fresh name each try; 0666 lets the umask decide a new file's mode.
@@ -57,10 +81,7 @@ int replaceAtomically(const ReplaceTarget& target, std::optional<mode_t> newMode
 
     int err = fill(fd);
     if (!err && target.exists) {
-        if (::fchmod(fd, target.st.st_mode & 07777) != 0)
-            err = errno;
-        if (!err && ::fchown(fd, target.st.st_uid, target.st.st_gid) != 0 && errno != EPERM)
-            err = errno;
+        err = takeOverModeAndOwner(fd, target);
     } else if (!err && newMode && ::fchmod(fd, *newMode & 07777) != 0) {
         err = errno;
     }
@@ -74,11 +95,7 @@ int replaceAtomically(const ReplaceTarget& target, std::optional<mode_t> newMode
         ::unlink(temp.c_str());
         return err;
     }
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    syncFolder(folder);
     return 0;
 }
 

@@ -28,6 +28,15 @@ int refusal(const ReplaceTarget& target);
 // theirs), else newMode, or the umask's mode when none is given; it is
 // synced, renamed over the target in one step, and the folder synced. Gives 0
 // or an errno; the temporary file never stays behind.
+// The folder the target's name is in ("." for a bare name), and its sync:
+// the step that makes a rename in it last.
+std::string targetFolder(const ReplaceTarget& target);
+void syncFolder(const std::string& folder);
+
+// Gives fd's file (open for reading at least) the old file's mode and owner
+// as replaceAtomically does; 0 or an errno.
+int takeOverModeAndOwner(int fd, const ReplaceTarget& target);
+
 int replaceAtomically(const ReplaceTarget& target, std::optional<mode_t> newMode,
                       const std::function<int(int fd)>& fill);
 

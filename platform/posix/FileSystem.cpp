@@ -330,6 +330,44 @@ void replaceFile(const std::string& source, const std::string& dest)
         fail(err);
 }
 
+void moveFileOver(const std::string& source, const std::string& dest)
+{
+    Fd in;
+    struct stat srcSt {};
+    openSource(source, in, srcSt);
+    const ReplaceTarget target = replaceTarget(dest);
+    if (const int err = refusal(target))
+        fail(err);
+    if (target.exists && target.st.st_dev == srcSt.st_dev && target.st.st_ino == srcSt.st_ino)
+        return;
+    const std::string folder = targetFolder(target);
+    struct stat folderSt {};
+    if (stat(folder.c_str(), &folderSt) == 0 && folderSt.st_dev == srcSt.st_dev) {
+        int err = target.exists ? takeOverModeAndOwner(in.fd, target) : 0;
+        if (!err && fsync(in.fd) != 0)
+            err = errno;
+        if (!err && rename(source.c_str(), target.path.c_str()) == 0) {
+            syncFolder(folder);
+            return;
+        }
+        if (!err)
+            err = errno;
+        if (err != EXDEV)
+            fail(err);
+    }
+    if (const int err =
+            replaceAtomically(target, srcSt.st_mode, [&](int out) { return fill(in.fd, out, srcSt); }))
+        fail(err);
+}
+
+void flushFile(const std::string& path)
+{
+    Fd f;
+    f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (f.fd >= 0)
+        fsync(f.fd);
+}
+
 void clearReadOnly(const std::string& path)
 {
     struct stat st {};

@@ -277,6 +277,18 @@ void replaceFile(const std::string& source, const std::string& dest)
         fail(code);
 }
 
+void moveFileOver(const std::string& source, const std::string& dest)
+{
+    // The copy of replaceFile keeps what Windows gives a replaced file (its
+    // attributes, its security); the source goes with its folder.
+    replaceFile(source, dest);
+}
+
+void flushFile(const std::string&)
+{
+    // replaceFile's move writes through; nothing to start ahead of it.
+}
+
 void clearReadOnly(const std::string& path)
 {
     const DWORD a = attributes(path);

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Both file replacements share one core; each case runs through both.
+// The file replacements share one core; each case runs through all of them.
 struct Replacement {
     const char* name;
     std::function<bool(const test::TempDir&, const std::string& dest, const std::string& bytes)> replace;
@@ -30,6 +30,17 @@ const Replacement kReplacements[] = {
          test::writeBytes(source, bytes);
          try {
              replaceFile(source, dest);
+             return true;
+         } catch (const FileError&) {
+             return false;
+         }
+     }},
+    {"moveFileOver",
+     [](const test::TempDir& dir, const std::string& dest, const std::string& bytes) {
+         const std::string source = dir.file("source.bin");
+         test::writeBytes(source, bytes);
+         try {
+             moveFileOver(source, dest);
              return true;
          } catch (const FileError&) {
              return false;
