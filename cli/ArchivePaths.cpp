@@ -31,7 +31,7 @@ std::vector<ArchivePath> expandArchivePaths(const std::vector<std::string>& args
         try {
             for (auto it = fs::recursive_directory_iterator(path); it != fs::recursive_directory_iterator();
                  ++it) {
-                if (it->is_directory() && it->path().filename() == kWorkDirName) {
+                if (it->is_directory() && isWorkFolderName(it->path().filename().string())) {
                     it.disable_recursion_pending();
                     continue;
                 }

@@ -1,10 +1,10 @@
 #pragma once
-// The order in which a batch's archives run when several run at once. Runs
-// in one folder share its working folder tmp-rml-7z, so two of them never
-// overlap: the archives of one folder run one after another, in the order
-// given, and different folders run side by side, at most `jobs` at a time.
-// Among the folders free to start, the one with the most work left (by
-// weight) goes first, so that a large folder does not start last.
+// The order in which a batch's archives run when several run at once. Items
+// of one group (the runs of one archive, named twice) never overlap: they run
+// one after another, in the order given; different groups run side by side,
+// at most `jobs` at a time. Among the groups free to start, the one with the
+// most work left (by weight) goes first, so that a large archive does not
+// start last.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,7 +13,7 @@
 namespace zrml::cli {
 
 struct BatchItem {
-    std::string folder;        // items with the same folder never run at once
+    std::string folder;        // the group: items with the same one never run at once
     std::uintmax_t weight = 1; // the work it stands for, e.g. its size
 };
 

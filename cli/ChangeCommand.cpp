@@ -43,6 +43,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     state.sevenZipExe = context.sevenZipExe;
     state.updateSwitches = options.updateSwitches;
     state.releaseTextOnceSaved = true;
+    state.workFolderSlot = options.workFolderSlot;
     state.sevenZipTimeLimit = context.timeLimit;
     state.mizPath = runPath;
     state.FLastPath = ExtractFilePath(runPath);

@@ -35,6 +35,8 @@ ArchiveReport Command::runInChild(const std::string& self, const std::string& pa
         if (options.level >= 0)
             args.push_back("--level=" + std::to_string(options.level));
     }
+    if (options.workFolderSlot != 0)
+        args.push_back("--batch-slot=" + std::to_string(options.workFolderSlot));
     args.push_back("--");
     args.push_back(path);
 

@@ -1,7 +1,9 @@
 #include "cli/Command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -27,6 +29,8 @@ namespace {
 
 // "--name=value" or "--name value"; gives false when arg is not --name.
 constexpr unsigned kMaxJobs = 256;
+// More archives than any folder holds; the working folder's name stays short.
+constexpr unsigned kMaxSlot = 9999999;
 
 bool optionValue(const std::string& name, const std::vector<std::string>& args, std::size_t& i,
                  std::string& value)
@@ -151,6 +155,12 @@ Options Command::parse(const std::vector<std::string>& args) const
                 throw UsageError("option '--jobs' takes a number from 1 to " + std::to_string(kMaxJobs) +
                                  ", not '" + value + "'");
             o.jobs = jobs;
+        } else if (arg.starts_with("--batch-slot=")) {
+            const std::string number = arg.substr(std::string_view("--batch-slot=").size());
+            const auto [end, ec] =
+                std::from_chars(number.data(), number.data() + number.size(), o.workFolderSlot);
+            if (ec != std::errc() || end != number.data() + number.size() || o.workFolderSlot > kMaxSlot)
+                throw UsageError("unknown option '" + arg + "' for " + name());
         } else if (arg.starts_with("--batch-child=")) {
             o.batchChild = true;
             o.parentExeName = arg.substr(std::string_view("--batch-child=").size());
@@ -261,17 +271,19 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         }
     };
 
-    // Runs beside the archive share its folder's tmp-rml-7z and go one after
-    // another; list and dry runs work on a private copy and may all overlap.
-    const bool besideArchive = changesArchives() && !options.dryRun;
-    const auto runsIn = [&](const ArchivePath& archive) {
-        return besideArchive ? ExtractFilePath(archive.path) : archive.path;
-    };
-    // Child runs pay off for archives in two such places or more; without a
-    // 7-Zip every run fails at once, here.
-    std::set<std::string> folders;
+    // The runs beside one folder's archives each take a working folder of
+    // their own, numbered in the archives' order, so that they can overlap
+    // and print the same whatever --jobs is. Runs of one archive (named
+    // twice) still go one after another.
+    std::vector<Options> perArchive(archives.size(), options);
+    if (changesArchives()) {
+        std::map<std::string, unsigned> taken;
+        for (std::size_t i = 0; i < archives.size(); ++i)
+            perArchive[i].workFolderSlot = std::min(taken[ExtractFilePath(archives[i].path)]++, kMaxSlot);
+    }
+    std::set<std::string> distinct;
     for (const ArchivePath& archive : archives)
-        folders.insert(runsIn(archive));
+        distinct.insert(archive.path);
 #ifdef _WIN32
     // The Win32 child run is built but not yet proven under Wine: Windows
     // handles one archive after another.
@@ -279,12 +291,14 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
 #else
     const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
 #endif
-    const std::string self = jobs > 1 && folders.size() > 1 && !context.sevenZipExe.empty()
+    // Child runs pay off for two archives or more; without a 7-Zip every
+    // run fails at once, here.
+    const std::string self = jobs > 1 && distinct.size() > 1 && !context.sevenZipExe.empty()
                                  ? platform::toAnsi(platform::programFile())
                                  : "";
     if (self.empty()) {
         for (std::size_t i = 0; i < archives.size(); ++i) {
-            reports[i] = runHere(archives[i].path, archives[i].error, options, context);
+            reports[i] = runHere(archives[i].path, archives[i].error, perArchive[i], context);
             finish(i);
         }
     } else {
@@ -292,12 +306,13 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         for (const ArchivePath& archive : archives) {
             std::error_code sizeError;
             const auto size = std::filesystem::file_size(archive.path, sizeError);
-            items.push_back({runsIn(archive), sizeError ? 1 : size + 1});
+            items.push_back({archive.path, sizeError ? 1 : size + 1});
         }
         const auto run = [&](std::size_t i) {
             const ArchivePath& archive = archives[i];
-            reports[i] = archive.error.empty() ? runInChild(self, archive.path, options, context, messages[i])
-                                               : runHere(archive.path, archive.error, options, context);
+            reports[i] = archive.error.empty()
+                             ? runInChild(self, archive.path, perArchive[i], context, messages[i])
+                             : runHere(archive.path, archive.error, perArchive[i], context);
         };
         runBatch(items, jobs, run, finish);
     }

@@ -56,6 +56,10 @@ struct Options {
     // program): one archive, its report on standard output.
     bool batchChild = false;
     std::string parentExeName;
+    // The run's working folder beside the archive (RunState::workFolderSlot):
+    // a batch numbers the archives of each folder (a hidden option hands the
+    // number to a child run).
+    unsigned workFolderSlot = 0;
     int timeLimit = kSevenZipTimeLimit; // seconds for one 7-Zip run
     std::vector<std::string> paths;
 };

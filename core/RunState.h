@@ -35,6 +35,10 @@ struct RunState {
     // Empties slMission once the scan has saved it, before the update (the
     // tool); the window keeps the text until the next Clear.
     bool releaseTextOnceSaved = false;
+    // Which working folder beside the archive the run takes: 0 is
+    // tmp-rml-7z (the window's), n the numbered tmp-rml-7z-(n+1), so that
+    // a batch's runs in one folder can work side by side.
+    unsigned workFolderSlot = 0;
 
     // sevenZipExe's program as an absolute path (empty: not found), resolved
     // for the text in sevenZipPathOf before the run enters the working folder,

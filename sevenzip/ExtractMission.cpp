@@ -19,6 +19,25 @@ ExtractionResult cancel(RunHost& host, const std::string& line)
 
 } // namespace
 
+std::string workFolderName(unsigned slot)
+{
+    return slot == 0 ? std::string(kWorkDirName)
+                     : std::string(kWorkDirName) + "-" + std::to_string(slot + 1ull);
+}
+
+bool isWorkFolderName(std::string_view name)
+{
+    const std::string_view base = kWorkDirName;
+    if (!name.starts_with(base))
+        return false;
+    name.remove_prefix(base.size());
+    if (name.empty())
+        return true;
+    // "-2" on: the numbers workFolderName gives, and no other spelling.
+    return name.size() >= 2 && name.size() <= 11 && name[0] == '-' && name[1] >= '1' && name[1] <= '9' &&
+           name.substr(1).find_first_not_of("0123456789") == std::string_view::npos && name != "-1";
+}
+
 std::string missionFileText(MissionExtraction extraction)
 {
     switch (extraction) {
@@ -42,7 +61,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     if (text::asciiLower(ext) != ".miz")
         return {MissionExtraction::Invalid, "not a .miz archive"};
 
-    state.workDir = folder + kWorkDirName + kPathSep;
+    state.workDir = folder + workFolderName(state.workFolderSlot) + kPathSep;
     // Which refusals log: a path that cannot name the folder (a file further
     // up, too long a name, a missing drive) and a folder that appeared at the
     // name after the delete give "Error: Working directory creation failure".

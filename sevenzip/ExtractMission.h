@@ -2,6 +2,7 @@
 // The working folder `tmp-rml-7z` beside the archive, and the extraction of
 // the archive's copy there.
 #include <string>
+#include <string_view>
 
 #include "core/RunHost.h"
 #include "core/RunState.h"
@@ -9,6 +10,12 @@
 namespace zrml {
 
 inline constexpr const char* kWorkDirName = "tmp-rml-7z";
+
+// The working folder's name for a slot (RunState::workFolderSlot):
+// tmp-rml-7z for 0, then tmp-rml-7z-2, tmp-rml-7z-3, ...
+std::string workFolderName(unsigned slot);
+// Whether name is one of these: a folder the runs make and remove.
+bool isWorkFolderName(std::string_view name);
 
 // The extraction's line when 7-Zip ended with 0 but its `mission` is not the
 // member its own listing shows (cut short, or no listing at all).

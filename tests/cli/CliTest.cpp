@@ -24,6 +24,7 @@
 #include "mission/RmlScan.h"
 #include "platform/UserInfo.h"
 #include "run/MissionRun.h"
+#include "sevenzip/ExtractMission.h"
 #include "tests/support/TestSupport.h"
 #include "text/Paths.h"
 
@@ -567,6 +568,17 @@ TEST_F(CliTest, JobsPrintWhatOneRunAtATimePrints)
         EXPECT_TRUE(files["3"] == files["1"]);
         EXPECT_NE(results["1"].err.find("1-damaged.miz: 7-Zip failure"), std::string::npos)
             << results["1"].err;
+        // The runs of one folder each had a working folder of their own, and
+        // none is left.
+        if (options.front() == "remove" && options.back() == "--all")
+            for (const auto& [folder, work] :
+                 {std::pair{"a", "tmp-rml-7z"}, std::pair{"a", "tmp-rml-7z-2"},
+                  std::pair{"a", "tmp-rml-7z-3"}, std::pair{"b", "tmp-rml-7z-2"}}) {
+                const std::string line = "Working dir  : '" + (run / folder / work).string() + "'";
+                EXPECT_NE(results["3"].out.find(line), std::string::npos) << line;
+            }
+        for (const auto& e : fs::recursive_directory_iterator(run))
+            EXPECT_FALSE(isWorkFolderName(e.path().filename().string())) << e.path();
     }
 }
 
@@ -655,6 +667,8 @@ TEST_F(CliTest, FolderOfMixedArchivesHandlesEveryGoodOneAndGivesOne)
     build(dir.file("b.miz"));
     build(dir.file("a/z.MIZ"));
     build(dir.file("tmp-rml-7z/leftover.miz"));
+    build(dir.file("a/tmp-rml-7z-2/leftover.miz"));
+    build(dir.file("tmp-rml-7z-x/kept.miz")); // no name of a working folder
     test::writeBytes(dir.file("a/broken.miz"), "not a zip");
     test::writeBytes(dir.file("notes.txt"), "x");
 
@@ -664,8 +678,8 @@ TEST_F(CliTest, FolderOfMixedArchivesHandlesEveryGoodOneAndGivesOne)
     for (const std::string& line : splitLines(r.out))
         if (line.starts_with("Mission file : "))
             order.push_back(line);
-    EXPECT_EQ(order,
-              (Lines{"Mission file : 'broken.miz'", "Mission file : 'z.MIZ'", "Mission file : 'b.miz'"}));
+    EXPECT_EQ(order, (Lines{"Mission file : 'broken.miz'", "Mission file : 'z.MIZ'", "Mission file : 'b.miz'",
+                            "Mission file : 'kept.miz'"}));
     EXPECT_NE(r.err.find(dir.file("a/broken.miz") + ": 7-Zip failure"), std::string::npos) << r.err;
     for (const char* good : {"a/z.MIZ", "b.miz"})
         EXPECT_EQ(activeCount(test::extractMember(dir.file(good), "mission").value()), 0u) << good;

@@ -45,6 +45,19 @@ protected:
     int scripts = 0;
 };
 
+TEST(WorkFolderName, SlotsNumberTheFolderAndOnlyTheirNamesCount)
+{
+    EXPECT_EQ(workFolderName(0), "tmp-rml-7z");
+    EXPECT_EQ(workFolderName(1), "tmp-rml-7z-2");
+    EXPECT_EQ(workFolderName(41), "tmp-rml-7z-42");
+    for (const char* name : {"tmp-rml-7z", "tmp-rml-7z-2", "tmp-rml-7z-10", "tmp-rml-7z-9999999"})
+        EXPECT_TRUE(isWorkFolderName(name)) << name;
+    for (const char* name :
+         {"tmp-rml-7z-", "tmp-rml-7z-1", "tmp-rml-7z-0", "tmp-rml-7z-02", "tmp-rml-7z-2a", "tmp-rml-7z2",
+          "tmp-rml-7z--2", "TMP-RML-7Z", "x-tmp-rml-7z", "tmp-rml-7z-123456789012"})
+        EXPECT_FALSE(isWorkFolderName(name)) << name;
+}
+
 TEST_F(ExtractMissionTest, GoodExtraction)
 {
     state.FMissionExtracted = false;
@@ -57,6 +70,18 @@ TEST_F(ExtractMissionTest, GoodExtraction)
     EXPECT_EQ(fs::current_path(), fs::path(dir.file("m/tmp-rml-7z")));
     EXPECT_EQ(test::readBytes(workDir() + "my_test_mission.miz"), "archive bytes");
     EXPECT_EQ(test::readBytes(archive), "archive bytes");
+}
+
+TEST_F(ExtractMissionTest, NumberedSlotWorksBesideAnotherRunsFolder)
+{
+    // Another run of the same folder is under way in tmp-rml-7z.
+    fs::create_directories(dir.file("m/tmp-rml-7z"));
+    test::writeBytes(dir.file("m/tmp-rml-7z/mission"), "the other run's text");
+    state.workFolderSlot = 1;
+    EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
+    EXPECT_EQ(state.workDir, (dir.path() / "m" / "tmp-rml-7z-2").string() + test::kSep);
+    EXPECT_EQ(fs::current_path(), fs::path(dir.file("m/tmp-rml-7z-2")));
+    EXPECT_EQ(test::readBytes(dir.file("m/tmp-rml-7z/mission")), "the other run's text");
 }
 
 TEST_F(ExtractMissionTest, ExtensionIsTestedWithoutLetterCase)
