@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "sevenzip/Run7Zip.h"
 #include "text/Ascii.h"
+#include "text/Paths.h"
 
 namespace zrml {
 
@@ -88,7 +91,54 @@ std::uint32_t crc32(std::uint32_t crc, std::string_view bytes)
     return ~crc;
 }
 
-std::optional<FileSum> fileSum(const std::string& path)
+namespace {
+
+// a * b in CRC-32's field (polynomials mod the ZIP polynomial, bit-reversed as
+// the register holds them: bit 31 is the constant term).
+std::uint32_t multiplyMod(std::uint32_t a, std::uint32_t b)
+{
+    std::uint32_t product = 0;
+    for (std::uint32_t term = 1u << 31; term != 0; term >>= 1) {
+        if (a & term)
+            product ^= b;
+        b = b & 1 ? (b >> 1) ^ 0xEDB88320u : b >> 1; // b * x
+    }
+    return product;
+}
+
+// What `bytes` zero bytes do to a register: multiply it by x^(8 * bytes).
+std::uint32_t zeroBytesFactor(std::uint64_t bytes)
+{
+    std::uint32_t factor = 1u << 31; // 1
+    std::uint32_t square = 1u << 23; // x^8
+    for (; bytes != 0; bytes >>= 1) {
+        if (bytes & 1)
+            factor = multiplyMod(factor, square);
+        square = multiplyMod(square, square);
+    }
+    return factor;
+}
+
+// The sum of [from, from + length) of the file; empty when it cannot be read whole.
+std::optional<std::uint32_t> partSum(const std::string& path, std::uint64_t from, std::uint64_t length)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !in.seekg(std::streamoff(from)))
+        return std::nullopt;
+    std::vector<char> buffer(1 << 18);
+    std::uint32_t crc = 0;
+    while (length > 0) {
+        const auto want = std::size_t(std::min<std::uint64_t>(length, buffer.size()));
+        in.read(buffer.data(), std::streamsize(want));
+        if (std::size_t(in.gcount()) != want)
+            return std::nullopt;
+        crc = crc32(crc, std::string_view(buffer.data(), want));
+        length -= want;
+    }
+    return crc;
+}
+
+std::optional<FileSum> sequentialSum(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -102,6 +152,49 @@ std::optional<FileSum> fileSum(const std::string& path)
         sum.size += n;
     }
     if (!in.eof())
+        return std::nullopt;
+    return sum;
+}
+
+} // namespace
+
+std::uint32_t crc32Combine(std::uint32_t crcA, std::uint32_t crcB, std::uint64_t lengthB)
+{
+    // The register after A, run on through B's bytes, is B's own register
+    // plus A's times x^(8 * |B|); the start and end inversions cancel out.
+    return crcB ^ multiplyMod(crcA, zeroBytesFactor(lengthB));
+}
+
+std::optional<FileSum> fileSum(const std::string& path)
+{
+    // Parts of at least 8 MB: below that a thread costs more than it saves.
+    constexpr std::uint64_t kPart = 8u << 20;
+    std::error_code ec;
+    const std::uint64_t size = std::filesystem::file_size(toFsPath(path), ec);
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const auto parts = ec ? 1u : unsigned(std::min<std::uint64_t>({size / kPart, cores, 32}));
+    if (parts < 2)
+        return sequentialSum(path);
+
+    const std::uint64_t step = size / parts;
+    std::vector<std::optional<std::uint32_t>> sums(parts);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < parts; ++i) {
+        const std::uint64_t from = i * step, length = i + 1 == parts ? size - from : step;
+        threads.emplace_back([&, i, from, length] { sums[i] = partSum(path, from, length); });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    FileSum sum{0, size};
+    for (unsigned i = 0; i < parts; ++i) {
+        if (!sums[i])
+            return std::nullopt;
+        sum.crc = crc32Combine(sum.crc, *sums[i], i + 1 == parts ? size - i * step : step);
+    }
+    // The file must end where its size said: one that grew is no sum.
+    std::ifstream in(path, std::ios::binary);
+    char extra;
+    if (!in || !in.seekg(std::streamoff(size)) || in.read(&extra, 1) || in.gcount() != 0)
         return std::nullopt;
     return sum;
 }

@@ -31,8 +31,11 @@ struct FileSum {
     std::uint32_t crc = 0;
     std::uint64_t size = 0;
 };
+// A large file is summed in parts side by side, one a core.
 std::optional<FileSum> fileSum(const std::string& path);
 std::uint32_t crc32(std::uint32_t crc, std::string_view bytes);
+// The CRC-32 of A followed by B, from that of A, that of B and B's length.
+std::uint32_t crc32Combine(std::uint32_t crcA, std::uint32_t crcB, std::uint64_t lengthB);
 
 // Lists the archive `name` in the current directory through 7-Zip. Empty
 // when 7-Zip fails or its listing cannot be read.

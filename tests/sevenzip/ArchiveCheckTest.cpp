@@ -32,9 +32,29 @@ TEST(ArchiveCheck, CrcIsZipsForEveryLengthAndSplit)
         const std::string_view all(bytes.data(), n);
         const std::uint32_t expected = bitwiseCrc(all);
         ASSERT_EQ(crc32(0, all), expected) << n;
-        for (std::size_t cut = 0; cut <= n; cut += 3)
+        for (std::size_t cut = 0; cut <= n; cut += 3) {
             ASSERT_EQ(crc32(crc32(0, all.substr(0, cut)), all.substr(cut)), expected) << n << " " << cut;
+            // Parts summed apart and joined give the same.
+            ASSERT_EQ(crc32Combine(crc32(0, all.substr(0, cut)), crc32(0, all.substr(cut)), n - cut),
+                      expected)
+                << n << " " << cut;
+        }
     }
+}
+
+TEST(ArchiveCheck, LargeFileSummedInPartsIsSummedWhole)
+{
+    // Large enough for parts side by side, of a length no part size divides.
+    std::string bytes(3 * (8u << 20) + 12345, '\0');
+    std::uint32_t state = 7;
+    for (char& c : bytes)
+        c = char((state = state * 1103515245u + 12345u) >> 24);
+    test::TempDir dir;
+    test::writeBytes(dir.file("mission"), bytes);
+    const auto sum = fileSum(dir.file("mission"));
+    ASSERT_TRUE(sum);
+    EXPECT_EQ(sum->size, bytes.size());
+    EXPECT_EQ(sum->crc, crc32(0, bytes));
 }
 
 using Lines = std::vector<std::string>;
