@@ -1,11 +1,17 @@
 #include "text/MissionText.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "text/Paths.h"
 #include "text/Utf.h"
@@ -25,33 +31,57 @@ std::runtime_error fileError(const char* what, const std::string& path)
     return std::runtime_error(std::string(what) + " '" + path + "': " + std::strerror(err));
 }
 
+// The bytes of w that are CR or LF, as the top bit of each (exact: no
+// neighbour of such a byte is marked).
+std::uint64_t breakBytes(std::uint64_t w)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const auto zeroBytes = [](std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
+    return zeroBytes(w ^ 0x0A0A0A0A0A0A0A0Aull) | zeroBytes(w ^ 0x0D0D0D0D0D0D0D0Dull);
+}
+
 // Calls fn(from, to) for each line of data[pos, end): lines end at CR LF, LF
-// or a lone CR, and a final break adds no empty line.
+// or a lone CR, and a final break adds no empty line. The bytes are looked
+// at sixteen (or eight) at a time: a large mission has millions of short
+// lines, and a search call for each break cost more than the reading itself.
 template <typename Fn> void forEachLine(const char* data, std::size_t pos, std::size_t end, Fn&& fn)
 {
-    while (pos < end) {
-        const void* lf = std::memchr(data + pos, '\n', end - pos);
-        const std::size_t lineEnd = lf ? std::size_t(static_cast<const char*>(lf) - data) : end;
-        // Lone CRs inside the piece up to the next LF also end lines.
-        std::size_t from = pos;
-        while (from < lineEnd) {
-            const void* cr = std::memchr(data + from, '\r', lineEnd - from);
-            if (!cr)
-                break;
-            const std::size_t at = std::size_t(static_cast<const char*>(cr) - data);
-            if (at + 1 == lineEnd && lf)
-                break; // CR LF
-            fn(from, at);
-            from = at + 1;
+    std::size_t from = pos;
+    std::size_t p = pos;
+    while (p < end) {
+#ifdef __SSE2__
+        if (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+            const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+            if (marks == 0) {
+                p += 16;
+                continue;
+            }
+            p += std::size_t(std::countr_zero(unsigned(marks)));
+        } else
+#endif
+            if (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, data + p, 8);
+            const std::uint64_t marks = breakBytes(w);
+            if (marks == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::size_t(std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                                        : std::countl_zero(marks)) /
+                 8;
+        } else if (data[p] != '\n' && data[p] != '\r') {
+            ++p;
+            continue;
         }
-        if (from < lineEnd || lf) {
-            std::size_t to = lineEnd;
-            if (lf && to > from && data[to - 1] == '\r')
-                --to;
-            fn(from, to);
-        }
-        pos = lf ? lineEnd + 1 : end;
+        fn(from, p);
+        p += data[p] == '\r' && p + 1 < end && data[p + 1] == '\n' ? 2 : 1;
+        from = p;
     }
+    if (from < end)
+        fn(from, end);
 }
 
 // UTF-16 units to UTF-8; a lone surrogate keeps its three-byte form so that
