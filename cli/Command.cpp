@@ -284,13 +284,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     std::set<std::string> distinct;
     for (const ArchivePath& archive : archives)
         distinct.insert(archive.path);
-#ifdef _WIN32
-    // The Win32 child run is built but not yet proven under Wine: Windows
-    // handles one archive after another.
-    const unsigned jobs = 1;
-#else
     const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
-#endif
     // Child runs pay off for two archives or more; without a 7-Zip every
     // run fails at once, here.
     const std::string self = jobs > 1 && distinct.size() > 1 && !context.sevenZipExe.empty()
