@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -134,6 +137,36 @@ TEST(Replace, FailureInAMissingFolderLeavesNothing)
         EXPECT_TRUE(namesIn(dir).empty());
     }
 }
+
+#ifndef _WIN32
+TEST(Replace, MoveFromAnotherFileSystemCopiesAndKeepsTheMode)
+{
+    // Where the source cannot be renamed over the archive (another file
+    // system, as through a link into another disk), its bytes are copied.
+    std::error_code ec;
+    if (!fs::is_directory("/dev/shm", ec))
+        GTEST_SKIP() << "no /dev/shm here";
+    test::TempDir dir;
+    const std::string dest = dir.file("m.miz");
+    test::writeBytes(dest, "old");
+    fs::permissions(dest, fs::perms(0640));
+    const std::string source = "/dev/shm/zrml-move-" + std::to_string(::getpid());
+    test::writeBytes(source, "new bytes");
+    struct stat a {
+    }, b{};
+    ::stat(source.c_str(), &a);
+    ::stat(dir.str().c_str(), &b);
+    if (a.st_dev == b.st_dev) {
+        fs::remove(source);
+        GTEST_SKIP() << "/dev/shm is on the test folder's file system";
+    }
+    EXPECT_NO_THROW(moveFileOver(source, dest));
+    fs::remove(source, ec);
+    EXPECT_EQ(test::readBytes(dest), "new bytes");
+    EXPECT_EQ(modeOf(dest), 0640u);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"m.miz"}));
+}
+#endif
 
 } // namespace
 } // namespace zrml::platform
