@@ -28,9 +28,7 @@ constexpr OptionDoc kOptions[] = {
      OptionScope::Change},
     {"--json", "print one JSON document instead of text", OptionScope::List},
     {"--json", "print one JSON document instead of the log", OptionScope::Change},
-    {"--jobs N",
-     "archives handled at once, each in a child run (default:\none per core); one folder's archives are "
-     "changed one\nafter another",
+    {"--jobs N", "archives handled at once, each in a child run (default:\none per core, one on Windows)",
      OptionScope::All},
     {"--7z EXE", "the 7-Zip console program (default: the registry entry)", OptionScope::All},
     {"--timeout SECONDS", "stop a 7-Zip run after this long and count it as\nfailed (default: 600)",
