@@ -10,7 +10,8 @@ and in turn within every repetition, on fresh copies of each archive:
   tool -l0    the tool at --level 0 (members stored, no compression)
   bare        the bare steps such a run performs: copy in, 7zz e of the
               mission member, 7zz l, 7zz a, the check of the copy (7zz l,
-              7zz t of mission), backup copy, copy out (default level)
+              7zz t of mission), backup copy synced, updated copy synced
+              and renamed over the archive (default level)
   peer        bench/zip_peer.py: Python's zipfile, every member rewritten at
               zlib level 6
 
@@ -227,6 +228,14 @@ def tool_text(src, args, scratch):
     return path
 
 
+def sync(path, directory=False):
+    fd = os.open(path, os.O_RDONLY | (os.O_DIRECTORY if directory else 0))
+    try:
+        os.fsync(fd)
+    finally:
+        os.close(fd)
+
+
 def bare_steps(archive, sz, switches, text):
     """The file work and the two 7-Zip runs of one update, without the tool."""
     folder, name = os.path.split(archive)
@@ -245,8 +254,14 @@ def bare_steps(archive, sz, switches, text):
     # The check of the updated copy before it replaces the archive.
     subprocess.run([sz, "l", "-slt", "--", name], **quiet)
     subprocess.run([sz, "t", "--", name, "mission"], **quiet)
-    shutil.copy2(archive, os.path.splitext(archive)[0] + ".backup")
-    shutil.copyfile(os.path.join(work, name), archive)
+    # The backup and the update are made to last, as the tool must: the
+    # backup synced, the updated copy synced and renamed over the archive.
+    backup = os.path.splitext(archive)[0] + ".backup"
+    shutil.copy2(archive, backup)
+    sync(backup)
+    sync(os.path.join(work, name))
+    os.replace(os.path.join(work, name), archive)
+    sync(folder, directory=True)
     shutil.rmtree(work)
     return time.perf_counter() - start
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times `zorvelt-rml-cli remove --all` on large archives next to the bare
 # commands that such a run has to perform (copy in, 7zz e and its listing,
-# 7zz a with its listing and test, backup copy, copy out), and prints the
+# 7zz a with its listing and test, synced backup copy, synced rename over the
+# archive), and prints the
 # tool's own share of the total. Each repetition runs both, in turn, so that
 # a change of load hits both alike: the figures are medians, and the share is
 # the median of the paired ones. (bench/bench.py is the whole side-by-side
@@ -66,8 +67,9 @@ bare_run() { # the file work of one run, without the tool
   cp "$work/prep/${name%.miz}.text" "$dir/tmp-rml-7z/mission" # stands for the text stage
   (cd "$dir/tmp-rml-7z" && "$sz" a -- "$name" mission >/dev/null &&
     "$sz" l -slt -- "$name" >/dev/null && "$sz" t -- "$name" mission >/dev/null)
-  cp -p "$dir/$name" "$dir/${name%.miz}.backup"
-  cp "$dir/tmp-rml-7z/$name" "$dir/$name"
+  # The durable backup, and the updated copy synced and renamed over the archive.
+  cp -p "$dir/$name" "$dir/${name%.miz}.backup" && sync "$dir/${name%.miz}.backup"
+  sync "$dir/tmp-rml-7z/$name" && mv "$dir/tmp-rml-7z/$name" "$dir/$name" && sync "$dir"
   rm -rf "$dir/tmp-rml-7z"
 }
 
