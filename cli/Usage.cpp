@@ -28,8 +28,7 @@ constexpr OptionDoc kOptions[] = {
      OptionScope::Change},
     {"--json", "print one JSON document instead of text", OptionScope::List},
     {"--json", "print one JSON document instead of the log", OptionScope::Change},
-    {"--jobs N", "archives handled at once, each in a child run (default:\none per core, one on Windows)",
-     OptionScope::All},
+    {"--jobs N", "archives handled at once, each in a child run (default:\none per core)", OptionScope::All},
     {"--7z EXE", "the 7-Zip console program (default: the registry entry)", OptionScope::All},
     {"--timeout SECONDS", "stop a 7-Zip run after this long and count it as\nfailed (default: 600)",
      OptionScope::All},
@@ -38,11 +37,11 @@ constexpr OptionDoc kOptions[] = {
 };
 
 // bench/bench.py --levels 100 (15 cores, 7-Zip 26.02): the default run took
-// 11.2 s and gave 5.30 MB there. Level 5 is the default's switch.
+// 10.7 s (with level 5, the same switch) and gave 5.30 MB there.
 constexpr LevelDoc kLevels[] = {
-    {0, "0.10x", "+1828%"}, {1, "0.15x", "+20.5%"}, {2, "0.14x", "+8.4%"},  {3, "0.15x", "+6.8%"},
-    {4, "0.18x", "+6.7%"},  {5, "1x", "0%"},        {6, "1.54x", "-18.7%"}, {7, "1.88x", "-23.2%"},
-    {8, "2.67x", "-23.2%"}, {9, "4.20x", "-23.2%"},
+    {0, "0.07x", "+1828%"}, {1, "0.12x", "+20.5%"}, {2, "0.12x", "+8.4%"},  {3, "0.13x", "+6.8%"},
+    {4, "0.13x", "+6.7%"},  {5, "1x", "0%"},        {6, "1.41x", "-18.7%"}, {7, "2.01x", "-23.2%"},
+    {8, "2.56x", "-23.2%"}, {9, "3.57x", "-23.2%"},
 };
 
 bool applies(const OptionDoc& option, bool changesArchives)
