@@ -99,13 +99,10 @@ void runBatch(const std::vector<BatchItem>& items, unsigned jobs, const std::fun
 
 unsigned defaultJobs()
 {
-#ifdef _WIN32
-    // Child runs work on Windows too, but their gain there is not measured
-    // yet: one run at a time unless --jobs asks for more.
-    return 1;
-#else
+    // Each 7-Zip run packs on one thread, and a run waiting for its 7-Zip
+    // holds little memory: one run a core. (Under Wine, four runs at once took
+    // 0.31x the time of one at a time on the real missions.)
     return std::max(std::thread::hardware_concurrency(), 1u);
-#endif
 }
 
 } // namespace zrml::cli
