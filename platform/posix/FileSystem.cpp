@@ -313,7 +313,10 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
         fail(linkErr); // EEXIST above all: dest is never overwritten
 }
 
-void replaceFile(const std::string& source, const std::string& dest)
+namespace {
+
+// replaceFile, and with mayRename moveFileOver.
+void replaceWith(const std::string& source, const std::string& dest, bool mayRename)
 {
     Fd in;
     struct stat srcSt {};
@@ -325,24 +328,9 @@ void replaceFile(const std::string& source, const std::string& dest)
         fail(err);
     if (target.exists && target.st.st_dev == srcSt.st_dev && target.st.st_ino == srcSt.st_ino)
         return;
-    if (const int err =
-            replaceAtomically(target, srcSt.st_mode, [&](int out) { return fill(in.fd, out, srcSt); }))
-        fail(err);
-}
-
-void moveFileOver(const std::string& source, const std::string& dest)
-{
-    Fd in;
-    struct stat srcSt {};
-    openSource(source, in, srcSt);
-    const ReplaceTarget target = replaceTarget(dest);
-    if (const int err = refusal(target))
-        fail(err);
-    if (target.exists && target.st.st_dev == srcSt.st_dev && target.st.st_ino == srcSt.st_ino)
-        return;
     const std::string folder = targetFolder(target);
     struct stat folderSt {};
-    if (stat(folder.c_str(), &folderSt) == 0 && folderSt.st_dev == srcSt.st_dev) {
+    if (mayRename && stat(folder.c_str(), &folderSt) == 0 && folderSt.st_dev == srcSt.st_dev) {
         int err = target.exists ? takeOverModeAndOwner(in.fd, target) : 0;
         if (!err && fsync(in.fd) != 0)
             err = errno;
@@ -358,6 +346,18 @@ void moveFileOver(const std::string& source, const std::string& dest)
     if (const int err =
             replaceAtomically(target, srcSt.st_mode, [&](int out) { return fill(in.fd, out, srcSt); }))
         fail(err);
+}
+
+} // namespace
+
+void replaceFile(const std::string& source, const std::string& dest)
+{
+    replaceWith(source, dest, false);
+}
+
+void moveFileOver(const std::string& source, const std::string& dest)
+{
+    replaceWith(source, dest, true);
 }
 
 void flushFile(const std::string& path)
