@@ -176,20 +176,20 @@ std::optional<FileSum> fileSum(const std::string& path)
     if (parts < 2)
         return sequentialSum(path);
 
+    // Equal parts; the last one takes the rest.
     const std::uint64_t step = size / parts;
+    const auto lengthOf = [&](unsigned i) { return i + 1 == parts ? size - i * step : step; };
     std::vector<std::optional<std::uint32_t>> sums(parts);
     std::vector<std::thread> threads;
-    for (unsigned i = 0; i < parts; ++i) {
-        const std::uint64_t from = i * step, length = i + 1 == parts ? size - from : step;
-        threads.emplace_back([&, i, from, length] { sums[i] = partSum(path, from, length); });
-    }
+    for (unsigned i = 0; i < parts; ++i)
+        threads.emplace_back([&, i] { sums[i] = partSum(path, i * step, lengthOf(i)); });
     for (std::thread& t : threads)
         t.join();
     FileSum sum{0, size};
     for (unsigned i = 0; i < parts; ++i) {
         if (!sums[i])
             return std::nullopt;
-        sum.crc = crc32Combine(sum.crc, *sums[i], i + 1 == parts ? size - i * step : step);
+        sum.crc = crc32Combine(sum.crc, *sums[i], lengthOf(i));
     }
     // The file must end where its size said: one that grew is no sum.
     std::ifstream in(path, std::ios::binary);

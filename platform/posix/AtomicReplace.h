@@ -22,12 +22,6 @@ ReplaceTarget replaceTarget(const std::string& path);
 // it may.
 int refusal(const ReplaceTarget& target);
 
-// fill writes the new content into a fresh temporary file beside the target
-// (it gives 0 or an errno). The file takes the old file's mode and owner when
-// there is one (only root can give a file away: for anyone else it stays
-// theirs), else newMode, or the umask's mode when none is given; it is
-// synced, renamed over the target in one step, and the folder synced. Gives 0
-// or an errno; the temporary file never stays behind.
 // The folder the target's name is in ("." for a bare name), and its sync:
 // the step that makes a rename in it last.
 std::string targetFolder(const ReplaceTarget& target);
@@ -37,6 +31,12 @@ void syncFolder(const std::string& folder);
 // as replaceAtomically does; 0 or an errno.
 int takeOverModeAndOwner(int fd, const ReplaceTarget& target);
 
+// fill writes the new content into a fresh temporary file beside the target
+// (it gives 0 or an errno). The file takes the old file's mode and owner when
+// there is one (only root can give a file away: for anyone else it stays
+// theirs), else newMode, or the umask's mode when none is given; it is
+// synced, renamed over the target in one step, and the folder synced. Gives 0
+// or an errno; the temporary file never stays behind.
 int replaceAtomically(const ReplaceTarget& target, std::optional<mode_t> newMode,
                       const std::function<int(int fd)>& fill);
 
