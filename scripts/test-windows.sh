@@ -15,6 +15,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 
 bash scripts/fetch-7zip-windows.sh "$build/7-Zip" >/dev/null
+# Parallel first runs on a fresh prefix must not wait on each other for ever.
+bash tests/windows/wine-lock-test.sh "$build/wine-lock-test"
 
 export WINEPREFIX=$PWD/$build/wine
 export WINEDEBUG=-all

@@ -5,6 +5,9 @@
 # several runs start together. Wine's own messages are silenced, and Wine's
 # Mono and Gecko installers are never offered. The build uses this as its
 # CMAKE_CROSSCOMPILING_EMULATOR, so the home folder's ~/.wine is never touched.
+# wineboot starts Wine's services, which outlive it (and may be kept alive by a
+# persistent wineserver): it runs with the lock's descriptor closed, or those
+# services would hold the lock and every later run would wait for ever.
 set -euo pipefail
 prefix=$1
 shift
@@ -16,7 +19,7 @@ if [ ! -f "$prefix/.ready" ]; then
   (
     flock 9
     if [ ! -f "$prefix/.ready" ]; then
-      wineboot -i >/dev/null 2>&1
+      wineboot -i >/dev/null 2>&1 9>&-
       touch "$prefix/.ready"
     fi
   ) 9>"$prefix.lock"
