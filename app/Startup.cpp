@@ -29,10 +29,10 @@ Program::Program(const StartupOptions& options)
 
     main_ = std::make_unique<TfrmMainRML>();
     frmMainRML = main_.get();
-    main_->setSettingsFile(settings);
+    main_->presenter().setSettingsFile(settings);
     if (options.openRegistry)
-        main_->setRegistryOpener(options.openRegistry);
-    main_->FormCreate();
+        main_->presenter().setRegistryOpener(options.openRegistry);
+    main_->presenter().FormCreate();
 
     about_ = std::make_unique<TfrmAbout>(options.exePath);
     frmAbout = about_.get();
@@ -67,7 +67,8 @@ Program::~Program()
 void takeInArchiveWhenRunning(TfrmMainRML& main, const std::string& archive)
 {
     TfrmMainRML* window = &main;
-    QTimer::singleShot(0, window, [window, archive] { runGuarded([&] { window->WMDropFiles({archive}); }); });
+    QTimer::singleShot(
+        0, window, [window, archive] { runGuarded([&] { window->presenter().takeInArgument(archive); }); });
 }
 
 int runProgram(const StartupOptions& options)

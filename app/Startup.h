@@ -15,10 +15,10 @@ class TfrmReqMods;
 
 // What start-up takes from the machine; tests put their own in place.
 struct StartupOptions {
-    QString exePath;                          // whose version resource the About window shows
-    std::string settingsFile;                 // empty: the program's own (settings/SettingsLocation.h)
-    TfrmMainRML::RegistryOpener openRegistry; // empty: the machine's registry
-    std::string archive;                      // taken in as a drop once the event loop runs
+    QString exePath;          // whose version resource the About window shows
+    std::string settingsFile; // empty: the program's own (settings/SettingsLocation.h)
+    desktop::MainPresenter::RegistryOpener openRegistry; // empty: the machine's registry
+    std::string archive;                                 // taken in as a drop once the event loop runs
 };
 
 // The program's windows. Creating it makes them in the designed order: the

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Arguments.h"
 #include "app/Startup.h"
+#include "desktop/Arguments.h"
 #include "platform/ChildProcess.h"
 #include "ui/common/GuardedApplication.h"
 
@@ -20,10 +20,11 @@ int main(int argc, char** argv)
 {
     zrml::ui::GuardedApplication app(argc, argv);
     // The application object has taken out the options that are Qt's.
-    const auto arguments = zrml::ui::parseProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const auto arguments =
+        zrml::desktop::parseProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!arguments.error.empty()) {
         std::fprintf(stderr, "%s\n", arguments.error.c_str());
-        return zrml::ui::kUsageExitStatus;
+        return zrml::desktop::kUsageExitStatus;
     }
     // The log is the user's report; 7-Zip's own goes to the terminal on request only.
     if (qEnvironmentVariableIsEmpty("ZRML_7ZIP_CONSOLE"))

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sys/wait.h>
 
-#include "app/Arguments.h"
+#include "desktop/Arguments.h"
 #include "tests/app/ShellTestSupport.h"
 #include "ui/reqmods/uReqModList.h"
 
@@ -17,7 +17,7 @@ namespace zrml::test {
 namespace {
 
 namespace fs = std::filesystem;
-using ui::parseProgramArguments;
+using desktop::parseProgramArguments;
 
 TEST(ArchiveArgument, NoneOrOneFileIsTakenAnythingElseIsAOneLineUsageError)
 {
@@ -153,7 +153,7 @@ TEST_F(ArchiveArgumentRun, AnotherFileOnlyBecomesTheCurrentFile)
     const std::string notes = folder + "/notes.txt";
     writeBytes(notes, "not a mission");
     const std::vector<std::string> startLog = logLines(w);
-    w.setStatusText("before");
+    w.presenter().setStatusText("before");
 
     ui::takeInArchiveWhenRunning(w, notes);
     settle(w);

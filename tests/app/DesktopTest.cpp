@@ -88,7 +88,9 @@ protected:
         ++shown;
         QPointer<QWidget> box(window);
         QTimer::singleShot(0, [box] {
-            if (box && QTest::qWaitForWindowActive(box, 5000))
+            // A box over the main window is active for Qt a moment before the
+            // window manager hands it the keyboard.
+            if (box && QTest::qWaitForWindowActive(box, 5000) && (QTest::qWait(150), box))
                 xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         });
         // Never wait for a person: a window that the key did not close goes.
@@ -143,7 +145,7 @@ TEST_F(Desktop, DroppedNamesAreCountedLinksIncluded)
              {"one text file", {QString::fromStdString(notes)}, "", notes},
          }) {
         SCOPED_TRACE(c.name);
-        w.setStatusText("");
+        w.presenter().setStatusText("");
         QProcess source;
         source.start(QStringLiteral(ZRML_DRAG_SOURCE), c.dropped);
         ASSERT_TRUE(source.waitForReadyRead(10000)) << "the drag source did not come up";

@@ -39,7 +39,7 @@ protected:
     ui::Program& start()
     {
         ui::Program& p = shell.start();
-        p.main()->setStatusText("before the run");
+        p.main()->presenter().setStatusText("before the run");
         return p;
     }
 

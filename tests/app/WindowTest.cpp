@@ -460,7 +460,7 @@ TEST_F(Window, OpenDialogStartsInTheLastArchivesFolderNamesItsFiltersAsDesignedA
     // A stored folder that is not there leaves the choice to the platform.
     w.state().FLastPath = "D:\\";
     ui::FileDialogs::setNextFileName({});
-    w.btnOpenClick();
+    w.presenter().btnOpenClick();
     EXPECT_EQ(ui::FileDialogs::lastFolder(), "");
     EXPECT_EQ(ui::FileDialogs::lastTitle(), "Open a 'mission' file");
 }
@@ -550,7 +550,7 @@ TEST_F(Window, DropsThatStartNoRun)
                                            {"an archive and a link", {miz, "https://example.com/b.miz"}},
                                            {"a link and an archive", {"https://example.com/b.miz", miz}}}) {
         SCOPED_TRACE(c.name);
-        w.setStatusText("");
+        w.presenter().setStatusText("");
         dropFiles(w, c.files);
         EXPECT_EQ(w.statusText(), "Drop failure! Select one 'mission' file!");
         EXPECT_EQ(w.state().mizPath, "");
@@ -558,7 +558,7 @@ TEST_F(Window, DropsThatStartNoRun)
         EXPECT_EQ(logLines(w), startLog);
     }
 
-    w.setStatusText("quiet");
+    w.presenter().setStatusText("quiet");
     dropFiles(w, {notes});
     EXPECT_EQ(w.state().mizPath, notes);
     EXPECT_EQ(w.state().FLastPath, shell.tmp.str() + "/");

@@ -6,7 +6,8 @@
 #include <QMessageBox>
 #include <optional>
 
-#include "ui/shared/HelpText.h"
+#include "desktop/HelpText.h"
+#include "ui/common/CodePageText.h"
 
 namespace zrml::ui {
 
@@ -21,10 +22,25 @@ QString g_lastFolder;
 
 } // namespace
 
+QString tableText(const std::vector<desktop::MessageRow>& rows)
+{
+    QString html = QStringLiteral("<html><table cellspacing=\"0\" cellpadding=\"0\">");
+    for (const desktop::MessageRow& row : rows) {
+        const QString caption = fromCodePage(row.caption);
+        if (row.wholeRow)
+            html += QStringLiteral("<tr><td colspan=\"2\">%1</td></tr>")
+                        .arg(caption.isEmpty() ? QStringLiteral("&nbsp;") : caption.toHtmlEscaped());
+        else
+            html += QStringLiteral("<tr><td style=\"padding-right:12px\">%1</td><td>%2</td></tr>")
+                        .arg(caption.toHtmlEscaped(), fromCodePage(row.value).toHtmlEscaped());
+    }
+    return html + QStringLiteral("</table></html>");
+}
+
 QString applicationTitle()
 {
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return QString::fromStdString(help::applicationTitle(name.toStdString()));
+    return QString::fromStdString(desktop::applicationTitle(name.toStdString()));
 }
 
 void MessageBoxes::showMessage(QWidget* parent, const QString& text)

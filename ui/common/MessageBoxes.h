@@ -3,6 +3,9 @@
 // answer them in advance instead of waiting for a person.
 #include <QString>
 #include <QStringList>
+#include <vector>
+
+#include "desktop/HelpText.h"
 
 class QWidget;
 
@@ -41,6 +44,10 @@ public:
     static QString lastFilter();
     static QString lastFolder();
 };
+
+// A message's rows as a message box shows them: a table, so that each value
+// starts at the same place in any font.
+QString tableText(const std::vector<desktop::MessageRow>& rows);
 
 // The application's title as the desktop shows it: the executable's name up to
 // its first dot, every character after the first in lower case.

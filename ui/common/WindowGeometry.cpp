@@ -1,10 +1,11 @@
 #include "ui/common/WindowGeometry.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <limits>
 
 #include "settings/IniFile.h"
 
@@ -30,8 +31,6 @@ void setOuter(QWidget& w, int left, int top, int width, int height)
     w.setGeometry(left + m.left(), top + m.top(), width - m.left() - m.right(),
                   height - m.top() - m.bottom());
 }
-
-constexpr int kNoValue = std::numeric_limits<int>::min();
 
 } // namespace
 
@@ -75,28 +74,42 @@ void setOuterWidth(QWidget& window, int width)
     setOuter(window, outerLeft(window), outerTop(window), width, outerHeight(window));
 }
 
-// Reads Top, Left, Height and Width of a section into a window, in this
-// order, each with the window's current value as default; gives the sizes
-// that the file held.
-std::pair<std::optional<int>, std::optional<int>> readGeometry(const TIniFile& ini, const char* section,
-                                                               QWidget& w)
+desktop::OuterRect outerRect(const QWidget& w)
+{
+    return {outerLeft(w), outerTop(w), outerWidth(w), outerHeight(w)};
+}
+
+std::vector<desktop::OuterRect> screenWorkAreas()
+{
+    std::vector<desktop::OuterRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect r = screen->availableGeometry();
+        areas.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    return areas;
+}
+
+std::pair<std::optional<int>, std::optional<int>> placeWindow(QWidget& w, const desktop::SavedGeometry& g)
 {
     // Before its first showing a window is placed by move(), which Qt takes as
     // the frame's place once the frame exists.
     const bool framed = w.testAttribute(Qt::WA_WState_Created);
-    const int top = ini.ReadInteger(section, "Top", outerTop(w));
-    framed ? setOuterTop(w, top) : w.move(w.x(), top);
-    const int left = ini.ReadInteger(section, "Left", outerLeft(w));
-    framed ? setOuterLeft(w, left) : w.move(left, w.y());
+    if (g.top)
+        framed ? setOuterTop(w, *g.top) : w.move(w.x(), *g.top);
+    if (g.left)
+        framed ? setOuterLeft(w, *g.left) : w.move(*g.left, w.y());
     // resize() keeps the pending frame place that setGeometry() would drop.
-    const int height = ini.ReadInteger(section, "Height", kNoValue);
-    if (height != kNoValue)
-        framed ? setOuterHeight(w, height) : w.resize(w.width(), height);
-    const int width = ini.ReadInteger(section, "Width", kNoValue);
-    if (width != kNoValue)
-        framed ? setOuterWidth(w, width) : w.resize(width, w.height());
-    return {width != kNoValue ? std::optional<int>(width) : std::nullopt,
-            height != kNoValue ? std::optional<int>(height) : std::nullopt};
+    if (g.height)
+        framed ? setOuterHeight(w, *g.height) : w.resize(w.width(), *g.height);
+    if (g.width)
+        framed ? setOuterWidth(w, *g.width) : w.resize(*g.width, w.height());
+    return {g.width, g.height};
+}
+
+std::pair<std::optional<int>, std::optional<int>> readGeometry(const TIniFile& ini, const char* section,
+                                                               QWidget& w)
+{
+    return placeWindow(w, desktop::restoredGeometry(ini, section, outerRect(w), screenWorkAreas()));
 }
 
 void writeGeometry(TIniFile& ini, const char* section, const QWidget& w)

@@ -7,6 +7,9 @@
 #include <QSize>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include "desktop/DesktopSettings.h"
 
 class QWidget;
 class TIniFile;
@@ -26,9 +29,17 @@ void setOuterLeft(QWidget& window, int left);
 void setOuterHeight(QWidget& window, int height);
 void setOuterWidth(QWidget& window, int width);
 
-// Reads Top, Left, Height and Width of a settings section into a window, in
-// this order, each with the window's current value as default; gives the
-// sizes that the file held (for an OuterSizeKeeper of a window not yet shown).
+desktop::OuterRect outerRect(const QWidget& window);
+// The screens' areas that windows may take (without panels and task bars).
+std::vector<desktop::OuterRect> screenWorkAreas();
+
+// Puts Top, Left, Height and Width into a window, in this order; a missing
+// value keeps the window's own. Gives the sizes put (for an OuterSizeKeeper
+// of a window not yet shown).
+std::pair<std::optional<int>, std::optional<int>> placeWindow(QWidget& window,
+                                                              const desktop::SavedGeometry& geometry);
+// Reads a settings section's geometry into a window, moved onto a screen
+// that is there (desktop::restoredGeometry); gives the sizes the file held.
 std::pair<std::optional<int>, std::optional<int>> readGeometry(const TIniFile& ini, const char* section,
                                                                QWidget& window);
 // Writes the window's outer Top, Left, Height and Width into a section.

@@ -13,13 +13,13 @@
 #include <QScreen>
 #include <exception>
 
+#include "desktop/HelpText.h"
 #include "platform/UserInfo.h"
 #include "text/Paths.h"
 #include "ui/common/CodePageText.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/GuardedApplication.h"
 #include "ui/common/MessageBoxes.h"
-#include "ui/shared/HelpText.h"
 #include "verinfo/uAppVerInfo.h"
 
 namespace zrml::ui {
@@ -119,21 +119,7 @@ QString longTimeFormat()
 
 QString versionInfoDisplayText(const std::string& message)
 {
-    QString html = QStringLiteral("<html><table cellspacing=\"0\" cellpadding=\"0\">");
-    for (const QString& line : fromCodePage(message).split(u'\r')) {
-        const qsizetype tab = line.indexOf(u'\t');
-        if (tab < 0) {
-            html += QStringLiteral("<tr><td colspan=\"2\">%1</td></tr>")
-                        .arg(line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped());
-            continue;
-        }
-        qsizetype value = tab;
-        while (value < line.size() && line[value] == u'\t')
-            ++value;
-        html += QStringLiteral("<tr><td style=\"padding-right:12px\">%1</td><td>%2</td></tr>")
-                    .arg(line.left(tab).toHtmlEscaped(), line.mid(value).toHtmlEscaped());
-    }
-    return html + QStringLiteral("</table></html>");
+    return tableText(desktop::messageRows(message));
 }
 
 QString dateTimeText(const platform::LocalDateTime& t)
@@ -271,24 +257,38 @@ QString TfrmAbout::ExeDateText() const
     return age ? dateTimeText(*age) : QString();
 }
 
-std::string TfrmAbout::programInfoMessage() const
+std::string TfrmAbout::upperExeFileName() const
 {
-    const std::string upperName = toCodePage(QLocale::system().toUpper(fromCodePage(GetExeFileName())));
-    return zrml::help::programInfoMessage(upperName, toCodePage(lblVersion->text()), GetUserAtComputer());
+    return toCodePage(QLocale::system().toUpper(fromCodePage(GetExeFileName())));
 }
 
-std::string TfrmAbout::versionInfoMessage() const
+std::string TfrmAbout::versionText() const
 {
-    zrml::help::VersionInfoValues v;
+    return toCodePage(lblVersion->text());
+}
+
+desktop::VersionInfoValues TfrmAbout::versionInfo() const
+{
+    desktop::VersionInfoValues v;
     v.product = toCodePage(lblProductname->text());
     v.description = toCodePage(lblDescription->text());
     v.executable = GetExeFileName();
     v.dateTime = toCodePage(ExeDateText());
-    v.version = toCodePage(lblVersion->text());
+    v.version = versionText();
     v.copyright = toCodePage(lblCopyright->text());
     v.comments = toCodePage(lblComment->text());
     v.author = toCodePage(lblAuthor->text());
-    return zrml::help::versionInfoMessage(v);
+    return v;
+}
+
+std::string TfrmAbout::programInfoMessage() const
+{
+    return desktop::programInfoMessage(*this);
+}
+
+std::string TfrmAbout::versionInfoMessage() const
+{
+    return desktop::versionInfoMessage(*this);
 }
 
 void TfrmAbout::ShowProgramInfo()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <string>
 
+#include "desktop/HelpText.h"
 #include "platform/FileTimes.h"
 
 class QFrame;
@@ -16,7 +17,7 @@ class QPushButton;
 
 namespace zrml::ui {
 
-class TfrmAbout : public QDialog {
+class TfrmAbout : public QDialog, public desktop::ProgramFacts {
     Q_OBJECT
 public:
     // exeFileName is the executable whose version resource and date are shown;
@@ -53,8 +54,15 @@ public:
     // The message of the Info menu item: lines separated by carriage returns.
     std::string versionInfoMessage() const;
 
-    void ShowProgramInfo(); // the main window's mnuAboutClick
-    void ShowVersionInfo(); // the main window's mnuInfoClick
+    void ShowProgramInfo(); // the two messages, over this window
+    void ShowVersionInfo();
+
+    // ProgramFacts, for the main window's presenter
+    std::string exeFileName() const override { return GetExeFileName(); }
+    std::string upperExeFileName() const override;
+    std::string versionText() const override;
+    std::string userAtComputer() const override { return GetUserAtComputer(); }
+    desktop::VersionInfoValues versionInfo() const override;
 
 public slots:
     void Button1Click();

@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "desktop/HelpText.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "ui/common/CodePageText.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/WindowGeometry.h"
-#include "ui/shared/HelpText.h"
 
 namespace zrml::ui {
 
@@ -26,7 +26,7 @@ const char* const kSection = "INSTR";
 
 const std::array<const char*, 39>& TfrmInstructions::instructionLines()
 {
-    return help::instructionLines();
+    return desktop::instructionLines();
 }
 
 TfrmInstructions::TfrmInstructions(std::string settingsFile, QWidget* parent)

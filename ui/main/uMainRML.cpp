@@ -6,7 +6,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,18 +14,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
 
-#include "platform/Registry.h"
-#include "run/MissionRun.h"
-#include "run/SaveLog.h"
-#include "settings/IniFile.h"
-#include "settings/SettingsLocation.h"
-#include "sevenzip/Locator.h"
-#include "text/Paths.h"
+#include "desktop/HelpText.h"
 #include "ui/common/ActivityLog.h"
 #include "ui/common/CodePageText.h"
 #include "ui/common/Fonts.h"
@@ -37,7 +29,6 @@
 #include "ui/help/uAboutRML.h"
 #include "ui/help/uInstrRML.h"
 #include "ui/reqmods/uReqModList.h"
-#include "ui/shared/HelpText.h"
 
 namespace zrml::ui {
 
@@ -74,13 +65,14 @@ QAction* addItem(QMenu* menu, const char* name, const char* caption, const char*
 void AddLogLine(const std::string& text)
 {
     if (frmMainRML)
-        frmMainRML->addLogLine(text);
+        frmMainRML->presenter().addLogLine(text);
 }
 
-TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(parent), reqMods_(reqMods)
+TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(parent)
 {
+    setReqModsDialog(reqMods);
     setObjectName(QStringLiteral("frmMainRML"));
-    setWindowTitle(QStringLiteral("Zorvelt for DCS World"));
+    setWindowTitle(QLatin1String(desktop::kMainWindowTitle));
     setFont(classicWindowFont());
 
     auto* central = new QWidget(this);
@@ -105,7 +97,7 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     pnlSpecialControls = new QFrame(central);
     pnlSpecialControls->setObjectName(QStringLiteral("pnlSpecialControls"));
     pnlSpecialControls->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblTarvosk = new QLabel(QString::fromLatin1(help::kCreditLine), pnlSpecialControls);
+    lblTarvosk = new QLabel(QString::fromLatin1(desktop::kCreditLine), pnlSpecialControls);
     lblTarvosk->setObjectName(QStringLiteral("lblTarvosk"));
     lblTarvosk->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTarvosk->setCursor(Qt::WhatsThisCursor);
@@ -138,19 +130,20 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     mnuInfo->setVisible(false);
     mnuExit = addItem(mnuHelp, "mnuExit", "Exit", "Leave this utility");
 
-    auto guarded = [this](auto handler) {
-        return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
+    auto on = [this](auto* sender, auto signal, void (desktop::MainPresenter::*handler)()) {
+        connect(sender, signal, this,
+                [this, handler] { runGuarded([this, handler] { (presenter_.*handler)(); }); });
     };
-    connect(btnOpen, &QToolButton::clicked, this, guarded(&TfrmMainRML::btnOpenClick));
-    connect(btnSave, &QToolButton::clicked, this, guarded(&TfrmMainRML::btnSaveClick));
-    connect(btnClear, &QToolButton::clicked, this, guarded(&TfrmMainRML::btnClearClick));
-    connect(mnuOpen, &QAction::triggered, this, guarded(&TfrmMainRML::mnuOpenClick));
-    connect(mnuSaveLog, &QAction::triggered, this, guarded(&TfrmMainRML::mnuSaveLogClick));
-    connect(mnuClear, &QAction::triggered, this, guarded(&TfrmMainRML::mnuClearClick));
-    connect(mnuInstructions, &QAction::triggered, this, guarded(&TfrmMainRML::mnuInstructionsClick));
-    connect(mnuAbout, &QAction::triggered, this, guarded(&TfrmMainRML::mnuAboutClick));
-    connect(mnuInfo, &QAction::triggered, this, guarded(&TfrmMainRML::mnuInfoClick));
-    connect(mnuExit, &QAction::triggered, this, guarded(&TfrmMainRML::mnuExitClick));
+    on(btnOpen, &QToolButton::clicked, &desktop::MainPresenter::btnOpenClick);
+    on(btnSave, &QToolButton::clicked, &desktop::MainPresenter::btnSaveClick);
+    on(btnClear, &QToolButton::clicked, &desktop::MainPresenter::btnClearClick);
+    on(mnuOpen, &QAction::triggered, &desktop::MainPresenter::mnuOpenClick);
+    on(mnuSaveLog, &QAction::triggered, &desktop::MainPresenter::mnuSaveLogClick);
+    on(mnuClear, &QAction::triggered, &desktop::MainPresenter::mnuClearClick);
+    on(mnuInstructions, &QAction::triggered, &desktop::MainPresenter::mnuInstructionsClick);
+    on(mnuAbout, &QAction::triggered, &desktop::MainPresenter::mnuAboutClick);
+    on(mnuInfo, &QAction::triggered, &desktop::MainPresenter::mnuInfoClick);
+    on(mnuExit, &QAction::triggered, &desktop::MainPresenter::mnuExitClick);
 
     // Key preview: the window sees every key before the focused control does.
     qApp->installEventFilter(this);
@@ -171,167 +164,16 @@ TfrmMainRML::~TfrmMainRML()
         frmMainRML = nullptr;
 }
 
+void TfrmMainRML::setReqModsDialog(TfrmReqMods* dialog)
+{
+    reqMods_ = dialog;
+    presenter_.setReqMods(dialog ? &dialog->model() : nullptr);
+}
+
 void TfrmMainRML::setAboutWindow(TfrmAbout* about)
 {
     about_ = about;
-    if (!about)
-        return;
-    QPointer<TfrmAbout> a(about);
-    facts_.exeFileName = [a] { return a ? a->GetExeFileName() : std::string(); };
-    facts_.versionText = [a] { return a ? toCodePage(a->lblVersion->text()) : std::string(); };
-    facts_.userAtComputer = [a] { return a ? a->GetUserAtComputer() : std::string(); };
-}
-
-void TfrmMainRML::FormCreate()
-{
-    setAcceptDrops(true);
-
-    const TIniFile ini(settingsFile_);
-    const auto [width, height] = readGeometry(ini, "MAIN", *this);
-    state_.FLastPath = ini.ReadString("PATH", "LastPath", kDefaultLastPath);
-    sizeKeeper_->setOuterSize(width, height);
-
-    if (openRegistry_) {
-        const auto registry = openRegistry_();
-        state_.sevenZipExe = Find7Zip(*this, *registry);
-    } else {
-        state_.sevenZipExe = Find7Zip(*this);
-    }
-}
-
-void TfrmMainRML::FormShow()
-{
-    if (!reqMods_)
-        return;
-    const TIniFile ini(settingsFile_);
-    const auto [width, height] = readGeometry(ini, "MODS", *reqMods_);
-    if (width || height)
-        (new OuterSizeKeeper(reqMods_, QSize(), 0))->setOuterSize(width, height);
-}
-
-bool TfrmMainRML::FormClose()
-{
-    bool written = true;
-    try {
-        TIniFile ini(settingsFile_);
-        writeGeometry(ini, "MAIN", *this);
-        if (reqMods_)
-            writeGeometry(ini, "MODS", *reqMods_);
-        ini.WriteString("PATH", "LastPath", state_.FLastPath);
-    } catch (const std::exception& e) {
-        // The window still closes; the user learns once which file failed.
-        written = false;
-        if (firstWriteFailureOf(settingsFile_))
-            showErrorBox(e.what());
-    }
-    setAcceptDrops(false);
-    return written;
-}
-
-void TfrmMainRML::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
-{
-    if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::AltModifier))
-        return;
-    switch (key) {
-    case Qt::Key_A:
-        mnuAbout->trigger();
-        break;
-    case Qt::Key_I:
-        mnuInfo->trigger();
-        break;
-    case Qt::Key_V:
-        if (about_)
-            about_->exec();
-        break;
-    default:
-        break;
-    }
-}
-
-void TfrmMainRML::btnOpenClick()
-{
-    if (state_.runActive) {
-        QApplication::beep();
-        return;
-    }
-    // The dialog starts where the last archive was chosen or dropped (kept in
-    // the settings file), as the Windows dialog remembers its last folder.
-    const QString lastFolder = fromCodePage(state_.FLastPath);
-    const QString fileName = FileDialogs::getOpenFileName(
-        this, QStringLiteral("Open a 'mission' file"),
-        QStringLiteral("DCSW mission file (*.miz);;any other file (*.*)"),
-        !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : QString());
-    if (fileName.isEmpty())
-        return;
-    state_.mizPath = toCodePage(fileName);
-    state_.FLastPath = ExtractFilePath(state_.mizPath);
-    ProcessMission(state_.mizPath);
-}
-
-void TfrmMainRML::WMDropFiles(const std::vector<std::string>& fileNames)
-{
-    if (state_.runActive) {
-        QApplication::beep();
-        return;
-    }
-    if (fileNames.size() != 1) {
-        setStatusText("Drop failure! Select one 'mission' file!");
-        return;
-    }
-    // The whole name, however long: a cut one would name another file.
-    state_.mizPath = fileNames.front();
-    state_.FLastPath = ExtractFilePath(state_.mizPath);
-    if (fromCodePage(ExtractFileExt(state_.mizPath)).toLower() == QStringLiteral(".miz"))
-        ProcessMission(state_.mizPath);
-}
-
-void TfrmMainRML::ProcessMission(const std::string& archivePath)
-{
-    zrml::ProcessMission(state_, *this, archivePath);
-}
-
-bool TfrmMainRML::CheckMods()
-{
-    return zrml::CheckMods(state_, *this);
-}
-
-void TfrmMainRML::btnSaveClick()
-{
-    zrml::SaveLog(state_, *this, [this] { return logLines(*lstChanges); });
-}
-
-void TfrmMainRML::btnClearClick()
-{
-    zrml::ClearAll(state_, *this);
-}
-
-void TfrmMainRML::mnuInstructionsClick()
-{
-    if (instructions_)
-        instructions_->exec();
-}
-
-void TfrmMainRML::mnuAboutClick()
-{
-    if (about_)
-        about_->ShowProgramInfo();
-}
-
-void TfrmMainRML::mnuInfoClick()
-{
-    if (about_)
-        about_->ShowVersionInfo();
-}
-
-void TfrmMainRML::mnuExitClick()
-{
-    close();
-}
-
-void TfrmMainRML::lblTarvoskClick()
-{
-    if (about_)
-        about_->exec();
+    presenter_.setProgramFacts(about);
 }
 
 void TfrmMainRML::addLogLine(const std::string& line)
@@ -347,6 +189,11 @@ void TfrmMainRML::clearLog()
 int TfrmMainRML::logLineCount() const
 {
     return lstChanges->count();
+}
+
+std::vector<std::string> TfrmMainRML::logLines() const
+{
+    return ui::logLines(*lstChanges);
 }
 
 void TfrmMainRML::setCurrentLogLine(int index)
@@ -369,7 +216,7 @@ void TfrmMainRML::setStatusText(const std::string& text)
     statusLabel_->setText(fromCodePage(text));
 }
 
-void TfrmMainRML::setControlEnabled(zrml::RunControl control, bool enabled)
+void TfrmMainRML::enableControl(zrml::RunControl control, bool enabled)
 {
     switch (control) {
     case zrml::RunControl::Exit:
@@ -398,31 +245,9 @@ void TfrmMainRML::setBusyCursor(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
-void TfrmMainRML::clearModItems()
+void TfrmMainRML::beep()
 {
-    if (reqMods_)
-        reqMods_->clearItems();
-}
-
-void TfrmMainRML::addModItem(const std::string& name)
-{
-    if (reqMods_)
-        reqMods_->addItem(fromCodePage(name));
-}
-
-int TfrmMainRML::modItemCount() const
-{
-    return reqMods_ ? reqMods_->count() : 0;
-}
-
-bool TfrmMainRML::modItemChecked(int index) const
-{
-    return reqMods_ && reqMods_->checked(index);
-}
-
-int TfrmMainRML::showModDialog()
-{
-    return reqMods_ ? reqMods_->showModal() : int(zrml::mrCancel);
+    QApplication::beep();
 }
 
 void TfrmMainRML::showMessage(const std::string& text)
@@ -430,24 +255,61 @@ void TfrmMainRML::showMessage(const std::string& text)
     MessageBoxes::showMessage(this, fromCodePage(text));
 }
 
+void TfrmMainRML::showTable(const std::vector<desktop::MessageRow>& rows)
+{
+    MessageBoxes::showMessage(this, tableText(rows));
+}
+
 void TfrmMainRML::showErrorBox(const std::string& text)
 {
     MessageBoxes::showError(this, fromCodePage(text));
 }
 
-std::string TfrmMainRML::exeFileName() const
+std::string TfrmMainRML::chooseFile(const desktop::OpenRequest& request)
 {
-    return facts_.exeFileName ? facts_.exeFileName() : std::string();
+    return toCodePage(FileDialogs::getOpenFileName(
+        this, fromCodePage(request.title), QStringLiteral("DCSW mission file (*.miz);;any other file (*.*)"),
+        fromCodePage(request.folder)));
 }
 
-std::string TfrmMainRML::versionText() const
+int TfrmMainRML::showReqModsDialog()
 {
-    return facts_.versionText ? facts_.versionText() : std::string();
+    return reqMods_ ? reqMods_->showModal() : int(zrml::mrCancel);
 }
 
-std::string TfrmMainRML::userAtComputer() const
+void TfrmMainRML::showAboutWindow()
 {
-    return facts_.userAtComputer ? facts_.userAtComputer() : std::string();
+    if (about_)
+        about_->exec();
+}
+
+void TfrmMainRML::showInstructionsWindow()
+{
+    if (instructions_)
+        instructions_->exec();
+}
+
+desktop::OuterRect TfrmMainRML::outerGeometry(desktop::GeometryOf window) const
+{
+    const QWidget* w = window == desktop::GeometryOf::Main ? static_cast<const QWidget*>(this) : reqMods_;
+    return w ? outerRect(*w) : desktop::OuterRect{};
+}
+
+void TfrmMainRML::placeWindow(desktop::GeometryOf window, const desktop::SavedGeometry& geometry)
+{
+    if (window == desktop::GeometryOf::Main) {
+        const auto [width, height] = ui::placeWindow(*this, geometry);
+        sizeKeeper_->setOuterSize(width, height);
+    } else if (reqMods_) {
+        const auto [width, height] = ui::placeWindow(*reqMods_, geometry);
+        if (width || height)
+            (new OuterSizeKeeper(reqMods_, QSize(), 0))->setOuterSize(width, height);
+    }
+}
+
+std::vector<desktop::OuterRect> TfrmMainRML::workAreas() const
+{
+    return screenWorkAreas();
 }
 
 bool TfrmMainRML::isKeyPreviewTarget(QObject* watched, const QEvent* keyPress) const
@@ -465,9 +327,11 @@ bool TfrmMainRML::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         if (isKeyPreviewTarget(watched, event)) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            const int code = key->key();
-            const Qt::KeyboardModifiers modifiers = key->modifiers();
-            runGuarded([&] { FormKeyDown(code, modifiers); });
+            const int code =
+                key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z ? 'A' + (key->key() - Qt::Key_A) : 0;
+            const bool ctrl = key->modifiers() & Qt::ControlModifier,
+                       alt = key->modifiers() & Qt::AltModifier;
+            runGuarded([&] { presenter_.FormKeyDown(code, ctrl, alt); });
         }
         return false; // the key goes on to the focused control
     case QEvent::Resize:
@@ -477,7 +341,7 @@ bool TfrmMainRML::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         if (watched == lblTarvosk && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
             lblTarvosk->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            runGuarded([this] { lblTarvoskClick(); });
+            runGuarded([this] { presenter_.lblTarvoskClick(); });
             return true;
         }
         break;
@@ -491,18 +355,17 @@ void TfrmMainRML::closeEvent(QCloseEvent* event)
 {
     // The Exit item, the close box and Alt+F4 all arrive here; a window that
     // is already closed is not written again.
+    bool close = true;
     if (isVisible())
-        runGuarded([this] { FormClose(); });
-    event->accept();
+        runGuarded([&] { close = presenter_.closeRequested(); });
+    close ? event->accept() : event->ignore();
 }
 
 void TfrmMainRML::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous() && !shownOnce_) {
-        shownOnce_ = true;
-        runGuarded([this] { FormShow(); });
-    }
+    if (!event->spontaneous())
+        runGuarded([this] { presenter_.FormShow(); });
 }
 
 void TfrmMainRML::dragEnterEvent(QDragEnterEvent* event)
@@ -518,17 +381,13 @@ void TfrmMainRML::dragEnterEvent(QDragEnterEvent* event)
 
 void TfrmMainRML::dropEvent(QDropEvent* event)
 {
-    // Every dropped name counts, links to no local file included: one file and
-    // one link are two names, and no run.
-    std::vector<std::string> names;
+    std::vector<desktop::DroppedName> names;
     const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
     for (const QUrl& url : urls)
-        names.push_back(toCodePage(url.isLocalFile() ? url.toLocalFile() : url.toString()));
-    // A single link names no file to work on: that is a drop of no file.
-    if (urls.size() == 1 && !urls.front().isLocalFile())
-        names.clear();
+        names.push_back(
+            {toCodePage(url.isLocalFile() ? url.toLocalFile() : url.toString()), url.isLocalFile()});
     event->acceptProposedAction();
-    runGuarded([&] { WMDropFiles(names); });
+    runGuarded([&] { presenter_.filesDropped(names); });
 }
 
 void TfrmMainRML::layoutControls()

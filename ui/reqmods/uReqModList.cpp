@@ -2,10 +2,12 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 #include "core/RunHost.h"
+#include "ui/common/CodePageText.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/Glyphs.h"
 
@@ -103,6 +105,11 @@ TfrmReqMods::TfrmReqMods(QWidget* parent) : QDialog(parent)
     connect(btnRemoveSelected, &QToolButton::clicked, this, &TfrmReqMods::btnRemoveSelectedClick);
     connect(btnDoNotChange, &QToolButton::clicked, this, &TfrmReqMods::btnDoNotChangeClick);
     connect(chkReqMods, &TCheckListBox::mouseUp, this, &TfrmReqMods::chkReqModsMouseUp);
+    // A tick made in the list (mouse or space bar) goes to the model.
+    connect(chkReqMods, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        model_.setChecked(chkReqMods->row(item), item->checkState() == Qt::Checked);
+    });
+    model_.changed = [this](bool entriesChanged) { showModel(entriesChanged); };
 
     // The design's outer minimum (351 x 331) is exactly the design client area plus the frame.
     setMinimumSize(kDesignClientSize);
@@ -111,71 +118,68 @@ TfrmReqMods::TfrmReqMods(QWidget* parent) : QDialog(parent)
     chkReqMods->setFocus();
 }
 
-bool TfrmReqMods::anyChecked() const
+void TfrmReqMods::showModel(bool entriesChanged)
 {
-    for (int i = 0; i < chkReqMods->count(); ++i)
-        if (chkReqMods->item(i)->checkState() == Qt::Checked)
-            return true;
-    return false;
+    const QSignalBlocker quiet(chkReqMods);
+    if (entriesChanged) {
+        chkReqMods->clear();
+        for (const auto& entry : model_.entries()) {
+            auto* item = new QListWidgetItem(fromCodePage(entry.name), chkReqMods);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    for (int i = 0; i < chkReqMods->count(); ++i) {
+        const Qt::CheckState state = model_.checked(i) ? Qt::Checked : Qt::Unchecked;
+        if (chkReqMods->item(i)->checkState() != state)
+            chkReqMods->item(i)->setCheckState(state);
+    }
+    btnRemoveSelected->setEnabled(model_.removeEnabled());
 }
 
 void TfrmReqMods::btnSelectAllClick()
 {
-    for (int i = 0; i < chkReqMods->count(); ++i)
-        if (chkReqMods->item(i)->checkState() != Qt::Checked)
-            chkReqMods->item(i)->setCheckState(Qt::Checked);
-    btnRemoveSelected->setEnabled(anyChecked());
+    model_.selectAll();
 }
 
 void TfrmReqMods::btnUnselectAllClick()
 {
-    for (int i = 0; i < chkReqMods->count(); ++i)
-        if (chkReqMods->item(i)->checkState() == Qt::Checked)
-            chkReqMods->item(i)->setCheckState(Qt::Unchecked);
-    btnRemoveSelected->setEnabled(anyChecked());
+    model_.unselectAll();
 }
 
 void TfrmReqMods::chkReqModsMouseUp()
 {
-    btnRemoveSelected->setEnabled(anyChecked());
+    model_.mouseUp();
 }
 
 void TfrmReqMods::btnRemoveSelectedClick()
 {
-    int result = zrml::mrCancel;
-    for (int i = 0; i < chkReqMods->count(); ++i)
-        if (chkReqMods->item(i)->checkState() == Qt::Checked)
-            result = zrml::mrOk;
-    done(result);
+    done(model_.removeSelected());
 }
 
 void TfrmReqMods::btnDoNotChangeClick()
 {
-    chkReqMods->clear();
-    done(zrml::mrCancel);
+    done(model_.doNotChange());
 }
 
 void TfrmReqMods::clearItems()
 {
-    chkReqMods->clear();
+    model_.clear();
 }
 
 void TfrmReqMods::addItem(const QString& name)
 {
-    auto* item = new QListWidgetItem(name, chkReqMods);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
+    model_.add(toCodePage(name));
 }
 
 int TfrmReqMods::count() const
 {
-    return chkReqMods->count();
+    return model_.count();
 }
 
 bool TfrmReqMods::checked(int index) const
 {
-    const QListWidgetItem* item = chkReqMods->item(index);
-    return item && item->checkState() == Qt::Checked;
+    return model_.checked(index);
 }
 
 int TfrmReqMods::showModal()

@@ -1,11 +1,13 @@
 #pragma once
 // The RML selection dialog: the user checks the active required-modules
-// entries to remove. It knows nothing of the mission text; it manages the
-// check states, the enabled state of "Remove Selected" and its modal result.
+// entries to remove. It shows its model (desktop/ReqModsModel: the entries,
+// their ticks, "Remove Selected" and the answers) and tells it the user's acts.
 #include <QDialog>
 #include <QListWidget>
 #include <QToolButton>
 #include <string>
+
+#include "desktop/ReqModsModel.h"
 
 class QLabel;
 
@@ -58,6 +60,8 @@ public:
     void btnUnselectAllClick();
     void chkReqModsMouseUp();
 
+    desktop::ReqModsModel& model() { return model_; }
+
     // What the scan uses: fill before a show, read after it.
     void clearItems();
     void addItem(const QString& name); // appended unchecked
@@ -74,8 +78,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool anyChecked() const;
+    void showModel(bool entriesChanged);
     void layoutControls();
+
+    desktop::ReqModsModel model_;
 };
 
 // The one instance the program creates at start-up (tests make their own).

@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, FailedSaveShowsTheErrorKeepsTheTwoLinesAndConfirmsNothing
         window.state().mizPath = archive;
         const std::string logName = ChangeFileExt(archive, ".log");
 
-        EXPECT_THROW(window.btnSaveClick(), std::runtime_error);
+        EXPECT_THROW(window.presenter().btnSaveClick(), std::runtime_error);
         window.clearLog();
         window.addLogLine("before");
         QTest::mouseClick(window.btnSave, Qt::LeftButton); // through the error guard
@@ -124,9 +124,9 @@ TEST_F(MainWindowTest, ClearEmptiesTheRunsListsAndLeavesStatusAndPaths)
     s.FLastPath = "/m/";
     s.missionFile = "mission";
     s.workDir = "/m/tmp-rml-7z/";
-    window.addModItem("A-4E-C");
+    window.presenter().addModItem("A-4E-C");
     window.addLogLine("line");
-    window.setStatusText("Processing 'a.miz' ... done");
+    window.presenter().setStatusText("Processing 'a.miz' ... done");
 
     QTest::mouseClick(window.btnClear, Qt::LeftButton);
 
@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, ClearEmptiesTheRunsListsAndLeavesStatusAndPaths)
 TEST_F(MainWindowTest, StatusLineKeepsItsTextThroughStatusTips)
 {
     window.show();
-    window.setStatusText("Processing 'Müde.miz' ...");
+    window.presenter().setStatusText("Processing 'Müde.miz' ...");
     QStatusTipEvent tip(QStringLiteral("Leave this utility"));
     QCoreApplication::sendEvent(&window, &tip);
     QStatusTipEvent noTip{QString()};
@@ -177,20 +177,20 @@ TEST_F(MainWindowTest, RunControlsSwitchTheirWidgets)
         {RunControl::Save, [&] { return window.btnSave->isEnabled(); }},
     };
     for (const Case& c : cases) {
-        window.setControlEnabled(c.control, false);
+        window.presenter().setControlEnabled(c.control, false);
         int disabled = 0;
         for (const Case& other : cases)
             disabled += other.enabled() ? 0 : 1;
         EXPECT_FALSE(c.enabled());
         EXPECT_EQ(disabled, 1);
-        window.setControlEnabled(c.control, true);
+        window.presenter().setControlEnabled(c.control, true);
         EXPECT_TRUE(c.enabled());
     }
 }
 
 TEST_F(MainWindowTest, SelectionDialogIsReachedThroughTheHost)
 {
-    RunHost& host = window;
+    RunHost& host = window.presenter();
     host.addModItem("A-4E-C");
     host.addModItem("Hercules");
     QTimer::singleShot(0, &dialog, [&] {

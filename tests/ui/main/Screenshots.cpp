@@ -26,7 +26,7 @@ int main(int argc, char** argv)
           "User      : pilot@hangar", "Mission   : Caucasus Strike.miz", "Size      : 1,234,567 bytes", "",
           "RML entry : A-4E-C (line 1042)", "RML entry : Hercules (line 1043)"})
         window.addLogLine(line);
-    window.setStatusText("Processing 'Caucasus Strike.miz' ... done");
+    window.presenter().setStatusText("Processing 'Caucasus Strike.miz' ... done");
     window.show();
 
     QTimer::singleShot(100, [&] {

@@ -11,11 +11,11 @@
 
 #include <filesystem>
 
+#include "desktop/HelpText.h"
 #include "mission/RmlScan.h"
 #include "settings/IniFile.h"
 #include "tests/ui/win32/Win32UiSupport.h"
 #include "text/Paths.h"
-#include "ui/shared/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/resource.h"
 #include "ui/win32/uAboutRML.h"
@@ -125,7 +125,7 @@ TEST_F(Win32Ui, DroppedArchiveIsNeutralisedBackedUpAndLoggedLineByLine)
         GTEST_SKIP() << "the Windows 7-Zip is not unpacked (ZRML_7ZIP)";
     win32ui::Program& p = shell.start();
     win32ui::TfrmMainRML& w = *p.main();
-    w.setStatusText("before the run");
+    w.presenter().setStatusText("before the run");
     const std::string miz = archive("my_test_mission.miz");
     const std::string original = readBytes(miz);
     bool disabledDuringRun = false;
@@ -339,7 +339,7 @@ TEST_F(Win32Ui, DropRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w.state().mizPath.clear();
-        w.setStatusText("before");
+        w.presenter().setStatusText("before");
         const auto logBefore = w.logLines();
         ModalAnswer answer(*p.reqMods(), [&] { click(p.reqMods()->btnDoNotChange); });
         dropFiles(w, c.files);
@@ -467,7 +467,7 @@ TEST_F(Win32Ui, SaveLogWritesEveryLineBesideTheArchiveAndReportsFailures)
     EXPECT_EQ(log[log.size() - 2], "Log saved to '" + folder + "\\gone\\x.log'.");
 
     // Clear empties the log but keeps the status line.
-    w.setStatusText("kept");
+    w.presenter().setStatusText("kept");
     menuCommand(w, IDM_CLEAR);
     EXPECT_EQ(w.logLineCount(), 0);
     EXPECT_EQ(w.statusText(), "kept");
@@ -645,6 +645,29 @@ TEST_F(Win32Ui, CheckListFollowsMouseAndSpaceAsDesigned)
     EXPECT_TRUE(d.checked(0) && !d.checked(1) && d.checked(2));
     EXPECT_EQ(GetWindowLongA(d.Handle, GWL_STYLE) & WS_SYSMENU, 0);
     EXPECT_EQ(win32ui::windowText(d.Handle), "RML Configuration");
+}
+
+TEST_F(Win32Ui, DuringARunTheWindowCannotBeClosed)
+{
+    if (!have7Zip())
+        GTEST_SKIP() << "the Windows 7-Zip is not unpacked (ZRML_7ZIP)";
+    win32ui::Program& p = shell.start();
+    win32ui::TfrmMainRML& w = *p.main();
+    const std::string miz = archive("held.miz");
+    bool stayed = false;
+    ModalAnswer answer(*p.reqMods(), [&] {
+        SendMessageA(w.Handle, WM_CLOSE, 0, 0); // the close box, Alt+F4
+        SendMessageA(w.Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        stayed = IsWindow(w.Handle) && IsWindowVisible(w.Handle);
+        click(p.reqMods()->btnDoNotChange);
+    });
+    dropFiles(w, {miz});
+    EXPECT_EQ(answer.shows(), 1);
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(fs::exists(shell.settingsFile)) << "nothing written while the run held the window";
+    EXPECT_EQ(w.statusText(), "Processing 'held.miz' ... done");
+    SendMessageA(w.Handle, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(fs::exists(shell.settingsFile));
 }
 
 } // namespace

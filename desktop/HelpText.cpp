@@ -1,9 +1,9 @@
-#include "ui/shared/HelpText.h"
+#include "desktop/HelpText.h"
 
 #include <cctype>
 #include <iterator>
 
-namespace zrml::help {
+namespace zrml::desktop {
 
 namespace {
 
@@ -133,4 +133,37 @@ std::string versionInfoMessage(const VersionInfoValues& v)
     return text;
 }
 
-} // namespace zrml::help
+std::string programInfoMessage(const ProgramFacts& facts)
+{
+    return programInfoMessage(facts.upperExeFileName(), facts.versionText(), facts.userAtComputer());
+}
+
+std::string versionInfoMessage(const ProgramFacts& facts)
+{
+    return versionInfoMessage(facts.versionInfo());
+}
+
+std::vector<MessageRow> messageRows(const std::string& message)
+{
+    std::vector<MessageRow> rows;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = message.find('\r', start);
+        const std::string line =
+            message.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            rows.push_back({line, {}, true, {}});
+        } else {
+            std::size_t value = tab;
+            while (value < line.size() && line[value] == '\t')
+                ++value;
+            rows.push_back({line.substr(0, tab), line.substr(value), false, line.substr(tab, value - tab)});
+        }
+        if (end == std::string::npos)
+            return rows;
+        start = end + 1;
+    }
+}
+
+} // namespace zrml::desktop

@@ -5,10 +5,12 @@
 // its platform gives (labels, the upper-cased file name, the date text).
 #include <array>
 #include <string>
+#include <vector>
 
-namespace zrml::help {
+namespace zrml::desktop {
 
-// The maker's credit line at the bottom of the main window.
+// The main window's caption and the maker's credit line at its bottom.
+inline constexpr const char* kMainWindowTitle = "Zorvelt for DCS World";
 inline constexpr const char* kCreditLine = "Zorvelt RML - made for DCS World mission makers";
 
 // The Instructions window's text, one entry a line, in the order shown.
@@ -41,4 +43,33 @@ struct VersionInfoValues {
 // none after the last; a tab (two after the short captions) before each value.
 std::string versionInfoMessage(const VersionInfoValues& values);
 
-} // namespace zrml::help
+// One line of a message shown as a table: the caption before the line's first
+// tab run and the value after it. A line without a tab fills the whole row.
+// The tab run stays for a box that lines tabs up itself.
+struct MessageRow {
+    std::string caption;
+    std::string value;
+    bool wholeRow = false;
+    std::string tabs;
+};
+// The program's facts as the About window's labels and text operations hold
+// them (8-bit text in the system code page).
+class ProgramFacts {
+public:
+    virtual ~ProgramFacts() = default;
+    virtual std::string exeFileName() const = 0;      // without folder, with extension
+    virtual std::string upperExeFileName() const = 0; // upper-cased in the system's locale
+    virtual std::string versionText() const = 0;      // the shown file version
+    virtual std::string userAtComputer() const = 0;   // "user@computer"
+    virtual VersionInfoValues versionInfo() const = 0;
+};
+
+// The two messages of the Help menu, from the About window's facts.
+std::string programInfoMessage(const ProgramFacts& facts);
+std::string versionInfoMessage(const ProgramFacts& facts);
+
+// The rows of a message whose lines are separated by carriage returns, as both
+// programs show the version-information message: every value in one column.
+std::vector<MessageRow> messageRows(const std::string& message);
+
+} // namespace zrml::desktop

@@ -1,8 +1,8 @@
-#include "app/Arguments.h"
+#include "desktop/Arguments.h"
 
 #include <filesystem>
 
-namespace zrml::ui {
+namespace zrml::desktop {
 
 namespace {
 
@@ -36,4 +36,4 @@ ProgramArguments parseProgramArguments(const std::vector<std::string>& args)
     return {absolute.string(), {}};
 }
 
-} // namespace zrml::ui
+} // namespace zrml::desktop

@@ -1,12 +1,12 @@
 #pragma once
-// The desktop program's one optional argument: an archive to take in after
+// The desktop programs' one optional argument: an archive to take in after
 // start-up as if that one file had been dropped on the window (the file
-// manager's "Open with" passes it). Qt's own options are taken out first by
-// the application object.
+// manager's "Open with" passes it). The Qt program's application object takes
+// Qt's own options out first.
 #include <string>
 #include <vector>
 
-namespace zrml::ui {
+namespace zrml::desktop {
 
 struct ProgramArguments {
     std::string archive; // absolute; empty when none was given
@@ -20,4 +20,4 @@ inline constexpr int kUsageExitStatus = 2;
 // against the current folder, as a drop names its file.
 ProgramArguments parseProgramArguments(const std::vector<std::string>& args);
 
-} // namespace zrml::ui
+} // namespace zrml::desktop
