@@ -28,12 +28,11 @@ std::span<const OptionDoc> optionTable();
 // text), the texts in one column two places after the longest spelling.
 std::string optionHelp(bool changesArchives);
 
-// The levels of --level: each one's 7-Zip switches and what it costs and
-// gains against the default, as measured by bench/bench.py.
+// The levels of --level: each one's 7-Zip switches and what it gives. What
+// each costs and saves is measured by bench/bench.py, not kept here.
 struct LevelDoc {
     int level;
-    const char* seconds; // a whole run on a 100 MB mission text, against the default
-    const char* size;    // the archive's size, against the default
+    const char* gives; // what the level's switches do, lower-case
 };
 std::span<const LevelDoc> levelTable();
 // The Levels block of the changing commands' help.
