@@ -34,12 +34,11 @@ std::span<const OptionDoc> optionTable();
 // takes says which scopes the command takes.
 std::string optionHelp(const std::function<bool(OptionScope)>& takes);
 
-// The levels of --level: each one's 7-Zip switches and what it costs and
-// gains against the default, as measured by bench/bench.py.
+// The levels of --level: each one's 7-Zip switches and what it gives. What
+// each costs and saves is measured by bench/bench.py, not kept here.
 struct LevelDoc {
     int level;
-    const char* seconds; // a whole run on a 100 MB mission text, against the default
-    const char* size;    // the archive's size, against the default
+    const char* gives; // what the level's switches do, lower-case
 };
 std::span<const LevelDoc> levelTable();
 // The Levels block of the changing commands' help.
