@@ -36,6 +36,7 @@ constexpr OptionDoc kOptions[] = {
      "file)",
      OptionScope::Change},
     {"--json", "print one JSON document instead of the log", OptionScope::OneShot},
+    {"--format FORMAT", "table (the default), csv or json", OptionScope::Report},
     {"--jobs N", "archives handled at once, each in a child run (default:\none per core)", OptionScope::Jobs},
     {"--7z EXE", "the 7-Zip console program (default: the registry entry)", OptionScope::All},
     {"--timeout SECONDS", "stop a 7-Zip run after this long and count it as\nfailed (default: 600)",
