@@ -16,6 +16,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== format check"
 bash scripts/format.sh --check
+echo "== include check (docs/ARCHITECTURE.md's table of layers)"
+python3 scripts/check-includes.py
 
 for variant in debug asan; do
   echo "== build and test: $variant"
