@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Ascii.h"
@@ -169,6 +170,8 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             state.FMissionExtracted = true;
             return {MissionExtraction::Extracted, {}};
         }
+    } catch (const platform::Interrupted& e) {
+        return cancel(host, std::string(":( Processing ") + e.what() + " :(");
     } catch (...) {
         return cancel(host, ":( Unsolicited error during processing :(");
     }

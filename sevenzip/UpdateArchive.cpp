@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Paths.h"
@@ -171,6 +172,8 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
             host.addLogLine("Backup file  : '" + state.backupPath + "'");
         platform::moveFileOver(state.mizName, state.FLastPath + state.mizName);
         return true;
+    } catch (const platform::Interrupted&) {
+        throw; // the run's own closing steps report it
     } catch (...) {
         host.addLogLine("Error during archive update :(");
         logExitCodeBlock(host, run.exitCode);

@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "platform/posix/AtomicReplace.h"
 #include "text/Paths.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 [[noreturn]] void fail(int err)
 {
+    if (err == ECANCELED)
+        throwIfInterrupted();
     throw FileError(std::strerror(err));
 }
 
@@ -80,6 +83,9 @@ int copyBytes(int in, int out)
 {
     std::vector<char> buf(1 << 16);
     while (true) {
+        // A copy of a large archive stops within a block of the request.
+        if (interrupted())
+            return ECANCELED;
         const ssize_t n = read(in, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR)

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -74,7 +76,7 @@ void expectNothingLost(const fs::path& folder, const std::string& name, const st
     EXPECT_EQ(membersBesidesMission((folder / name).string()), others) << trial;
 }
 
-pid_t spawnCli(const Lines& args, const std::string& log)
+pid_t spawnCli(const Lines& args, const std::string& log, bool ownGroup = false)
 {
     Lines text = {ZRML_CLI_PATH};
     text.insert(text.end(), args.begin(), args.end());
@@ -87,10 +89,19 @@ pid_t spawnCli(const Lines& args, const std::string& log)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    // In a group of its own, as a terminal's foreground job: a signal to the
+    // group reaches the tool and its child runs, as Ctrl+C does.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     return pid;
 }
 
@@ -380,6 +391,114 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
         EXPECT_FALSE(fs::exists(folder / "tmp-rml-7z")) << test::readBytes(log);
         EXPECT_EQ(hiddenEntries(folder), Lines{}) << test::readBytes(log);
     }
+}
+
+// The stand-in for the signal trials: every run is the real 7-Zip's, but the
+// one numbered HANG_AT notes its process in "$MARKS/<n>" and then waits.
+const char* const kHangingStandIn = R"(#!/bin/sh
+n=$(( $(cat "$COUNTER" 2>/dev/null || echo 0) + 1 )); echo $n > "$COUNTER"
+[ "$n" = "$HANG_AT" ] || exec "$REAL" "$@"
+echo $$ > "$MARKS/$n"
+exec sleep 600
+)";
+
+// Whether a process of that id still runs (not a zombie either).
+bool running(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// A signal while 7-Zip runs, at each of its steps and for each kind of run:
+// the tool ends the 7-Zip it started (which runs in a group of its own, out
+// of the terminal's reach), every child run ends its own, the working
+// folders, hidden copies and private temporary folders go, the archive keeps
+// its bytes, and the tool says so in one line and exits 128 + the signal.
+TEST(FaultMatrixSignals, EveryRunStopsAndCleansUp)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    test::TempDir dir;
+    const std::string standIn = dir.file("7z-hanging");
+    test::writeBytes(standIn, kHangingStandIn);
+    fs::permissions(standIn, fs::perms::owner_all);
+    const std::string source = test::buildArchive(dir.file("source.miz"));
+    const std::string original = test::readBytes(source);
+    setenv("REAL", test::sevenZipProgram().c_str(), 1);
+
+    const struct {
+        const char* what;
+        Lines command; // before the 7-Zip option and the archives
+        int archives;  // in one folder
+        int hangAt;    // the 7-Zip run that waits (in a batch, of the first child run's)
+        int signal;
+        bool toGroup; // to the whole group (Ctrl+C in a terminal), else the tool alone
+    } cases[] = {
+        {"SIGINT during the size listing", {"remove", "--all"}, 1, 1, SIGINT, true},
+        {"SIGINT during the extraction", {"remove", "--all"}, 1, 2, SIGINT, true},
+        {"SIGTERM during the update", {"remove", "--all"}, 1, 4, SIGTERM, false},
+        {"SIGHUP during the update's test", {"remove", "--all"}, 1, 6, SIGHUP, false},
+        {"SIGINT during a list", {"list"}, 1, 2, SIGINT, true},
+        {"SIGTERM during a dry run", {"remove", "--all", "--dry-run"}, 1, 4, SIGTERM, false},
+        {"SIGINT to a batch's group", {"remove", "--all", "--jobs", "3"}, 3, 2, SIGINT, true},
+        {"SIGTERM to a batch's parent alone", {"remove", "--all", "--jobs", "3"}, 3, 4, SIGTERM, false},
+    };
+    int trials = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string trial = "g" + std::to_string(++trials);
+        const fs::path folder = dir.path() / trial, marks = dir.path() / (trial + ".marks"),
+                       temp = dir.path() / (trial + ".tmp");
+        fs::create_directories(folder);
+        fs::create_directories(marks);
+        fs::create_directories(temp);
+        Lines args = c.command;
+        args.insert(args.end(), {"--7z", standIn});
+        for (int i = 0; i < c.archives; ++i) {
+            const std::string archive = (folder / ("op" + std::to_string(i) + ".miz")).string();
+            fs::copy_file(source, archive);
+            args.push_back(archive);
+        }
+        // Each child run counts its own 7-Zip runs: one counter a folder's
+        // archive would be shared, so the batch's runs count in one file and
+        // the first to reach the number waits; the others run through.
+        setenv("COUNTER", (dir.path() / (trial + ".count")).c_str(), 1);
+        setenv("HANG_AT", std::to_string(c.hangAt).c_str(), 1);
+        setenv("MARKS", marks.c_str(), 1);
+        setenv("TMPDIR", temp.c_str(), 1);
+        const std::string log = dir.file(trial + ".log");
+        const pid_t pid = spawnCli(args, log, true);
+        unsetenv("TMPDIR");
+        ASSERT_GT(pid, 0);
+        // Until the 7-Zip that waits has started.
+        const fs::path mark = marks / std::to_string(c.hangAt);
+        for (int i = 0; i < 60000 && !fs::exists(mark); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(fs::exists(mark)) << test::readBytes(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const pid_t hanging = pid_t(std::stol(test::readBytes(mark)));
+        kill(c.toGroup ? -pid : pid, c.signal);
+        const int status = waitOrKill(pid, c.what);
+        ASSERT_TRUE(WIFEXITED(status)) << test::readBytes(log);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << test::readBytes(log);
+        const std::string text = test::readBytes(log);
+        const auto lastLine = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        EXPECT_NE(lastLine.find(": stopped;"), std::string::npos) << text;
+        for (int i = 0; i < 2000 && running(hanging); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(running(hanging)) << "the waiting 7-Zip still runs";
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name.starts_with("op") && name.ends_with(".miz")) << name << " stayed\n" << text;
+            if (name.starts_with("op") && name.ends_with(".miz")) {
+                EXPECT_TRUE(test::readBytes(e.path()) == original) << name;
+            }
+        }
+        EXPECT_TRUE(fs::is_empty(temp)) << "a private temporary folder stayed";
+    }
+    unsetenv("HANG_AT");
 }
 
 } // namespace
