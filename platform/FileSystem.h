@@ -130,6 +130,12 @@ enum class SmallFileRead {
 };
 SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
+// Removes the temporary files that a replacement of the file at path left
+// beside it when its process was killed: only regular files of the running
+// user named as the replacement names them, of a process that no longer
+// runs. Nothing is reported.
+void removeLeftoverTemporaries(const std::string& path);
+
 // Deletes a file; a read-only one is refused with FileError.
 void deleteFile(const std::string& path);
 

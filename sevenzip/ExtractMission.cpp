@@ -1,6 +1,7 @@
 #include "sevenzip/ExtractMission.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
@@ -100,8 +101,15 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         if (!folder.empty() && platform::directoryExists(state.workDir))
             platform::setCurrentDirectory(folder);
 #endif
-        if (platform::directoryExists(state.workDir))
+        if (platform::directoryExists(state.workDir)) {
+            // A numbered name is no name of the design's: a folder there
+            // that this program did not make is the user's.
+            if (state.workFolderSlot != 0 && !platform::plainFileExists(state.workDir + kWorkFolderMark))
+                return cancel(host, ":( '" + workFolderName(state.workFolderSlot) +
+                                        "' beside the archive is no working folder of this program: it stays "
+                                        "as it is :(");
             platform::deleteTree(state.workDir);
+        }
         // Whatever stands at the name now appeared after the delete: it is
         // not ours, and the run never works in it.
         made = platform::createNewDirectory(state.workDir);
@@ -121,6 +129,10 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         // Entered by handle first, so that the copy and every later step
         // work in this folder even if its name is taken over meanwhile.
         platform::enterOwnDirectory(state.workDir, *made);
+        // What tells the folder as this program's to a later run, after a
+        // run that was killed left it.
+        if (std::FILE* mark = std::fopen(kWorkFolderMark, "wb"))
+            std::fclose(mark);
         // Taken before the copy, so that an edit during the copy shows too.
         state.archiveIdentity = platform::fileIdentity(archivePath);
         state.archiveMembers.clear();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <thread>
@@ -499,6 +500,128 @@ TEST(FaultMatrixSignals, EveryRunStopsAndCleansUp)
         EXPECT_TRUE(fs::is_empty(temp)) << "a private temporary folder stayed";
     }
     unsetenv("HANG_AT");
+}
+
+// Two runs of this program on one archive, and what earlier runs left:
+// a second run while the first holds the archive says at once that it is
+// busy; one file named twice in a batch (a link, a hard link) runs once at a
+// time; a numbered folder of the user's is never taken for a working folder;
+// a temporary file of a replacement that was killed goes with the next run.
+TEST(FaultMatrixTwoRuns, RunsOnOneArchiveNeverMeet)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    test::TempDir dir;
+    const std::string standIn = dir.file("7z-hanging");
+    test::writeBytes(standIn, kHangingStandIn);
+    fs::permissions(standIn, fs::perms::owner_all);
+    const std::string source = test::buildArchive(dir.file("source.miz"));
+    const std::string original = test::readBytes(source);
+    setenv("REAL", test::sevenZipProgram().c_str(), 1);
+    // The id of a process that has ended, for a killed run's leftovers.
+    const pid_t gone = spawnCli({"--version"}, dir.file("gone.log"));
+    waitFor(gone);
+
+    const struct {
+        const char* what;
+        Lines names;                                       // archives named on the command line, in order
+        std::function<void(const fs::path&)> surroundings; // made before the run
+        int status;
+        std::string line; // a line the output must hold
+        Lines kept;       // names beside the archives that must stay as they are
+    } cases[] = {
+        {"a link and a hard link to an archive in one batch",
+         {"op.miz", "link.miz", "hard.miz"},
+         [](const fs::path& f) {
+             fs::create_symlink("op.miz", f / "link.miz");
+             fs::create_hard_link(f / "op.miz", f / "hard.miz");
+         },
+         0,
+         "",
+         {}},
+        {"a folder of the user's at a batch's numbered working folder's name",
+         {"a.miz", "b.miz"},
+         [](const fs::path& f) {
+             fs::rename(f / "op.miz", f / "a.miz");
+             fs::copy_file(f / "a.miz", f / "b.miz");
+             fs::create_directory(f / "tmp-rml-7z-2");
+             test::writeBytes(f / "tmp-rml-7z-2" / "notes.txt", "the user's");
+         },
+         1,
+         ":( 'tmp-rml-7z-2' beside the archive is no working folder of this program: it stays as it is :(",
+         {"tmp-rml-7z-2"}},
+        {"a killed replacement's temporary file beside the archive",
+         {"op.miz"},
+         [&](const fs::path& f) {
+             test::writeBytes(f / (".op.miz.tmp" + std::to_string(gone) + "-0"), "half");
+             test::writeBytes(f / ".op.miz.tmp-notes", "the user's");
+         },
+         0,
+         "",
+         {".op.miz.tmp-notes"}},
+    };
+    int trials = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir.path() / ("r" + std::to_string(++trials));
+        fs::create_directory(folder);
+        fs::copy_file(source, folder / "op.miz");
+        c.surroundings(folder);
+        Lines args = {"remove", "--all", "--jobs", "3", "--7z", test::sevenZipProgram()};
+        for (const std::string& name : c.names)
+            args.push_back((folder / name).string());
+        const std::string log = dir.file("r" + std::to_string(trials) + ".log");
+        const pid_t pid = spawnCli(args, log);
+        ASSERT_GT(pid, 0);
+        const int status = waitOrKill(pid, c.what);
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string text = test::readBytes(log);
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << text;
+        if (!c.line.empty()) {
+            EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        }
+        // Every other file beside the archives is a whole backup.
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (std::find(c.names.begin(), c.names.end(), name) != c.names.end() ||
+                std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end())
+                continue;
+            EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << name << " stayed\n" << text;
+            EXPECT_TRUE(test::readBytes(e.path()) == original) << name << " is no whole backup\n" << text;
+        }
+        for (const std::string& name : c.kept)
+            EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
+
+    // A second run while the first holds the archive (its extraction waits).
+    const fs::path folder = dir.path() / "busy";
+    fs::create_directory(folder);
+    const std::string archive = (folder / "op.miz").string();
+    fs::copy_file(source, archive);
+    const fs::path marks = dir.path() / "busy.marks";
+    fs::create_directory(marks);
+    setenv("COUNTER", dir.file("busy.count").c_str(), 1);
+    setenv("HANG_AT", "2", 1);
+    setenv("MARKS", marks.c_str(), 1);
+    const pid_t first = spawnCli({"remove", "--all", "--7z", standIn, archive}, dir.file("first.log"));
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 60000 && !fs::exists(marks / "2"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(fs::exists(marks / "2"));
+    const pid_t second =
+        spawnCli({"remove", "--all", "--7z", test::sevenZipProgram(), archive}, dir.file("second.log"));
+    const int secondStatus = waitOrKill(second, "the second run");
+    kill(first, SIGTERM);
+    waitOrKill(first, "the first run");
+    unsetenv("HANG_AT");
+    const std::string text = test::readBytes(dir.file("second.log"));
+    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 1) << text;
+    EXPECT_NE(text.find(":( The .miz archive is being processed by another run: it stays as it is :("),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(test::readBytes(archive) == original);
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename(), "op.miz") << "stayed after both runs";
 }
 
 } // namespace
