@@ -54,6 +54,7 @@ Var SevenZipNote
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_PAGE_CUSTOMFUNCTION_PRE NoteSevenZip
 !define MUI_FINISHPAGE_TEXT "$SevenZipNote"
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
@@ -76,9 +77,9 @@ Function NoteSevenZip
   ${EndIf}
   ${If} $0 != ""
   ${AndIf} ${FileExists} "$07z.exe"
-    StrCpy $SevenZipNote "${PRODUCT} is installed. It uses the 7-Zip found in $0.$\r$\n$\r$\nOpen a mission with the Start menu's ${PRODUCT}, or right-click a .miz file and choose Open with > ${PRODUCT}."
+    StrCpy $SevenZipNote "${PRODUCT} is installed and uses the 7-Zip in $0.$\r$\n$\r$\nRight-click a .miz file and choose Open with > ${PRODUCT}, or start it from the Start menu."
   ${Else}
-    StrCpy $SevenZipNote "${PRODUCT} is installed, but no 7-Zip was found on this computer, and ${PRODUCT} cannot open a mission without it.$\r$\n$\r$\nGet 7-Zip from https://www.7-zip.org/ (the 64-bit Windows installer) and install it: ${PRODUCT} then finds it by itself. 7-Zip is Igor Pavlov's free software under its own licence (GNU LGPL, with the unRAR restriction); it is not part of ${PRODUCT}.$\r$\n$\r$\nThen right-click a .miz file and choose Open with > ${PRODUCT}."
+    StrCpy $SevenZipNote "${PRODUCT} is installed, but no 7-Zip was found: without it, no mission can be opened.$\r$\n$\r$\nGet 7-Zip from https://www.7-zip.org/ (the 64-bit Windows installer); ${PRODUCT} then finds it by itself. 7-Zip is Igor Pavlov's free software under its own licence (GNU LGPL, with the unRAR restriction), not part of ${PRODUCT}."
   ${EndIf}
 FunctionEnd
 
