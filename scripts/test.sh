@@ -3,8 +3,9 @@
 # runs the whole test suite twice: a normal build, and a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer; builds the fuzz targets with
 # Clang and runs each briefly. Then cross-builds everything but the Qt window
-# for Windows and tests it under Wine with the Windows 7-Zip
-# (scripts/test-windows.sh), and gives the Debian package its trial
+# for Windows and tests it under Wine with the Windows 7-Zip, and installs and
+# uninstalls the setup program made from that build (scripts/test-windows.sh),
+# and gives the Debian package its trial
 # (packaging/linux/trial.sh: build, validate, install, use, purge; 7-Zip stays
 # findable throughout).
 set -euo pipefail
