@@ -20,6 +20,10 @@ constexpr OptionDoc kOptions[] = {
      "report what would change and change nothing: no backup,\nno working folder, the archive keeps its "
      "bytes and "
      "time",
+     OptionScope::OneShot},
+    {"--modules-from FILE",
+     "pick the entries of the modules named in FILE, one a line\n(blank lines and '#' comments aside); joins "
+     "--module",
      OptionScope::Change},
     {"--quiet", "print nothing on standard output", OptionScope::Change},
     {"--level N",
@@ -27,8 +31,13 @@ constexpr OptionDoc kOptions[] = {
      "see Levels",
      OptionScope::Change},
     {"--json", "print one JSON document instead of text", OptionScope::List},
-    {"--json", "print one JSON document instead of the log", OptionScope::Change},
-    {"--jobs N", "archives handled at once, each in a child run (default:\none per core)", OptionScope::All},
+    {"--keep-backups N",
+     "keep the newest N backups of each archive made with this\noption, remove its older ones (never another "
+     "file)",
+     OptionScope::Change},
+    {"--json", "print one JSON document instead of the log", OptionScope::OneShot},
+    {"--format FORMAT", "table (the default), csv or json", OptionScope::Report},
+    {"--jobs N", "archives handled at once, each in a child run (default:\none per core)", OptionScope::Jobs},
     {"--7z EXE", "the 7-Zip console program (default: the registry entry)", OptionScope::All},
     {"--timeout SECONDS", "stop a 7-Zip run after this long and count it as\nfailed (default: 600)",
      OptionScope::All},
@@ -49,12 +58,6 @@ constexpr LevelDoc kLevels[] = {
     {8, "7-Zip's maximum level with 128 fast bytes"},
     {9, "7-Zip's ultra level: the smallest, the slowest"},
 };
-
-bool applies(const OptionDoc& option, bool changesArchives)
-{
-    return option.scope == OptionScope::All ||
-           option.scope == (changesArchives ? OptionScope::Change : OptionScope::List);
-}
 
 // The synopsis' top-level groups: words, "[...]" and "(...)" kept whole.
 std::vector<std::string> groups(const std::string& synopsis)
@@ -84,16 +87,17 @@ std::span<const OptionDoc> optionTable()
     return kOptions;
 }
 
-std::string optionHelp(bool changesArchives)
+std::string optionHelp(const std::function<bool(OptionScope)>& takes)
 {
+    const auto applies = [&](const OptionDoc& o) { return takes(o.scope); };
     std::size_t width = 0;
     for (const OptionDoc& o : kOptions)
-        if (applies(o, changesArchives))
+        if (applies(o))
             width = std::max(width, std::string(o.spelling).size());
     const std::string indent(2 + width + 2, ' ');
     std::string text;
     for (const OptionDoc& o : kOptions) {
-        if (!applies(o, changesArchives))
+        if (!applies(o))
             continue;
         const std::string spelling = o.spelling;
         text += "  " + spelling + std::string(width - spelling.size() + 2, ' ');

@@ -39,6 +39,9 @@ struct RunState {
     // tmp-rml-7z (the window's), n the numbered tmp-rml-7z-(n+1), so that
     // a batch's runs in one folder can work side by side.
     unsigned workFolderSlot = 0;
+    // The working folder this run's extraction made (its identity); empty
+    // when it made none, so that the run's end removes only its own.
+    std::optional<platform::FileIdentity> workFolderMade;
 
     // sevenZipExe's program as an absolute path (empty: not found), resolved
     // for the text in sevenZipPathOf before the run enters the working folder,

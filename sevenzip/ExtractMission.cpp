@@ -58,6 +58,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     const std::string ext = ExtractFileExt(archivePath);
 
     state.FMissionExtracted = false;
+    state.workFolderMade.reset();
     if (text::asciiLower(ext) != ".miz")
         return {MissionExtraction::Invalid, "not a .miz archive"};
 
@@ -90,6 +91,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     }
     if (!made || !platform::directoryExists(state.workDir))
         return refused;
+    state.workFolderMade = made;
 
     try {
         // 7-Zip is looked for while the current directory is still the

@@ -93,10 +93,7 @@ TEST(Usage, ManualPageAndReadmeAgreeWithTheToolsOwnTable)
         EXPECT_NE(readme.find(line), std::string::npos) << line;
         EXPECT_NE(squeezed(command->help()).find(command->synopsis().substr(0, 20)), std::string::npos);
         for (const OptionDoc& o : optionTable()) {
-            const bool takes =
-                o.scope == OptionScope::All ||
-                o.scope == (command->changesArchives() ? OptionScope::Change : OptionScope::List);
-            if (takes) {
+            if (command->takes(o.scope)) {
                 EXPECT_NE(command->help().find(std::string("  ") + o.spelling + "  "), std::string::npos)
                     << command->name() << ": " << o.spelling;
             }
