@@ -119,6 +119,17 @@ struct FileIdentity {
 // The identity of the file at path (links followed); empty when it has none.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
 
+// The whole content of a small regular file (a link is followed), read
+// without ever waiting on a FIFO or device. What stands at path decides:
+enum class SmallFileRead {
+    Read,       // bytes holds the content
+    Missing,    // nothing there
+    NotAFile,   // a folder, FIFO, device or other non-file: no content to read
+    TooLarge,   // larger than maxBytes: not read
+    Unreadable, // there but cannot be read (rights, I/O)
+};
+SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
+
 // Deletes a file; a read-only one is refused with FileError.
 void deleteFile(const std::string& path);
 

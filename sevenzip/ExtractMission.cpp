@@ -1,5 +1,7 @@
 #include "sevenzip/ExtractMission.h"
 
+#include <algorithm>
+
 #include "platform/FileSystem.h"
 #include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
@@ -17,7 +19,25 @@ ExtractionResult cancel(RunHost& host, const std::string& line)
     return {MissionExtraction::Invalid, "processing cancelled: " + line};
 }
 
+// The largest size listed for a root member that 7-Zip may extract as
+// `mission` (Windows' 7-Zip matches without letter case).
+std::optional<std::uint64_t> listedMissionSize(const std::optional<std::vector<ListedMember>>& members)
+{
+    std::optional<std::uint64_t> size;
+    if (members)
+        for (const ListedMember& m : *members)
+            if (!m.folder && text::asciiLower(m.path) == "mission")
+                size = std::max(size.value_or(0), m.size);
+    return size;
+}
+
 } // namespace
+
+std::string missionTooLargeLine(std::uint64_t size, std::uint64_t limit)
+{
+    return ":( The 'mission' member is " + std::to_string(size) + " bytes, more than the limit of " +
+           std::to_string(limit) + " bytes: it is not extracted :(";
+}
 
 std::string workFolderName(unsigned slot)
 {
@@ -108,6 +128,11 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         // is read-only is judged when it is replaced.
         platform::clearReadOnly(name);
         state.mizName = name;
+        // Listed before the extraction, so that an oversized `mission` (a
+        // small archive can hold gigabytes of zeros) is never written out.
+        if (const auto size = listedMissionSize(listArchive(state, name));
+            size && *size > state.missionSizeLimit)
+            return cancel(host, missionTooLargeLine(*size, state.missionSizeLimit));
         const RunOutcome run = Run7Zip(state, extractionArgs(name));
         switch (run.kind) {
         case RunOutcome::Kind::NotStarted:
@@ -128,6 +153,10 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             // whatever it points to.
             if (!platform::plainFileExists("mission"))
                 return {MissionExtraction::Failed, "no mission member in the archive"};
+            // Whatever the listing said: the text is never loaded whole above the limit.
+            if (const auto size = platform::fileIdentity("mission");
+                size && size->size > state.missionSizeLimit)
+                return cancel(host, missionTooLargeLine(size->size, state.missionSizeLimit));
             // Exit code 0 after an extraction cut short must not pass: the
             // file must be the member the archive lists.
             if (const auto members = listArchive(state, name);

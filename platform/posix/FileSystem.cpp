@@ -2,6 +2,7 @@
 #include "platform/posix/AtomicReplace.h"
 #include "text/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -428,6 +429,50 @@ void flushFile(const std::string& path)
     f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (f.fd >= 0)
         fsync(f.fd);
+}
+
+SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    Fd f;
+    f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (f.fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? SmallFileRead::Missing
+               : errno == ENXIO                    ? SmallFileRead::NotAFile // a FIFO without a writer
+                                                   : SmallFileRead::Unreadable;
+    if (fstat(f.fd, &st) != 0)
+        return SmallFileRead::Unreadable;
+    if (!S_ISREG(st.st_mode))
+        return SmallFileRead::NotAFile;
+    if (std::uintmax_t(st.st_size) > maxBytes)
+        return SmallFileRead::TooLarge;
+    bytes.resize(std::size_t(st.st_size));
+    std::size_t have = 0;
+    // A file that grows while it is read stops at the limit all the same.
+    while (true) {
+        if (have == bytes.size()) {
+            if (bytes.size() >= maxBytes + 1)
+                break;
+            bytes.resize(std::min(bytes.size() + 4096, maxBytes + 1));
+        }
+        const ssize_t n = read(f.fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            bytes.clear();
+            return SmallFileRead::Unreadable;
+        }
+        if (n == 0)
+            break;
+        have += std::size_t(n);
+    }
+    bytes.resize(have);
+    if (have > maxBytes) {
+        bytes.clear();
+        return SmallFileRead::TooLarge;
+    }
+    return SmallFileRead::Read;
 }
 
 void clearReadOnly(const std::string& path)

@@ -351,6 +351,43 @@ void flushFile(const std::string&)
     // replaceFile's move writes through; nothing to start ahead of it.
 }
 
+SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+            return SmallFileRead::Missing;
+        const DWORD a = attributes(path);
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) ? SmallFileRead::NotAFile
+                                                                              : SmallFileRead::Unreadable;
+    }
+    SmallFileRead result = SmallFileRead::Read;
+    LARGE_INTEGER size{};
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        result = SmallFileRead::NotAFile;
+    } else if (!GetFileSizeEx(h, &size)) {
+        result = SmallFileRead::Unreadable;
+    } else if (std::uint64_t(size.QuadPart) > maxBytes) {
+        result = SmallFileRead::TooLarge;
+    } else {
+        bytes.resize(std::size_t(size.QuadPart));
+        DWORD got = 0;
+        std::size_t have = 0;
+        while (have < bytes.size() &&
+               ReadFile(h, bytes.data() + have, DWORD(bytes.size() - have), &got, nullptr) && got > 0)
+            have += got;
+        if (have < bytes.size()) {
+            bytes.clear();
+            result = SmallFileRead::Unreadable;
+        }
+    }
+    CloseHandle(h);
+    return result;
+}
+
 void clearReadOnly(const std::string& path)
 {
     const DWORD a = attributes(path);
