@@ -17,6 +17,8 @@ jobs=$(zrml_jobs)
 
 echo "== format check"
 bash scripts/format.sh --check
+echo "== include check (docs/ARCHITECTURE.md's table of layers)"
+python3 scripts/check-includes.py
 
 # The builds are CMakePresets.json's, each in build/<preset>.
 for preset in debug asan-ubsan; do
