@@ -101,8 +101,10 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
         host.addLogLine("");
         host.setCurrentLogLine(host.logLineCount() - 1);
         host.setBusyCursor(false);
-        return {
-            RunResult::Outcome::Cancelled, "processing cancelled: the archive is busy in another run", {}};
+        return {RunResult::Outcome::Cancelled,
+                "processing cancelled: the archive is busy in another run",
+                {},
+                {}};
     }
     state.archiveLock = lock;
     // What a replacement killed midway left beside the archive: no run of it is under way now.
