@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Paths.h"
@@ -114,8 +115,19 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         return false;
     }
 
+    // Windows' exclusive open and replacement would meet the run's own lock.
+    const auto pauseLock = [&] {
+        if (state.archiveLock)
+            state.archiveLock->pauseForExclusiveUse();
+    };
+    const auto resumeLock = [&] {
+        if (state.archiveLock)
+            state.archiveLock->resume();
+    };
     try {
+        pauseLock();
         const std::string stamp = backupStamp(archivePath);
+        resumeLock();
         if (stamp.empty())
             throw std::runtime_error("The archive's last-write time cannot be read");
         const std::string datedName = ChangeFileExt(archivePath, stamp);
@@ -169,8 +181,15 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         }
         if (variant != 0)
             host.addLogLine("Backup file  : '" + state.backupPath + "'");
+        // The updated copy takes the lock along when it is renamed over the archive.
+        if (state.archiveLock)
+            state.archiveLock->lockAlso(state.mizName);
+        pauseLock();
         platform::moveFileOver(state.mizName, state.FLastPath + state.mizName);
+        resumeLock();
         return true;
+    } catch (const platform::Interrupted&) {
+        throw; // the run's own closing steps report it
     } catch (...) {
         host.addLogLine("Error during archive update :(");
         logExitCodeBlock(host, run.exitCode);
