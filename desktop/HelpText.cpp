@@ -135,12 +135,27 @@ std::string versionInfoMessage(const VersionInfoValues& v)
 
 std::string programInfoMessage(const ProgramFacts& facts)
 {
-    return programInfoMessage(facts.upperExeFileName(), facts.versionText(), facts.userAtComputer());
+    return programInfoMessage(facts.upperExeFileName(), facts.labelText(AboutLabel::Version),
+                              facts.userAtComputer());
 }
 
 std::string versionInfoMessage(const ProgramFacts& facts)
 {
-    return versionInfoMessage(facts.versionInfo());
+    return versionInfoMessage(versionInfoValues(facts));
+}
+
+VersionInfoValues versionInfoValues(const ProgramFacts& facts)
+{
+    VersionInfoValues v;
+    v.product = facts.labelText(AboutLabel::Product);
+    v.description = facts.labelText(AboutLabel::Description);
+    v.executable = facts.exeFileName();
+    v.dateTime = facts.exeDateText();
+    v.version = facts.labelText(AboutLabel::Version);
+    v.copyright = facts.labelText(AboutLabel::Copyright);
+    v.comments = facts.labelText(AboutLabel::Comments);
+    v.author = facts.labelText(AboutLabel::Author);
+    return v;
 }
 
 std::vector<MessageRow> messageRows(const std::string& message)

@@ -55,9 +55,9 @@ public:
     // ProgramFacts, for the main window's presenter
     std::string exeFileName() const override { return GetExeFileName(); }
     std::string upperExeFileName() const override;
-    std::string versionText() const override { return windowText(lblVersion); }
     std::string userAtComputer() const override { return GetUserAtComputer(); }
-    desktop::VersionInfoValues versionInfo() const override;
+    std::string exeDateText() const override { return ExeDateText(); }
+    std::string labelText(desktop::AboutLabel label) const override;
     void Button1Click();
 
     static constexpr int kClientWidth = 489;

@@ -14,6 +14,7 @@
 #include "desktop/Arguments.h"
 #include "platform/ChildProcess.h"
 #include "ui/qt/app/Startup.h"
+#include "ui/qt/common/CodePageText.h"
 #include "ui/qt/common/GuardedApplication.h"
 
 int main(int argc, char** argv)
@@ -30,7 +31,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("ZRML_7ZIP_CONSOLE"))
         zrml::platform::setChildOutput(zrml::platform::ChildOutput::Discarded);
     zrml::ui::StartupOptions options;
-    options.exePath = QCoreApplication::applicationFilePath();
+    options.exePath = zrml::ui::toCodePage(QCoreApplication::applicationFilePath());
     options.archive = arguments.archive;
     return zrml::ui::runProgram(options);
 }

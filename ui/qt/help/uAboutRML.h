@@ -60,9 +60,9 @@ public:
     // ProgramFacts, for the main window's presenter
     std::string exeFileName() const override { return GetExeFileName(); }
     std::string upperExeFileName() const override;
-    std::string versionText() const override;
     std::string userAtComputer() const override { return GetUserAtComputer(); }
-    desktop::VersionInfoValues versionInfo() const override;
+    std::string exeDateText() const override;
+    std::string labelText(desktop::AboutLabel label) const override;
 
 public slots:
     void Button1Click();

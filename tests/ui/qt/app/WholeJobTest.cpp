@@ -172,7 +172,7 @@ TEST_F(WholeJob, EveryRealArchiveWithEntriesLosesAllOfThemThroughTheWindow)
         const std::string original = readBytes(miz);
 
         const auto shown = answerDialogWith(*p.reqMods(), [&] {
-            EXPECT_EQ(p.reqMods()->count(), int(entries.size()));
+            EXPECT_EQ(p.reqMods()->model().count(), int(entries.size()));
             QTest::mouseClick(p.reqMods()->btnSelectAll, Qt::LeftButton);
             QTest::mouseClick(p.reqMods()->btnRemoveSelected, Qt::LeftButton);
         });

@@ -27,6 +27,7 @@
 #include "platform/RegFile.h"
 #include "settings/IniFile.h"
 #include "tests/ui/qt/app/ShellTestSupport.h"
+#include "ui/qt/common/CodePageText.h"
 #include "ui/qt/common/MessageBoxes.h"
 #include "ui/qt/common/WindowGeometry.h"
 #include "ui/qt/help/uAboutRML.h"
@@ -101,7 +102,7 @@ TEST_F(Window, ErrorDuringStartUpIsShownAndTheProgramEndsWithZero)
                                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\7-Zip]\r\n"
                                    "\"Path\"=dword:00000001\r\n");
     ui::StartupOptions options;
-    options.exePath = QCoreApplication::applicationFilePath();
+    options.exePath = zrml::ui::toCodePage(QCoreApplication::applicationFilePath());
     options.settingsFile = shell.settingsFile;
     const std::string reg = shell.registryFile;
     options.openRegistry = [reg] { return platform::openRegistryFile(reg); };
@@ -498,7 +499,7 @@ TEST_F(Window, HelpItemsAndCreditLabelOpenTheirWindows)
 TEST_F(Window, EscapeClosesNoneOfTheSecondaryWindowsTheirDesignedWayDoes)
 {
     ui::Program& p = shell.start();
-    p.reqMods()->addItem("A-4E-C");
+    p.reqMods()->model().add("A-4E-C");
     struct Case {
         const char* name;
         QDialog* window;
