@@ -1,5 +1,7 @@
 #include "desktop/HelpText.h"
 
+#include "platform/UserInfo.h"
+
 #include <cctype>
 #include <iterator>
 
@@ -142,6 +144,21 @@ std::string programInfoMessage(const ProgramFacts& facts)
 std::string versionInfoMessage(const ProgramFacts& facts)
 {
     return versionInfoMessage(versionInfoValues(facts));
+}
+
+std::string ProgramFacts::GetLocalUserName() const
+{
+    return platform::localUserName();
+}
+
+std::string ProgramFacts::GetLocalComputerName() const
+{
+    return platform::localComputerName();
+}
+
+std::string ProgramFacts::GetUserAtComputer() const
+{
+    return GetLocalUserName() + "@" + GetLocalComputerName();
 }
 
 VersionInfoValues versionInfoValues(const ProgramFacts& facts)

@@ -68,9 +68,14 @@ public:
     virtual ~ProgramFacts() = default;
     virtual std::string exeFileName() const = 0;      // without folder, with extension
     virtual std::string upperExeFileName() const = 0; // upper-cased in the system's locale
-    virtual std::string userAtComputer() const = 0;   // "user@computer"
-    virtual std::string exeDateText() const = 0;      // the executable's date, computed now
+    virtual std::string userAtComputer() const { return GetUserAtComputer(); }
+    virtual std::string exeDateText() const = 0; // the executable's date, computed now
     virtual std::string labelText(AboutLabel label) const = 0;
+
+    // The About window's text operations, the same in both programs.
+    std::string GetLocalUserName() const;
+    std::string GetLocalComputerName() const;
+    std::string GetUserAtComputer() const; // user "@" computer
 };
 
 // The values of the version-information message, from the About window's facts.

@@ -147,21 +147,6 @@ std::string TfrmAbout::GetExeFileName() const
     return ExtractFileName(FExeFileName);
 }
 
-std::string TfrmAbout::GetLocalUserName() const
-{
-    return platform::localUserName();
-}
-
-std::string TfrmAbout::GetLocalComputerName() const
-{
-    return platform::localComputerName();
-}
-
-std::string TfrmAbout::GetUserAtComputer() const
-{
-    return GetLocalUserName() + "@" + GetLocalComputerName();
-}
-
 std::string TfrmAbout::ExeDateText() const
 {
     const auto age = platform::fileAgeDos(FExeFileName);

@@ -236,21 +236,6 @@ std::string TfrmAbout::GetExeFileName() const
     return ExtractFileName(toCodePage(FExeFileName));
 }
 
-std::string TfrmAbout::GetLocalUserName() const
-{
-    return platform::localUserName();
-}
-
-std::string TfrmAbout::GetLocalComputerName() const
-{
-    return platform::localComputerName();
-}
-
-std::string TfrmAbout::GetUserAtComputer() const
-{
-    return GetLocalUserName() + "@" + GetLocalComputerName();
-}
-
 QString TfrmAbout::ExeDateText() const
 {
     const auto age = platform::fileAgeDos(toCodePage(FExeFileName));
