@@ -370,5 +370,26 @@ TEST_F(WholeJob, DropTakesTheWholeOfALongNameAndIgnoresTheExtensionsCase)
     EXPECT_FALSE(fs::exists(fs::path(deep) / "tmp-rml-7z"));
 }
 
+TEST_F(WholeJob, DuringARunTheWindowCannotBeClosed)
+{
+    ui::Program& p = start();
+    ui::TfrmMainRML& w = *p.main();
+    const std::string miz = archive("held.miz");
+    bool stayed = false;
+    const auto shown = answerDialogWith(*p.reqMods(), [&] {
+        // The close box and Alt+F4 come as a close event, Exit through its item.
+        w.close();
+        w.mnuExit->trigger();
+        stayed = w.isVisible();
+        QTest::mouseClick(p.reqMods()->btnDoNotChange, Qt::LeftButton);
+    });
+    dropFiles(w, {miz});
+    EXPECT_TRUE(*shown);
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(fs::exists(shell.settingsFile)) << "nothing written while the run held the window";
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(fs::exists(shell.settingsFile));
+}
+
 } // namespace
 } // namespace zrml::test
