@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <sys/wait.h>
 
-#include "desktop/Arguments.h"
 #include "tests/ui/qt/app/ShellTestSupport.h"
 #include "ui/qt/reqmods/uReqModList.h"
 
@@ -17,48 +16,6 @@ namespace zrml::test {
 namespace {
 
 namespace fs = std::filesystem;
-using desktop::parseProgramArguments;
-
-TEST(ArchiveArgument, NoneOrOneFileIsTakenAnythingElseIsAOneLineUsageError)
-{
-    const fs::path cwd = fs::current_path();
-    struct Good {
-        std::vector<std::string> args;
-        std::string archive;
-    };
-    for (const Good& c : std::vector<Good>{
-             {{}, ""},
-             {{"--"}, ""},
-             {{"/m/a.miz"}, "/m/a.miz"},
-             {{"a.MIZ"}, (cwd / "a.MIZ").string()},
-             {{"notes.txt"}, (cwd / "notes.txt").string()},
-             {{"--", "-odd.miz"}, (cwd / "-odd.miz").string()},
-         }) {
-        const auto got = parseProgramArguments(c.args);
-        EXPECT_EQ(got.error, "") << testing::PrintToString(c.args);
-        EXPECT_EQ(got.archive, c.archive) << testing::PrintToString(c.args);
-    }
-
-    struct Bad {
-        std::vector<std::string> args;
-        std::string error;
-    };
-    const std::string usage = " (usage: zorvelt-rml [FILE.miz])";
-    for (const Bad& c : std::vector<Bad>{
-             {{"-x"}, "zorvelt-rml: unknown option '-x'" + usage},
-             {{"--help"}, "zorvelt-rml: unknown option '--help'" + usage},
-             {{"-odd.miz"}, "zorvelt-rml: unknown option '-odd.miz'" + usage},
-             {{"a.miz", "b.miz"}, "zorvelt-rml: one file at most, got 2" + usage},
-             {{"--", "a.miz", "b.miz"}, "zorvelt-rml: one file at most, got 2" + usage},
-             {{""}, "zorvelt-rml: empty file name" + usage},
-             {{"-"}, "zorvelt-rml: standard input cannot be a mission file" + usage},
-         }) {
-        const auto got = parseProgramArguments(c.args);
-        EXPECT_EQ(got.error, c.error) << testing::PrintToString(c.args);
-        EXPECT_EQ(got.archive, "");
-    }
-}
-
 std::string quoted(const std::string& text)
 {
     std::string out = "'";

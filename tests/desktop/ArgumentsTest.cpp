@@ -1,0 +1,58 @@
+// The desktop programs' one argument: none or one file, made absolute as a
+// drop names its file, and a one-line usage error for anything else.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop/Arguments.h"
+
+namespace zrml::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ArchiveArgument, NoneOrOneFileIsTakenAnythingElseIsAOneLineUsageError)
+{
+    const fs::path cwd = fs::current_path();
+    const std::string absolute = (cwd / "m" / "a.miz").string();
+    struct Good {
+        std::vector<std::string> args;
+        std::string archive;
+    };
+    for (const Good& c : std::vector<Good>{
+             {{}, ""},
+             {{"--"}, ""},
+             {{absolute}, absolute},
+             {{"a.MIZ"}, (cwd / "a.MIZ").string()},
+             {{"notes.txt"}, (cwd / "notes.txt").string()},
+             {{"--", "-odd.miz"}, (cwd / "-odd.miz").string()},
+         }) {
+        const auto got = parseProgramArguments(c.args);
+        EXPECT_EQ(got.error, "") << testing::PrintToString(c.args);
+        EXPECT_EQ(got.archive, c.archive) << testing::PrintToString(c.args);
+    }
+
+    struct Bad {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::string usage = " (usage: zorvelt-rml [FILE.miz])";
+    for (const Bad& c : std::vector<Bad>{
+             {{"-x"}, "zorvelt-rml: unknown option '-x'" + usage},
+             {{"--help"}, "zorvelt-rml: unknown option '--help'" + usage},
+             {{"-odd.miz"}, "zorvelt-rml: unknown option '-odd.miz'" + usage},
+             {{"a.miz", "b.miz"}, "zorvelt-rml: one file at most, got 2" + usage},
+             {{"--", "a.miz", "b.miz"}, "zorvelt-rml: one file at most, got 2" + usage},
+             {{""}, "zorvelt-rml: empty file name" + usage},
+             {{"-"}, "zorvelt-rml: standard input cannot be a mission file" + usage},
+         }) {
+        const auto got = parseProgramArguments(c.args);
+        EXPECT_EQ(got.error, c.error) << testing::PrintToString(c.args);
+        EXPECT_EQ(got.archive, "");
+    }
+}
+
+} // namespace
+} // namespace zrml::desktop
