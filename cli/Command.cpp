@@ -186,14 +186,14 @@ Options Command::parse(const std::vector<std::string>& args) const
     return o;
 }
 
-std::string Command::find7Zip(const Options& options, std::ostream& err) const
+std::string Command::find7Zip(const Options& options, std::ostream& err, std::string& cause) const
 {
     if (!options.sevenZip.empty())
         return "\"" + options.sevenZip + "\"";
     CliHost search({}, {}, {}, err);
     std::string exe;
     try {
-        exe = Find7Zip(search);
+        exe = Find7Zip(search, &cause);
     } catch (const std::exception& e) {
         search.addLogLine(std::string("Error: ") + e.what());
     }
@@ -241,7 +241,10 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         return runAsChild(options, out, err);
 
     std::error_code ec;
-    Context context{find7Zip(options, err),
+    std::string sevenZipCause;
+    std::string sevenZipExe = find7Zip(options, err, sevenZipCause);
+    Context context{std::move(sevenZipExe),
+                    std::move(sevenZipCause),
                     options.timeLimit,
                     exeName,
                     platform::userAtComputer(),

@@ -66,7 +66,8 @@ struct Options {
 
 // What every archive of one invocation shares.
 struct Context {
-    std::string sevenZipExe; // quoted, as the engine expects it
+    std::string sevenZipExe;   // quoted, as the engine expects it
+    std::string sevenZipCause; // why the search found no usable 7-Zip (RunState::sevenZipSearchCause)
     int timeLimit = kSevenZipTimeLimit;
     std::string exeName;
     std::string user;
@@ -113,7 +114,7 @@ private:
     int runAsChild(const Options& options, std::ostream& out, std::ostream& err);
 
     Options parse(const std::vector<std::string>& args) const;
-    std::string find7Zip(const Options& options, std::ostream& err) const;
+    std::string find7Zip(const Options& options, std::ostream& err, std::string& cause) const;
     void printJson(const std::vector<ArchiveReport>& reports, const Options& options, int status,
                    std::ostream& out) const;
 };

@@ -161,11 +161,13 @@ TEST_F(MissionRunTest, OtherExtensionIsCancelledWithoutTouchingAnything)
 
     const RunResult result = ProcessMission(state, host, file);
     EXPECT_EQ(result.outcome, RunResult::Outcome::Cancelled);
-    EXPECT_EQ(result.reason, "not a .miz archive");
+    EXPECT_EQ(result.reason, "not a .miz archive - ? only .miz archives are taken, not 'notes.zip'");
     EXPECT_TRUE(result.failed());
 
-    EXPECT_EQ(host.log, (std::vector<std::string>{":( Processing cancelled :(", ""}));
-    EXPECT_EQ(host.currentLine, 1);
+    // The cause follows the cancel line, the last line stays empty and current.
+    EXPECT_EQ(host.log, (std::vector<std::string>{":( Processing cancelled :(",
+                                                  " - ? only .miz archives are taken, not 'notes.zip'", ""}));
+    EXPECT_EQ(host.currentLine, 2);
     EXPECT_EQ(host.status, "Processing 'x.miz' ... done");
     EXPECT_TRUE(host.controlEvents.empty());
     EXPECT_EQ(fs::current_path(), before);
@@ -251,7 +253,13 @@ TEST_F(MissionRunTest, FailedUpdateIsReportedAndTheRunCloses)
 
     const RunResult result = ProcessMission(state, host, archive, scanThenBlock);
     EXPECT_EQ(result.outcome, RunResult::Outcome::UpdateFailed);
-    EXPECT_EQ(result.reason, "archive update failed");
+    // The report names 7-Zip's exit code and its own reason.
+    EXPECT_EQ(
+        result.reason.rfind("archive update failed: 7-Zip failure: Ooops :( 7-Zip exit code = 2 :( - ? 7-Zip "
+                            "could not update the copy",
+                            0),
+        0u)
+        << result.reason;
     EXPECT_EQ(result.backupPath, "");
 
     const auto failed = std::find(host.log.begin(), host.log.end(), "Archive update failed :(");

@@ -166,9 +166,9 @@ void TfrmMainRML::FormCreate()
 
     if (openRegistry_) {
         const auto registry = openRegistry_();
-        state_.sevenZipExe = Find7Zip(*this, *registry);
+        state_.sevenZipExe = Find7Zip(*this, *registry, &state_.sevenZipSearchCause);
     } else {
-        state_.sevenZipExe = Find7Zip(*this);
+        state_.sevenZipExe = Find7Zip(*this, &state_.sevenZipSearchCause);
     }
 }
 
