@@ -11,9 +11,9 @@
 
 namespace zrml {
 
-// The default time limit of one 7-Zip run. The slowest real case measured, the
-// update of a 28 MB mission at the highest compression level (-mx9), takes
-// 13 s; the limit leaves room for machines forty times slower.
+// The default time limit of one 7-Zip run: far above the slowest real case
+// that bench/bench.py measures (a large mission at the highest level), so
+// that a much slower machine stays well within it.
 inline constexpr int kSevenZipTimeLimit = 600;
 
 struct RunState {

@@ -60,7 +60,7 @@ TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
     const std::vector<std::string> expected = {
         "//-----------------------------------------------------------------",
         "Program: ZORVELT-RML - DCS: Zorvelt",
-        "Version: 2.1.0.61",
+        "Version: " ZRML_PROJECT_VERSION,
         "User:    pilot@hangar",
         "//-----------------------------------------------------------------",
         "",

@@ -131,7 +131,7 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> errorBoxes;
     std::string exeName = "zorvelt-rml";
-    std::string version = "2.1.0.61";
+    std::string version = ZRML_PROJECT_VERSION;
     std::string user = "pilot@hangar";
 
     void addLogLine(const std::string& line) override { log.push_back(line); }
