@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/RegFile.h"
 #include "run/MissionRun.h"
+#include "sevenzip/Locator.h"
 #include "tests/support/TestSupport.h"
 
 namespace zrml {
@@ -39,6 +41,29 @@ protected:
     RunState state;
     RecordingHost host;
 };
+
+// Started with a file, the program runs at once and the run's Clear removes
+// the start-up's lines: the run's failure line says again why 7-Zip is missing.
+TEST_F(MissionRunTest, RunWithout7ZipRepeatsTheStartUpsCause)
+{
+    test::writeBytes(dir.file("registry.reg"), "Windows Registry Editor Version 5.00\n\n");
+    const auto registry = platform::openRegistryFile(dir.file("registry.reg"));
+    state.sevenZipExe = Find7Zip(host, *registry, &state.sevenZipSearchCause);
+    ASSERT_EQ(state.sevenZipExe, "");
+    const std::string startUpCause = host.log.at(2).substr(5);
+
+    const std::string archive = buildArchive("started-with.miz");
+    intake(archive);
+    const RunResult result = ProcessMission(state, host, archive);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::Cancelled);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"Error CreateProcess : could not start 7_zip archiving :(",
+                                                  " - ? no 7-Zip at start-up: " + startUpCause,
+                                                  ":( Processing cancelled :(", ""}));
+    EXPECT_EQ(result.reason,
+              "processing cancelled: Error CreateProcess : could not start 7_zip archiving :( - ? "
+              "no 7-Zip at start-up: " +
+                  startUpCause);
+}
 
 TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
 {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
@@ -262,6 +267,34 @@ TEST_F(EndToEnd, LyingSevenZipOrEditedArchiveNeverReplacesTheArchive)
         EXPECT_EQ(left, (std::vector<std::string>{"op.miz", "tmp-rml-7z"})) << "no backup";
         fs::current_path(work.path());
     }
+}
+#endif
+
+#ifndef _WIN32
+// A listing that cannot be written (a full disk; here a file size limit,
+// which 7-Zip also passes over with exit code 0) is told from an archive that
+// cannot be opened.
+TEST_F(EndToEnd, ListingThatCannotBeWrittenIsSaidSo)
+{
+    TempDir src;
+    test::writeBytes(src.path() / "mission", "m = {}\n");
+    const auto archive = dir.file("small.miz");
+    test::makeZip(archive, src.str());
+    ASSERT_LT(fs::file_size(archive), 200u);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 200; // more than the archive and its mission, less than the listing up to its members
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ExtractionResult result = ExtractMission(state, host, archive);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result.missionFile(), "");
+    EXPECT_EQ(host.log, (std::vector<std::string>{kMissionMismatchLine,
+                                                  " - ? the listing could not be written: File too large"}));
 }
 #endif
 
