@@ -385,12 +385,22 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     // their own, numbered in the archives' order, so that they can overlap
     // and print the same whatever --jobs is. Runs of one archive (named
     // twice) still go one after another.
-    std::vector<Options> perArchive(archives.size(), options);
+    // Each run gets the options without the paths: a copy of them all for
+    // every archive grew with the square of their number.
+    Options shared = options;
+    shared.paths.clear();
+    shared.paths.shrink_to_fit();
+    std::vector<unsigned> slots(archives.size(), options.workFolderSlot);
     if (changesArchives()) {
         std::map<std::string, unsigned> taken;
         for (std::size_t i = 0; i < archives.size(); ++i)
-            perArchive[i].workFolderSlot = std::min(taken[ExtractFilePath(archives[i].path)]++, kMaxSlot);
+            slots[i] = std::min(taken[ExtractFilePath(archives[i].path)]++, kMaxSlot);
     }
+    const auto optionsFor = [&](std::size_t i) {
+        Options one = shared;
+        one.workFolderSlot = slots[i];
+        return one;
+    };
     std::set<std::string> distinct;
     for (const ArchivePath& archive : archives)
         distinct.insert(archive.path);
@@ -402,7 +412,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
                                  : "";
     if (self.empty()) {
         for (std::size_t i = 0; i < archives.size(); ++i) {
-            reports[i] = runHere(archives[i].path, archives[i].error, perArchive[i], context);
+            reports[i] = runHere(archives[i].path, archives[i].error, optionsFor(i), context);
             finish(i);
         }
     } else {
@@ -415,8 +425,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         const auto run = [&](std::size_t i) {
             const ArchivePath& archive = archives[i];
             reports[i] = archive.error.empty()
-                             ? runInChild(self, archive.path, perArchive[i], context, messages[i])
-                             : runHere(archive.path, archive.error, perArchive[i], context);
+                             ? runInChild(self, archive.path, optionsFor(i), context, messages[i])
+                             : runHere(archive.path, archive.error, optionsFor(i), context);
         };
         runBatch(items, jobs, run, finish);
     }
