@@ -388,15 +388,26 @@ TEST_F(CliTest, FailuresNameTheirCauseOnStandardErrorAndInTheReport)
         // exe: path: reason - ? cause
         const auto at = r.err.find(c.path + ": ");
         ASSERT_NE(at, std::string::npos) << r.err;
-        const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+        std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const auto hint = line.find(" - ? " + c.cause);
         ASSERT_NE(hint, std::string::npos) << line;
         const std::string cause = line.substr(hint + 5);
-        EXPECT_NE(r.out.find("\"reason\":\"" + line.substr(c.path.size() + 2) + "\""), std::string::npos)
+        // As the JSON text has them: backslashes (Windows paths) escaped.
+        const auto json = [](const std::string& text) {
+            std::string out;
+            for (const char ch : text)
+                out += ch == '\\' || ch == '"' ? std::string{'\\', ch} : std::string(1, ch);
+            return out;
+        };
+        EXPECT_NE(r.out.find("\"reason\":\"" + json(line.substr(c.path.size() + 2)) + "\""),
+                  std::string::npos)
             << r.out;
         if (c.args[0] == "remove") {
-            EXPECT_NE(r.out.find("\" - ? " + cause + "\""), std::string::npos) << "the log's cause line\n"
-                                                                               << r.out;
+            EXPECT_NE(r.out.find("\" - ? " + json(cause) + "\""), std::string::npos)
+                << "the log's cause line\n"
+                << r.out;
         }
     }
 }

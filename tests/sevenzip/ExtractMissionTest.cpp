@@ -130,8 +130,8 @@ TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
         {"killed",
          standIn("write mission x\nkill"),
          "",
-         {"Ooops :( 7-Zip exit code = -1073741510 :("},
-         "7-Zip failure: Ooops :( 7-Zip exit code = -1073741510 :("},
+         {"Ooops :( 7-Zip exit code = -1073741510 :(", " - ? 7-Zip could not read the archive"},
+         "7-Zip failure: Ooops :( 7-Zip exit code = -1073741510 :( - ? 7-Zip could not read the archive"},
 #else
         {"no exit code",
          standIn("write mission x\nkill"),
