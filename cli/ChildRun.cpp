@@ -37,6 +37,8 @@ ArchiveReport Command::runInChild(const std::string& self, const std::string& pa
         if (options.keepBackups > 0)
             args.push_back("--keep-backups=" + std::to_string(options.keepBackups));
     }
+    if (options.missionSizeLimit != kMissionSizeLimit)
+        args.push_back("--max-mission-size=" + std::to_string(options.missionSizeLimit));
     if (options.workFolderSlot != 0)
         args.push_back("--batch-slot=" + std::to_string(options.workFolderSlot));
     args.push_back("--");

@@ -76,6 +76,21 @@ void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& 
 }
 
 // A whole number of seconds, 1 to a week.
+// Bytes, or KiB, MiB, GiB with K, M, G; at least 1 byte, at most 1 TiB.
+std::uint64_t parseSize(const std::string& text)
+{
+    std::uint64_t number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    const std::string unit(end, text.data() + text.size());
+    const int shift = unit.empty() ? 0 : unit == "K" ? 10 : unit == "M" ? 20 : unit == "G" ? 30 : -1;
+    constexpr std::uint64_t most = std::uint64_t(1) << 40;
+    if (ec != std::errc() || end == text.data() || shift < 0 || number < 1 || number > (most >> shift))
+        throw UsageError("option '--max-mission-size' takes a size from 1 byte to 1024G (bytes, or with K, M "
+                         "or G), not '" +
+                         text + "'");
+    return number << shift;
+}
+
 int parseSeconds(const std::string& text)
 {
     int seconds = 0;
@@ -220,6 +235,8 @@ Options Command::parse(const std::vector<std::string>& args) const
             o.sevenZip = value;
         } else if (optionValue("--timeout", args, i, value)) {
             o.timeLimit = parseSeconds(value);
+        } else if (optionValue("--max-mission-size", args, i, value)) {
+            o.missionSizeLimit = parseSize(value);
         } else if (takes(OptionScope::Change) && arg == "--quiet") {
             o.quiet = true;
         } else if (takes(OptionScope::OneShot) && arg == "--dry-run") {

@@ -20,7 +20,7 @@ std::string List::description() const
            "private temporary folder.\n";
 }
 
-ArchiveReport List::processArchive(const std::string& path, const Options&, Context& context)
+ArchiveReport List::processArchive(const std::string& path, const Options& options, Context& context)
 {
     ArchiveReport report;
     report.path = path;
@@ -39,6 +39,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
     state.sevenZipExe = context.sevenZipExe;
     state.sevenZipSearchCause = context.sevenZipCause;
     state.sevenZipTimeLimit = context.timeLimit;
+    state.missionSizeLimit = options.missionSizeLimit;
     CliHost host({}, context.exeName, context.user, context.err);
     const ExtractionResult result = ExtractMission(state, host, copy);
     report.log = host.log();

@@ -36,10 +36,13 @@ constexpr OptionDoc kOptions[] = {
      "file)",
      OptionScope::Change},
     {"--json", "print one JSON document instead of the log", OptionScope::OneShot},
+    {"--format FORMAT", "table (the default), csv or json", OptionScope::Report},
     {"--jobs N", "archives handled at once, each in a child run (default:\none per core)", OptionScope::Jobs},
     {"--7z EXE", "the 7-Zip console program (default: the registry entry)", OptionScope::All},
     {"--timeout SECONDS", "stop a 7-Zip run after this long and count it as\nfailed (default: 600)",
      OptionScope::All},
+    {"--max-mission-size SIZE",
+     "refuse an archive whose mission is larger: bytes, or with\nK, M or G (default: 1G)", OptionScope::All},
     {"-h, --help", "show this help", OptionScope::All},
     {"-V, --version", "show the version", OptionScope::Tool},
 };

@@ -52,6 +52,20 @@ void stop(RunHost& host, RunResult& result, const std::exception& e)
     if (result.outcome != RunResult::Outcome::Stopped) {
         result.outcome = RunResult::Outcome::Stopped;
         result.reason = line;
+        result.error = e.what();
+    }
+}
+
+// Leaves the working folder for the archive's own and removes it. Nothing
+// can be reported here (a cancelled run's folder goes after its last line);
+// a folder that stays is removed by the next run beside the archive.
+void removeWorkFolder(const RunState& state, const std::string& archivePath)
+{
+    try {
+        platform::setCurrentDirectory(ExtractFilePath(archivePath));
+        if (platform::directoryExists(state.workDir))
+            platform::deleteTree(state.workDir);
+    } catch (const std::exception&) {
     }
 }
 
@@ -78,16 +92,20 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     const ExtractionResult extraction = ExtractMission(state, host, archivePath);
     state.missionFile = extraction.missionFile();
     if (extraction.extraction == MissionExtraction::Invalid) {
+        // A folder this run made holds a copy of the archive, of no use to
+        // anyone: it goes as at the end of any other run.
+        if (state.workFolderMade)
+            removeWorkFolder(state, archivePath);
         host.addLogLine(":( Processing cancelled :(");
         if (!extraction.causeLogged && !extraction.cause.empty())
             host.addLogLine(causeLine(extraction.cause));
         host.addLogLine("");
         host.setCurrentLogLine(host.logLineCount() - 1);
         host.setBusyCursor(false);
-        return {RunResult::Outcome::Cancelled, extraction.reason, {}};
+        return {RunResult::Outcome::Cancelled, extraction.reason, {}, {}};
     }
     if (extraction.extraction == MissionExtraction::Failed)
-        result = {RunResult::Outcome::NotExtracted, extraction.reason, {}};
+        result = {RunResult::Outcome::NotExtracted, extraction.reason, {}, {}};
 
     host.setControlEnabled(RunControl::Exit, false);
     host.setControlEnabled(RunControl::Open, false);

@@ -1,5 +1,7 @@
 #include "sevenzip/ExtractMission.h"
 
+#include <algorithm>
+
 #include "platform/FileSystem.h"
 #include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Causes.h"
@@ -30,7 +32,25 @@ ExtractionResult fail(RunHost& host, const std::string& line, const std::string&
     return {MissionExtraction::Failed, withCause("7-Zip failure: " + line, cause), cause, true};
 }
 
+// The largest size listed for a root member that 7-Zip may extract as
+// `mission` (Windows' 7-Zip matches without letter case).
+std::optional<std::uint64_t> listedMissionSize(const std::optional<std::vector<ListedMember>>& members)
+{
+    std::optional<std::uint64_t> size;
+    if (members)
+        for (const ListedMember& m : *members)
+            if (!m.folder && text::asciiLower(m.path) == "mission")
+                size = std::max(size.value_or(0), m.size);
+    return size;
+}
+
 } // namespace
+
+std::string missionTooLargeLine(std::uint64_t size, std::uint64_t limit)
+{
+    return ":( The 'mission' member is " + std::to_string(size) + " bytes, more than the limit of " +
+           std::to_string(limit) + " bytes: it is not extracted :(";
+}
 
 std::string workFolderName(unsigned slot)
 {
@@ -71,6 +91,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     const std::string ext = ExtractFileExt(archivePath);
 
     state.FMissionExtracted = false;
+    state.workFolderMade.reset();
     if (text::asciiLower(ext) != ".miz") {
         const std::string cause = notMizCause(name);
         return {MissionExtraction::Invalid, withCause("not a .miz archive", cause), cause, false};
@@ -113,6 +134,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     }
     if (!made || !platform::directoryExists(state.workDir))
         return refused;
+    state.workFolderMade = made;
 
     // What the guarded steps are doing, for the cause of an error they raise.
     std::string doing, doingPath;
@@ -138,6 +160,12 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         step("making the archive's copy writable", state.workDir + name);
         platform::clearReadOnly(name);
         state.mizName = name;
+        // Listed before the extraction, so that an oversized `mission` (a
+        // small archive can hold gigabytes of zeros) is never written out.
+        step("listing the archive", state.workDir + name);
+        if (const auto size = listedMissionSize(listArchive(state, name));
+            size && *size > state.missionSizeLimit)
+            return cancel(host, missionTooLargeLine(*size, state.missionSizeLimit), {});
         step("extracting the mission", state.workDir + name);
         std::string sevenZipSays;
         const RunOutcome run = Run7Zip(state, extractionArgs(name), &sevenZipSays);
@@ -161,6 +189,10 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             // whatever it points to.
             if (!platform::plainFileExists("mission"))
                 return {MissionExtraction::Failed, "no mission member in the archive", {}, false};
+            // Whatever the listing said: the text is never loaded whole above the limit.
+            if (const auto size = platform::fileIdentity("mission");
+                size && size->size > state.missionSizeLimit)
+                return cancel(host, missionTooLargeLine(size->size, state.missionSizeLimit), {});
             // Exit code 0 after an extraction cut short must not pass: the
             // file must be the member the archive lists.
             step("checking the extracted mission", state.workDir + "mission");

@@ -27,27 +27,32 @@ std::string missingKeyCause(const std::string& registryFile)
     (void)registryFile;
     return "install 7-Zip (www.7-zip.org), or name a portable 7z.exe with zorvelt-rml-cli --7z";
 #else
+    if (registryFile.empty())
+        return "install the 7zip package";
     return "install the 7zip package; HKLM\\SOFTWARE\\7-Zip was looked for" + readFrom(registryFile);
 #endif
 }
 
-std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, std::string* sevenZipCause)
+std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform::RegistryReader* fallback,
+                     std::string* sevenZipCause)
 {
     // A registry key path, not a file path: the separator is a backslash everywhere.
     static const std::string key = "SOFTWARE\\7-Zip";
     std::string result;
     std::string cause;
     host.addLogLine("Searching a 7-Zip installation ...");
-    if (!registry.keyExists(key)) {
+    platform::RegistryReader& view =
+        !registry.keyExists(key) && fallback && fallback->keyExists(key) ? *fallback : registry;
+    if (!view.keyExists(key)) {
         host.addLogLine("Error: HKLM\\" + key + " not found :(");
         cause = missingKeyCause(registry.source());
         logCause(host, cause, nullptr);
-    } else if (!registry.openKeyReadOnly(key)) {
+    } else if (!view.openKeyReadOnly(key)) {
         host.addLogLine(":( OpenKeyReadOnly failure :(");
-        cause = "HKLM\\" + key + " cannot be read" + readFrom(registry.source());
+        cause = "HKLM\\" + key + " cannot be read" + readFrom(view.source());
         logCause(host, cause, nullptr);
     } else {
-        const std::string folder = platform::toAnsi(registry.readString("Path"));
+        const std::string folder = platform::toAnsi(view.readString("Path"));
         result = "\"" + folder + "7z.exe\"";
         host.addLogLine("Found 7-Zip exe: '" + result + "' :)");
         // The design trusts the value; a file that is not there is said at
@@ -68,7 +73,8 @@ std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, std::str
 std::string Find7Zip(RunHost& host, std::string* sevenZipCause)
 {
     const auto registry = platform::openLocalMachineRegistry();
-    return Find7Zip(host, *registry, sevenZipCause);
+    const auto registry32 = platform::openLocalMachineRegistry32();
+    return Find7Zip(host, *registry, registry32.get(), sevenZipCause);
 }
 
 } // namespace zrml

@@ -16,9 +16,14 @@ namespace zrml {
 // to do (sevenZipCause gets its text, for RunState::sevenZipSearchCause).
 // A "Path" that is not a text throws platform::RegistryError out of here,
 // after the first log line.
-std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, std::string* sevenZipCause = nullptr);
+// fallback, where given, is asked when registry has no key: the 32-bit view
+// of the registry, where a 32-bit 7-Zip's set-up writes on 64-bit Windows.
+// The log lines are the same whichever view answers.
+std::string Find7Zip(RunHost& host, platform::RegistryReader& registry,
+                     platform::RegistryReader* fallback = nullptr, std::string* sevenZipCause = nullptr);
 
-// The same, on the machine's registry (on Linux the user's own file first).
+// The same, on the machine's registry: its 64-bit view, then its 32-bit one
+// (on Linux the user's own file, else the machine's).
 std::string Find7Zip(RunHost& host, std::string* sevenZipCause = nullptr);
 
 // What to do when the key is missing; registryFile is the file read in its

@@ -34,4 +34,9 @@ std::unique_ptr<RegistryReader> openLocalMachineRegistry()
     return openRegistryFile(registryFileInUse());
 }
 
+std::unique_ptr<RegistryReader> openLocalMachineRegistry32()
+{
+    return nullptr;
+}
+
 } // namespace zrml::platform

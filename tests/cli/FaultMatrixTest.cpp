@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,33 @@ int waitFor(pid_t pid)
     return status;
 }
 
+// waitFor for a run that must not hang: one still going after the grace
+// period is killed, and the trial fails.
+int waitOrKill(pid_t pid, const std::string& trial)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            ADD_FAILURE() << trial << ": the run hung";
+            return waitFor(pid);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+// Hidden files beside the archive: the partial copies of a run.
+Lines hiddenEntries(const fs::path& folder)
+{
+    Lines names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().front() == '.')
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
 class FaultMatrix : public ::testing::Test {
 protected:
     void SetUp() override
@@ -131,9 +159,9 @@ protected:
     test::TempDir dir;
 };
 
-// The stand-in counts its runs (extraction, its listing, the update, the
-// update's listing and test) and at run number FAULT_AT does FAULT_KIND;
-// every other run is the real 7-Zip's.
+// The stand-in counts its runs (the listing that checks the mission's size,
+// the extraction, its listing, the update, the update's listing and test) and at run number FAULT_AT does
+// FAULT_KIND; every other run is the real 7-Zip's.
 const char* const kFaultyStandIn = R"(#!/bin/sh
 n=$(( $(cat "$COUNTER" 2>/dev/null || echo 0) + 1 )); echo $n > "$COUNTER"
 [ "$n" = "$FAULT_AT" ] || exec "$REAL" "$@"
@@ -166,7 +194,7 @@ TEST_F(FaultMatrix, SevenZipThatFailsLiesHangsOrIsKilledLosesNothing)
             // One fixture is enough to show that a hang ends at the time limit.
             if (std::string(kind) == "hang" && fixture != fixtures.front())
                 continue;
-            for (int at = 1; at <= 5; ++at) {
+            for (int at = 1; at <= 6; ++at) {
                 const std::string trial =
                     fixture.filename().string() + " " + kind + " at run " + std::to_string(at);
                 SCOPED_TRACE(trial);
@@ -183,16 +211,16 @@ TEST_F(FaultMatrix, SevenZipThatFailsLiesHangsOrIsKilledLosesNothing)
                 ASSERT_TRUE(WIFEXITED(status)) << test::readBytes(log);
                 // Every fault fails the archive and leaves it as it was; the run
                 // still closes. (A test that "lies" has nothing to hide: the
-                // copy it passed is sound, and the update goes through.)
-                const bool harmless = std::string(kind) == "lie" && at == 5;
+                // copy it passed is sound, and the update goes through. The
+                // first listing only guards against an oversized mission: the
+                // extracted file is measured and checked against the second.)
+                const bool harmless = at == 1 || (std::string(kind) == "lie" && at == 6);
                 EXPECT_EQ(WEXITSTATUS(status), harmless ? 0 : 1) << test::readBytes(log);
                 if (!harmless) {
                     EXPECT_TRUE(test::readBytes(archive) == original) << test::readBytes(log);
                 }
-                // A cancelled run leaves its working folder, as designed; any other removes it.
-                if (test::readBytes(log).find(":( Processing cancelled :(") == std::string::npos) {
-                    EXPECT_FALSE(fs::exists(dir.path() / folder / "tmp-rml-7z")) << test::readBytes(log);
-                }
+                // Every run removes its working folder, a cancelled one too.
+                EXPECT_FALSE(fs::exists(dir.path() / folder / "tmp-rml-7z")) << test::readBytes(log);
                 expectNothingLost(dir.path() / folder, fs::path(archive).filename().string(), original,
                                   others, trial);
             }
@@ -234,6 +262,123 @@ TEST_F(FaultMatrix, ToolKilledAtRandomMomentsLosesNothing)
             expectNothingLost(dir.path() / folder, fs::path(archive).filename().string(), original, others,
                               trial);
         }
+    }
+}
+
+// Hostile surroundings of one small synthetic archive, run through the
+// whole tool: whatever stands at the backup's name, an oversized mission, the
+// longest names, a 7-Zip that cannot start. No run hangs, the archive is
+// never lost, and nothing of the run (working folder, hidden copies) stays.
+TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    test::TempDir dir;
+    const std::string small = test::buildArchive(dir.file("small.miz"));
+    // 64 MiB of zeros packs into some 64 KB: a zip bomb in miniature.
+    const std::string bomb =
+        test::buildArchive(dir.file("bomb.miz"), {{"mission", std::string(64 << 20, '\0')}});
+    const std::string absent7z = dir.file("no-7z-here");
+    const std::string dated = ".20230130_001636";
+
+    const struct {
+        const char* what;
+        std::string source;   // the archive to copy in
+        std::string name;     // its name in the trial's folder
+        std::string atBackup; // what stands at the dated backup name
+        Lines extra;          // further options
+        bool updated;         // else the archive keeps its bytes
+        std::string line;     // a line the log must hold
+    } cases[] = {
+        {"a FIFO at the backup name", small, "op.miz", "fifo", {}, true, "Backup file  : '"},
+        {"a link to a FIFO at the backup name",
+         small,
+         "op.miz",
+         "link to fifo",
+         {},
+         true,
+         "Backup file  : '"},
+        {"a folder at the backup name", small, "op.miz", "folder", {}, true, "Backup file  : '"},
+        {"a dangling link at the backup name",
+         small,
+         "op.miz",
+         "dangling link",
+         {},
+         true,
+         "Backup file  : '"},
+        {"a mission over the size limit",
+         bomb,
+         "bomb.miz",
+         "",
+         {"--max-mission-size", "1M"},
+         false,
+         ":( The 'mission' member is 67108864 bytes, more than the limit of 1048576 bytes: it is not "
+         "extracted :("},
+        {"7-Zip missing",
+         small,
+         "op.miz",
+         "",
+         {"--7z", absent7z},
+         false,
+         "Error CreateProcess : could not start 7_zip archiving :("},
+        {"a name of 243 bytes (its backup name fits)",
+         small,
+         std::string(239, 'n') + ".miz",
+         "",
+         {},
+         true,
+         ""},
+        {"a name of 255 bytes (no backup name fits)",
+         small,
+         std::string(251, 'n') + ".miz",
+         "",
+         {},
+         false,
+         ""},
+    };
+    int trials = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir.path() / ("s" + std::to_string(++trials));
+        fs::create_directory(folder);
+        const std::string archive = (folder / c.name).string();
+        fs::copy_file(c.source, archive);
+        const std::string original = test::readBytes(archive);
+        test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
+        const std::string backup = archive.substr(0, archive.size() - 4) + dated;
+        if (c.atBackup == "fifo") {
+            ASSERT_EQ(mkfifo(backup.c_str(), 0600), 0);
+        } else if (c.atBackup == "link to fifo") {
+            ASSERT_EQ(mkfifo((folder / "a-fifo").c_str(), 0600), 0);
+            fs::create_symlink(folder / "a-fifo", backup);
+        } else if (c.atBackup == "folder") {
+            fs::create_directory(backup);
+        } else if (c.atBackup == "dangling link") {
+            fs::create_symlink(folder / "nowhere", backup);
+        }
+        Lines args = {"remove", "--all", "--7z", test::sevenZipProgram()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back(archive);
+        const std::string log = dir.file("s" + std::to_string(trials) + ".log");
+        const pid_t pid = spawnCli(args, log);
+        ASSERT_GT(pid, 0);
+        const int status = waitOrKill(pid, c.what);
+        ASSERT_TRUE(WIFEXITED(status)) << test::readBytes(log);
+        EXPECT_EQ(WEXITSTATUS(status), c.updated ? 0 : 1) << test::readBytes(log);
+        if (!c.line.empty()) {
+            EXPECT_NE(test::readBytes(log).find(c.line), std::string::npos) << test::readBytes(log);
+        }
+        if (c.updated) {
+            EXPECT_NE(test::readBytes(archive), original);
+        } else {
+            EXPECT_EQ(test::readBytes(archive), original);
+        }
+        if (!c.atBackup.empty()) {
+            EXPECT_EQ(test::readBytes(backup + "_1"), original) << test::readBytes(log);
+            EXPECT_TRUE(fs::exists(fs::symlink_status(backup))); // still there, as it was
+        }
+        EXPECT_FALSE(fs::exists(folder / "tmp-rml-7z")) << test::readBytes(log);
+        EXPECT_EQ(hiddenEntries(folder), Lines{}) << test::readBytes(log);
     }
 }
 

@@ -90,7 +90,7 @@ TEST(Find7Zip, LogsEachOutcomeWithWhatToDo)
         RecordingHost host;
         const auto registry = platform::openRegistryFile(dir.file("r.reg"));
         std::string cause = "stale";
-        EXPECT_EQ(Find7Zip(host, *registry, &cause), c.exe);
+        EXPECT_EQ(Find7Zip(host, *registry, nullptr, &cause), c.exe);
         EXPECT_EQ(host.log, c.log);
         // The cause is kept for a later run that cannot start 7-Zip.
         std::string shown;
@@ -118,6 +118,77 @@ TEST(Find7Zip, RegistryFileThatIsNotThereIsSaidSo)
                                dir.file("absent.reg") + "', which does not exist");
 }
 #endif
+
+// A 32-bit 7-Zip's set-up writes its key in the 32-bit view of the registry:
+// it is asked only when the 64-bit view has no key, and the lines are the same.
+TEST(Find7Zip, FallsBackToThe32BitViewOnlyWithoutA64BitKey)
+{
+    TempDir dir;
+    const std::string search = "Searching a 7-Zip installation ...";
+    const std::string dnd = "Now you can drag'n'drop a .miz archive here >>";
+    const std::string key64 = kHeader + kKey + "\"Path\"=\"/x64/\"\n";
+    const std::string key32 = kHeader + kKey + "\"Path\"=\"/x86/\"\n";
+    // (Neither folder is there: each found line is followed by the line that says so.)
+    const std::string not64 = " - ? '/x64/7z.exe' is not there: " + kInstall;
+    const std::string not86 = " - ? '/x86/7z.exe' is not there: " + kInstall;
+    const struct {
+        const char* what;
+        std::string view64, view32;
+        std::string exe;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"both views",
+         key64,
+         key32,
+         "\"/x64/7z.exe\"",
+         {search, "Found 7-Zip exe: '\"/x64/7z.exe\"' :)", not64, dnd, ""}},
+        {"32-bit view only",
+         kHeader,
+         key32,
+         "\"/x86/7z.exe\"",
+         {search, "Found 7-Zip exe: '\"/x86/7z.exe\"' :)", not86, dnd, ""}},
+        {"64-bit view only",
+         key64,
+         kHeader,
+         "\"/x64/7z.exe\"",
+         {search, "Found 7-Zip exe: '\"/x64/7z.exe\"' :)", not64, dnd, ""}},
+        {"neither",
+         kHeader,
+         kHeader,
+         "",
+         {search, "Error: HKLM\\SOFTWARE\\7-Zip not found :(", "<no key>", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeBytes(dir.file("64.reg"), c.view64);
+        test::writeBytes(dir.file("32.reg"), c.view32);
+        const auto view64 = platform::openRegistryFile(dir.file("64.reg"));
+        const auto view32 = platform::openRegistryFile(dir.file("32.reg"));
+        RecordingHost host;
+        EXPECT_EQ(Find7Zip(host, *view64, view32.get()), c.exe);
+        std::vector<std::string> log = c.log;
+        for (std::string& line : log)
+            if (line == "<no key>")
+                line = " - ? " + missingKeyCause(dir.file("64.reg"));
+        EXPECT_EQ(host.log, log);
+    }
+
+    // A 64-bit key that will not open is the answer: the 32-bit view is not asked.
+    const std::vector<std::string> refused = {search, ":( OpenKeyReadOnly failure :(",
+                                              " - ? HKLM\\SOFTWARE\\7-Zip cannot be read", ""};
+    test::writeBytes(dir.file("32.reg"), key32);
+    const auto view32 = platform::openRegistryFile(dir.file("32.reg"));
+    LockedKeyRegistry locked;
+    RecordingHost lockedFirst;
+    EXPECT_EQ(Find7Zip(lockedFirst, locked, view32.get()), "");
+    EXPECT_EQ(lockedFirst.log, refused);
+    // Without a 64-bit key, a 32-bit key that will not open is reported as such.
+    test::writeBytes(dir.file("64.reg"), kHeader);
+    const auto empty64 = platform::openRegistryFile(dir.file("64.reg"));
+    RecordingHost lockedSecond;
+    EXPECT_EQ(Find7Zip(lockedSecond, *empty64, &locked), "");
+    EXPECT_EQ(lockedSecond.log, refused);
+}
 
 TEST(Find7Zip, PathThatIsNotATextLeavesTheSearch)
 {
