@@ -55,6 +55,7 @@ void stop(RunHost& host, RunResult& result, const std::exception& e)
     if (result.outcome != RunResult::Outcome::Stopped) {
         result.outcome = RunResult::Outcome::Stopped;
         result.reason = line;
+        result.error = e.what();
     }
 }
 
@@ -100,8 +101,10 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
         host.addLogLine("");
         host.setCurrentLogLine(host.logLineCount() - 1);
         host.setBusyCursor(false);
-        return {
-            RunResult::Outcome::Cancelled, "processing cancelled: the archive is busy in another run", {}};
+        return {RunResult::Outcome::Cancelled,
+                "processing cancelled: the archive is busy in another run",
+                {},
+                {}};
     }
     state.archiveLock = lock;
     // What a replacement killed midway left beside the archive: no run of it is under way now.
@@ -117,10 +120,10 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
         host.addLogLine("");
         host.setCurrentLogLine(host.logLineCount() - 1);
         host.setBusyCursor(false);
-        return {RunResult::Outcome::Cancelled, extraction.reason, {}};
+        return {RunResult::Outcome::Cancelled, extraction.reason, {}, {}};
     }
     if (extraction.extraction == MissionExtraction::Failed)
-        result = {RunResult::Outcome::NotExtracted, extraction.reason, {}};
+        result = {RunResult::Outcome::NotExtracted, extraction.reason, {}, {}};
 
     host.setControlEnabled(RunControl::Exit, false);
     host.setControlEnabled(RunControl::Open, false);

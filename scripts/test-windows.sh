@@ -3,6 +3,10 @@
 # command-line tool and their tests with mingw-w64, and runs them under Wine
 # with the real Windows 7-Zip, then compares the Windows tool with the Linux
 # build on copies of the real missions (tests/windows/compare-with-linux.sh).
+# Last, it makes the zip and the setup program from this same build
+# (scripts/package-windows.sh --reuse: no second, release cross build) and
+# puts the setup program through its paces in a fresh prefix
+# (tests/windows/setup-test.sh).
 #   scripts/test-windows.sh [linux build folder] [windows build folder]
 #   (default build/debug and build/win64)
 # Everything stays under the Windows build folder: the 7-Zip package, the
@@ -41,3 +45,7 @@ cmake --build "$build" -j "$jobs" 2>&1 | grep -E "error|warning:" || true
 cmake --build "$build" -j "$jobs" >/dev/null
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 bash tests/windows/compare-with-linux.sh "$linux_build" "$build"
+bash scripts/package-windows.sh --reuse "$build" >/dev/null
+version=$(sed -n 's/^project(ZorveltRML VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+bash tests/windows/setup-test.sh "$build/zorvelt-rml-$version-win64-setup.exe" "$build/zorvelt-rml-$version-win64.zip" \
+  "$build/7-Zip" "$build/setup-test"

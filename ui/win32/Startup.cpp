@@ -1,6 +1,9 @@
 #include "ui/win32/Startup.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
+
+#include "platform/AnsiText.h"
 
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
@@ -17,10 +20,10 @@ Program::Program(const StartupOptions& options)
 
     main_ = std::make_unique<TfrmMainRML>();
     frmMainRML = main_.get();
-    main_->setSettingsFile(settings);
+    main_->presenter().setSettingsFile(settings);
     if (options.openRegistry)
-        main_->setRegistryOpener(options.openRegistry);
-    main_->FormCreate();
+        main_->presenter().setRegistryOpener(options.openRegistry);
+    main_->presenter().FormCreate();
 
     about_ = std::make_unique<TfrmAbout>(options.exePath, main_->Handle);
     frmAbout = about_.get();
@@ -68,7 +71,8 @@ void dispatchMessage(MSG& msg)
     if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && frmMainRML && frmMainRML->Handle &&
         (msg.hwnd == frmMainRML->Handle || IsChild(frmMainRML->Handle, msg.hwnd))) {
         const WORD key = LOWORD(msg.wParam);
-        runGuarded([&] { frmMainRML->FormKeyDown(key, currentShiftState()); });
+        const TShiftState shift = currentShiftState();
+        runGuarded([&] { frmMainRML->presenter().FormKeyDown(key, shift.ctrl, shift.alt); });
     }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
@@ -94,11 +98,26 @@ int runProgram(const StartupOptions& options)
         program.main()->setQuitOnDestroy(true);
         ShowWindow(program.main()->Handle, SW_SHOWNORMAL);
         UpdateWindow(program.main()->Handle);
+        if (!options.archive.empty())
+            runGuarded([&] { program.main()->presenter().takeInArgument(options.archive); });
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0)
             dispatchMessage(msg);
     });
     return 0;
+}
+
+std::vector<std::string> programArguments()
+{
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!argv)
+        return args;
+    for (int i = 1; i < count; ++i)
+        args.push_back(platform::toAnsi(reinterpret_cast<const char16_t*>(argv[i])));
+    LocalFree(argv);
+    return args;
 }
 
 } // namespace zrml::win32ui

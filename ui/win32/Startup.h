@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/win32/uMainRML.h"
 
@@ -16,9 +17,10 @@ class TfrmReqMods;
 
 // What start-up takes from the machine; tests put their own in place.
 struct StartupOptions {
-    std::string exePath;                      // whose version resource the About window shows
-    std::string settingsFile;                 // empty: the one beside exePath
-    TfrmMainRML::RegistryOpener openRegistry; // empty: the machine's registry
+    std::string exePath;                                 // whose version resource the About window shows
+    std::string settingsFile;                            // empty: the one beside exePath
+    desktop::MainPresenter::RegistryOpener openRegistry; // empty: the machine's registry
+    std::string archive;                                 // taken in as a drop once the message loop runs
 };
 
 // The program's windows. Creating it makes them in the designed order: the
@@ -53,7 +55,13 @@ void dispatchMessage(MSG& msg);
 void processMessages();
 
 // Creates the windows, shows the main window and runs the message loop
-// until it closes. An error during start-up is shown in the error box. Always 0.
+// until it closes; an archive given in the options arrives first, as a drop
+// of that one file would. An error during start-up is shown in the error
+// box. Always 0.
 int runProgram(const StartupOptions& options);
+
+// The program's command line after its own name, as 8-bit texts in the
+// system code page.
+std::vector<std::string> programArguments();
 
 } // namespace zrml::win32ui

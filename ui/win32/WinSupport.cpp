@@ -293,6 +293,34 @@ std::string windowText(HWND window)
     return text;
 }
 
+std::string listBoxText(HWND list, int index)
+{
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, WPARAM(index), 0);
+    if (length == LB_ERR)
+        return {};
+    // The length may be more than the text (with a multi-byte code page it
+    // counts as for the wide text): what LB_GETTEXT copies is the text.
+    std::string text(std::size_t(length) + 1, '\0');
+    const LRESULT copied =
+        SendMessageA(list, LB_GETTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied == LB_ERR ? 0 : std::size_t(copied));
+    return text;
+}
+
+int textWidth(HWND control)
+{
+    const std::string text = windowText(control);
+    HDC dc = GetDC(control);
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &extent);
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return extent.cx;
+}
+
 RECT outerRect(HWND window)
 {
     RECT r{};
@@ -342,16 +370,45 @@ SIZE outerSizeForClient(DWORD style, DWORD exStyle, bool menu, int clientWidth, 
     return {r.right - r.left, r.bottom - r.top};
 }
 
+desktop::OuterRect outerGeometryOf(HWND w)
+{
+    return {outerLeft(w), outerTop(w), outerWidth(w), outerHeight(w)};
+}
+
+void placeWindow(HWND w, const desktop::SavedGeometry& g)
+{
+    if (g.top)
+        setOuterRect(w, outerLeft(w), *g.top, outerWidth(w), outerHeight(w));
+    if (g.left)
+        setOuterRect(w, *g.left, outerTop(w), outerWidth(w), outerHeight(w));
+    if (g.height)
+        setOuterRect(w, outerLeft(w), outerTop(w), outerWidth(w), *g.height);
+    if (g.width)
+        setOuterRect(w, outerLeft(w), outerTop(w), *g.width, outerHeight(w));
+}
+
+std::vector<desktop::OuterRect> monitorWorkAreas()
+{
+    std::vector<desktop::OuterRect> areas;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (GetMonitorInfoA(monitor, &info)) {
+                const RECT& r = info.rcWork;
+                reinterpret_cast<std::vector<desktop::OuterRect>*>(data)->push_back(
+                    {r.left, r.top, r.right - r.left, r.bottom - r.top});
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
+
 void readGeometry(const TIniFile& ini, const char* section, HWND w)
 {
-    setOuterRect(w, outerLeft(w), ini.ReadInteger(section, "Top", outerTop(w)), outerWidth(w),
-                 outerHeight(w));
-    setOuterRect(w, ini.ReadInteger(section, "Left", outerLeft(w)), outerTop(w), outerWidth(w),
-                 outerHeight(w));
-    setOuterRect(w, outerLeft(w), outerTop(w), outerWidth(w),
-                 ini.ReadInteger(section, "Height", outerHeight(w)));
-    setOuterRect(w, outerLeft(w), outerTop(w), ini.ReadInteger(section, "Width", outerWidth(w)),
-                 outerHeight(w));
+    placeWindow(w, desktop::restoredGeometry(ini, section, outerGeometryOf(w), monitorWorkAreas()));
 }
 
 void writeGeometry(TIniFile& ini, const char* section, HWND w)

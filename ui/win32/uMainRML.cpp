@@ -5,15 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/AnsiText.h"
-#include "platform/Registry.h"
-#include "run/MissionRun.h"
-#include "run/SaveLog.h"
-#include "settings/IniFile.h"
-#include "settings/SettingsLocation.h"
-#include "sevenzip/Locator.h"
-#include "text/Paths.h"
-#include "ui/shared/HelpText.h"
+#include "desktop/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/SpeedButton.h"
 #include "ui/win32/resource.h"
@@ -66,15 +58,6 @@ HCURSOR makeDragCursor()
     return cursor;
 }
 
-// The text's lower case in the system locale, as UTF-16 text.
-std::u16string lowerCase(const std::string& ansi)
-{
-    std::u16string wide = platform::fromAnsi(ansi);
-    if (!wide.empty())
-        CharLowerBuffW(reinterpret_cast<wchar_t*>(wide.data()), DWORD(wide.size()));
-    return wide;
-}
-
 } // namespace
 
 TShiftState currentShiftState()
@@ -85,14 +68,14 @@ TShiftState currentShiftState()
 void AddLogLine(const std::string& text)
 {
     if (frmMainRML)
-        frmMainRML->addLogLine(text);
+        frmMainRML->presenter().addLogLine(text);
 }
 
 TfrmMainRML::TfrmMainRML()
 {
     const SIZE outer = outerSizeForClient(kStyle, 0, true, px(kDesignClientWidth), px(kDesignClientHeight));
     mnuMain = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINMENU));
-    create("TfrmMainRML", WS_EX_ACCEPTFILES, kStyle, "Zorvelt for DCS World", kDesignLeft, kDesignTop,
+    create("TfrmMainRML", WS_EX_ACCEPTFILES, kStyle, desktop::kMainWindowTitle, kDesignLeft, kDesignTop,
            outer.cx, outer.cy, nullptr, mnuMain);
     setClientSize(Handle, px(kDesignClientWidth), px(kDesignClientHeight));
     tips_ = createToolTips(Handle);
@@ -127,7 +110,7 @@ TfrmMainRML::TfrmMainRML()
     pnlSpecialControls = createPanel(Handle, IDC_PNLSPECIALCONTROLS, GetSysColor(COLOR_BTNFACE), 0, 0,
                                      px(100), px(kPanelHeight));
     lblTarvosk =
-        createControl(pnlSpecialControls, "STATIC", help::kCreditLine, SS_RIGHT | SS_NOTIFY | SS_NOPREFIX,
+        createControl(pnlSpecialControls, "STATIC", desktop::kCreditLine, SS_RIGHT | SS_NOTIFY | SS_NOPREFIX,
                       IDC_LBLTARVOSK, px(8), px(kPanelHeight - 26), px(80), px(18));
     addToolTip(tips_, lblTarvosk, "About this utility");
 
@@ -156,82 +139,16 @@ TfrmMainRML::~TfrmMainRML()
         DestroyCursor(dragCursor_);
 }
 
-void TfrmMainRML::FormCreate()
+void TfrmMainRML::setReqModsDialog(TfrmReqMods* dialog)
 {
-    DragAcceptFiles(Handle, TRUE);
-
-    const TIniFile ini(settingsFile_);
-    readGeometry(ini, "MAIN", Handle);
-    state_.FLastPath = ini.ReadString("PATH", "LastPath", kDefaultLastPath);
-
-    if (openRegistry_) {
-        const auto registry = openRegistry_();
-        state_.sevenZipExe = Find7Zip(*this, *registry);
-    } else {
-        state_.sevenZipExe = Find7Zip(*this);
-    }
+    reqMods_ = dialog;
+    presenter_.setReqMods(dialog ? &dialog->model() : nullptr);
 }
 
-void TfrmMainRML::FormShow()
+void TfrmMainRML::setAboutWindow(TfrmAbout* about)
 {
-    if (!reqMods_)
-        return;
-    const TIniFile ini(settingsFile_);
-    readGeometry(ini, "MODS", reqMods_->Handle);
-}
-
-bool TfrmMainRML::FormClose()
-{
-    bool written = true;
-    try {
-        TIniFile ini(settingsFile_);
-        writeGeometry(ini, "MAIN", Handle);
-        if (reqMods_)
-            writeGeometry(ini, "MODS", reqMods_->Handle);
-        ini.WriteString("PATH", "LastPath", state_.FLastPath);
-    } catch (const std::exception& e) {
-        // The window still closes; the user learns once which file failed.
-        written = false;
-        if (firstWriteFailureOf(settingsFile_))
-            showErrorBox(e.what());
-    }
-    DragAcceptFiles(Handle, FALSE);
-    return written;
-}
-
-void TfrmMainRML::FormKeyDown(WORD key, TShiftState shift)
-{
-    if (!shift.ctrl || !shift.alt)
-        return;
-    switch (key) {
-    case 'A':
-        SendMessageA(Handle, WM_COMMAND, MAKEWPARAM(IDM_ABOUT, 0), 0);
-        break;
-    case 'I':
-        SendMessageA(Handle, WM_COMMAND, MAKEWPARAM(IDM_INFO, 0), 0);
-        break;
-    case 'V':
-        if (about_)
-            about_->ShowModal(true);
-        break;
-    default:
-        break;
-    }
-}
-
-void TfrmMainRML::btnOpenClick()
-{
-    if (state_.runActive) {
-        MessageBeep(MB_OK);
-        return;
-    }
-    // No initial folder: the platform starts where the user last opened a file.
-    const std::string fileName = FileDialogs::getOpenFileName(Handle, "Open a 'mission' file", kOpenFilter);
-    if (fileName.empty())
-        return;
-    state_.mizPath = fileName;
-    state_.FLastPath = ExtractFilePath(state_.mizPath);
-    ProcessMission(state_.mizPath);
+    about_ = about;
+    presenter_.setProgramFacts(about);
 }
 
 void TfrmMainRML::WMDropFiles(HDROP drop)
@@ -241,72 +158,16 @@ void TfrmMainRML::WMDropFiles(HDROP drop)
         HDROP drop;
         ~Release() { DragFinish(drop); }
     } release{drop};
-
-    if (state_.runActive) {
-        MessageBeep(MB_OK);
-        return;
+    std::vector<desktop::DroppedName> names;
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        // The whole name, however long: a cut one would name another file.
+        const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+        std::string name(std::size_t(length) + 1, '\0');
+        name.resize(DragQueryFileA(drop, i, name.data(), length + 1));
+        names.push_back({name, true});
     }
-    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) != 1) {
-        setStatusText("Drop failure! Select one 'mission' file!");
-        return;
-    }
-    // The whole name, however long: a cut one would name another file.
-    const UINT length = DragQueryFileA(drop, 0, nullptr, 0);
-    std::string name(std::size_t(length) + 1, '\0');
-    name.resize(DragQueryFileA(drop, 0, name.data(), length + 1));
-    state_.mizPath = name;
-    state_.FLastPath = ExtractFilePath(state_.mizPath);
-    if (lowerCase(ExtractFileExt(state_.mizPath)) == u".miz")
-        ProcessMission(state_.mizPath);
-}
-
-void TfrmMainRML::ProcessMission(const std::string& archivePath)
-{
-    zrml::ProcessMission(state_, *this, archivePath);
-}
-
-bool TfrmMainRML::CheckMods()
-{
-    return zrml::CheckMods(state_, *this);
-}
-
-void TfrmMainRML::btnSaveClick()
-{
-    SaveLog(state_, *this, [this] { return logLines(); });
-}
-
-void TfrmMainRML::btnClearClick()
-{
-    zrml::ClearAll(state_, *this);
-}
-
-void TfrmMainRML::mnuInstructionsClick()
-{
-    if (instructions_)
-        instructions_->ShowModal(false);
-}
-
-void TfrmMainRML::mnuAboutClick()
-{
-    if (about_)
-        about_->ShowProgramInfo();
-}
-
-void TfrmMainRML::mnuInfoClick()
-{
-    if (about_)
-        about_->ShowVersionInfo();
-}
-
-void TfrmMainRML::mnuExitClick()
-{
-    SendMessageA(Handle, WM_CLOSE, 0, 0);
-}
-
-void TfrmMainRML::lblTarvoskClick()
-{
-    if (about_)
-        about_->ShowModal(true);
+    presenter_.filesDropped(names);
 }
 
 bool TfrmMainRML::menuItemEnabled(UINT id) const
@@ -323,11 +184,7 @@ std::vector<std::string> TfrmMainRML::logLines() const
     const int n = logLineCount();
     lines.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
-        const LRESULT length = SendMessageA(lstChanges, LB_GETTEXTLEN, WPARAM(i), 0);
-        std::string line(std::size_t(std::max<LRESULT>(length, 0)) + 1, '\0');
-        SendMessageA(lstChanges, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line.data()));
-        line.resize(std::size_t(std::max<LRESULT>(length, 0)));
-        lines.push_back(std::move(line));
+        lines.push_back(listBoxText(lstChanges, i));
     }
     return lines;
 }
@@ -366,18 +223,13 @@ void TfrmMainRML::setCurrentLogLine(int index)
     SendMessageA(lstChanges, LB_SETCARETINDEX, WPARAM(index), FALSE);
 }
 
-std::string TfrmMainRML::statusText() const
-{
-    return statusText_;
-}
-
 void TfrmMainRML::setStatusText(const std::string& text)
 {
     statusText_ = text;
     SendMessageA(barStatus, SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(statusText_.c_str()));
 }
 
-void TfrmMainRML::setControlEnabled(zrml::RunControl control, bool enabled)
+void TfrmMainRML::enableControl(zrml::RunControl control, bool enabled)
 {
     switch (control) {
     case zrml::RunControl::Exit:
@@ -400,35 +252,17 @@ void TfrmMainRML::setBusyCursor(bool busy)
     win32ui::setBusyCursor(busy);
 }
 
-void TfrmMainRML::clearModItems()
-{
-    if (reqMods_)
-        reqMods_->clearItems();
-}
-
-void TfrmMainRML::addModItem(const std::string& name)
-{
-    if (reqMods_)
-        reqMods_->addItem(name);
-}
-
-int TfrmMainRML::modItemCount() const
-{
-    return reqMods_ ? reqMods_->count() : 0;
-}
-
-bool TfrmMainRML::modItemChecked(int index) const
-{
-    return reqMods_ && reqMods_->checked(index);
-}
-
-int TfrmMainRML::showModDialog()
-{
-    return reqMods_ ? reqMods_->showModal() : int(zrml::mrCancel);
-}
-
 void TfrmMainRML::showMessage(const std::string& text)
 {
+    MessageBoxes::showMessage(Handle, text);
+}
+
+void TfrmMainRML::showTable(const std::vector<desktop::MessageRow>& rows)
+{
+    // MessageBoxA breaks the lines at each carriage return and lines the tabs up.
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        text += (i ? "\r" : "") + rows[i].caption + rows[i].tabs + rows[i].value;
     MessageBoxes::showMessage(Handle, text);
 }
 
@@ -437,19 +271,45 @@ void TfrmMainRML::showErrorBox(const std::string& text)
     MessageBoxes::showError(Handle, text);
 }
 
-std::string TfrmMainRML::exeFileName() const
+std::string TfrmMainRML::chooseFile(const desktop::OpenRequest& request)
 {
-    return about_ ? about_->GetExeFileName() : std::string();
+    // No initial folder: the platform starts where the user last opened a file.
+    return FileDialogs::getOpenFileName(Handle, request.title, kOpenFilter);
 }
 
-std::string TfrmMainRML::versionText() const
+int TfrmMainRML::showReqModsDialog()
 {
-    return about_ ? windowText(about_->lblVersion) : std::string();
+    return reqMods_ ? reqMods_->showModal() : int(zrml::mrCancel);
 }
 
-std::string TfrmMainRML::userAtComputer() const
+void TfrmMainRML::showAboutWindow()
 {
-    return about_ ? about_->GetUserAtComputer() : std::string();
+    if (about_)
+        about_->ShowModal(true);
+}
+
+void TfrmMainRML::showInstructionsWindow()
+{
+    if (instructions_)
+        instructions_->ShowModal(false);
+}
+
+desktop::OuterRect TfrmMainRML::outerGeometry(desktop::GeometryOf window) const
+{
+    const HWND w = window == desktop::GeometryOf::Main ? Handle : reqMods_ ? reqMods_->Handle : nullptr;
+    return w ? outerGeometryOf(w) : desktop::OuterRect{};
+}
+
+void TfrmMainRML::placeWindow(desktop::GeometryOf window, const desktop::SavedGeometry& geometry)
+{
+    const HWND w = window == desktop::GeometryOf::Main ? Handle : reqMods_ ? reqMods_->Handle : nullptr;
+    if (w)
+        win32ui::placeWindow(w, geometry);
+}
+
+std::vector<desktop::OuterRect> TfrmMainRML::workAreas() const
+{
+    return monitorWorkAreas();
 }
 
 void TfrmMainRML::command(int id, int code, HWND control)
@@ -457,20 +317,20 @@ void TfrmMainRML::command(int id, int code, HWND control)
     if (control) {
         // Controls: the speed buttons and the credit label.
         if (id == IDC_LBLTARVOSK && code == STN_CLICKED) {
-            lblTarvoskClick();
+            presenter_.lblTarvoskClick();
             return;
         }
         if (code != BN_CLICKED || !clickAllowed(control))
             return;
         switch (id) {
         case IDC_BTNOPEN:
-            btnOpenClick();
+            presenter_.btnOpenClick();
             break;
         case IDC_BTNSAVE:
-            btnSaveClick();
+            presenter_.btnSaveClick();
             break;
         case IDC_BTNCLEAR:
-            btnClearClick();
+            presenter_.btnClearClick();
             break;
         default:
             break;
@@ -482,25 +342,25 @@ void TfrmMainRML::command(int id, int code, HWND control)
         return;
     switch (id) {
     case IDM_OPEN:
-        mnuOpenClick();
+        presenter_.mnuOpenClick();
         break;
     case IDM_SAVELOG:
-        mnuSaveLogClick();
+        presenter_.mnuSaveLogClick();
         break;
     case IDM_CLEAR:
-        mnuClearClick();
+        presenter_.mnuClearClick();
         break;
     case IDM_INSTRUCTIONS:
-        mnuInstructionsClick();
+        presenter_.mnuInstructionsClick();
         break;
     case IDM_ABOUT:
-        mnuAboutClick();
+        presenter_.mnuAboutClick();
         break;
     case IDM_INFO:
-        mnuInfoClick();
+        presenter_.mnuInfoClick();
         break;
     case IDM_EXIT:
-        mnuExitClick();
+        presenter_.mnuExitClick();
         break;
     default:
         break;
@@ -524,7 +384,9 @@ void TfrmMainRML::layoutControls()
     SetWindowPos(lstChanges, nullptr, px(4), px(33), std::max(0, w - px(8)),
                  std::max(0, h - px(33) - px(4) - panel), flags);
     SetWindowPos(pnlSpecialControls, nullptr, 0, h - panel, w, panel, flags);
-    SetWindowPos(lblTarvosk, nullptr, px(8), panel - px(8) - px(18), std::max(0, w - px(16)), px(18), flags);
+    // The credit line is as wide as its text, at the right: only a click on the text opens About.
+    const int credit = std::min(textWidth(lblTarvosk), std::max(0, w - px(16)));
+    SetWindowPos(lblTarvosk, nullptr, w - px(8) - credit, panel - px(8) - px(18), credit, px(18), flags);
 }
 
 LRESULT TfrmMainRML::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -547,10 +409,8 @@ LRESULT TfrmMainRML::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SHOWWINDOW: {
         const LRESULT result = Window::handleMessage(message, wParam, lParam);
-        if (wParam && !shownOnce_) {
-            shownOnce_ = true;
-            FormShow();
-        }
+        if (wParam)
+            presenter_.FormShow();
         return result;
     }
     case WM_SETCURSOR: {
@@ -566,12 +426,10 @@ LRESULT TfrmMainRML::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             SetFocus(lstChanges);
         return 0;
     case WM_CLOSE:
-        // The Exit item, the close box and Alt+F4 all arrive here.
-        if (!closed_) {
-            closed_ = true;
-            FormClose();
-        }
-        DestroyWindow(Handle);
+        // The Exit item, the close box and Alt+F4 all arrive here; during a
+        // run the window stays.
+        if (presenter_.closeRequested())
+            DestroyWindow(Handle);
         return 0;
     case WM_DESTROY:
         if (quitOnDestroy_)
