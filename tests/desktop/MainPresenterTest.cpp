@@ -63,6 +63,30 @@ TEST_F(MainPresenterTest, StartUpWithout7ZipLogsTheSearchAndKeepsTheDefaults)
     EXPECT_EQ(view.geometry[GeometryOf::Main], (OuterRect{229, 107, 501, 460}));
 }
 
+// The largest mission a run extracts, from [LIMITS] MaxMissionMiB; anything
+// but a whole number of MiB from 1 to 1048576 keeps the default of 1 GiB.
+TEST_F(MainPresenterTest, MissionSizeLimitComesFromTheSettings)
+{
+    const struct {
+        const char* value; // nullptr: no such line
+        std::uint64_t limit;
+    } cases[] = {
+        {nullptr, kMissionSizeLimit}, {"512", 512ull << 20},     {"1048576", 1ull << 40},
+        {"0", kMissionSizeLimit},     {"-5", kMissionSizeLimit}, {"1048577", kMissionSizeLimit},
+        {"lots", kMissionSizeLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(none)");
+        test::writeBytes(dir.file("zorvelt-rml.ini"),
+                         c.value ? std::string("[LIMITS]\r\nMaxMissionMiB=") + c.value + "\r\n" : "");
+        test::FakeMainView v;
+        desktop::MainPresenter p{v};
+        p.setSettingsFile(dir.file("zorvelt-rml.ini"));
+        p.FormCreate();
+        EXPECT_EQ(p.state().missionSizeLimit, c.limit);
+    }
+}
+
 TEST_F(MainPresenterTest, FoundSevenZipIsQuotedFromThePathValue)
 {
     presenter.setRegistryOpener([] { return std::make_unique<test::FakeRegistry>(u"C:\\Tools\\7-Zip\\"); });
