@@ -266,8 +266,9 @@ TEST_F(MainPresenterTest, CtrlAltKeysShowTheHelpMessagesAndTheAboutWindow)
         EXPECT_EQ(int(std::count(view.events.begin(), view.events.end(), "about")), c.abouts);
     }
     presenter.FormKeyDown('A', true, true);
-    EXPECT_EQ(view.messages.back(), "Program: ZORVELT-RML.EXE - DCS: Zorvelt\nVersion: 2.1.0.61\nUser: "
-                                    "pilot@hangar\n\nAutomated RML configuration using 7-Zip tool.");
+    EXPECT_EQ(view.messages.back(),
+              "Program: ZORVELT-RML.EXE - DCS: Zorvelt\nVersion: " ZRML_PROJECT_VERSION "\nUser: "
+              "pilot@hangar\n\nAutomated RML configuration using 7-Zip tool.");
     presenter.FormKeyDown('I', true, true);
     const auto& rows = view.tables.back();
     ASSERT_EQ(rows.size(), 10u);
@@ -277,7 +278,7 @@ TEST_F(MainPresenterTest, CtrlAltKeysShowTheHelpMessagesAndTheAboutWindow)
     EXPECT_EQ(rows[2].value, "") << "the product line ends with its tab";
     EXPECT_EQ(rows[6].caption, "Version:");
     EXPECT_EQ(rows[6].tabs, "\t\t");
-    EXPECT_EQ(rows[6].value, "2.1.0.61");
+    EXPECT_EQ(rows[6].value, ZRML_PROJECT_VERSION);
     EXPECT_EQ(rows[9].value, "Z.");
 }
 
