@@ -7,6 +7,7 @@
 #include "cli/Command.h"
 #include "cli/WorkerReport.h"
 #include "platform/Console.h"
+#include "platform/Interrupt.h"
 #include "platform/UserInfo.h"
 #include "platform/WorkerProcess.h"
 #include "sevenzip/Run7Zip.h"
@@ -81,6 +82,8 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
                     out,
                     err};
     const ArchiveReport report = runHere(options.paths.front(), {}, options, context);
+    if (platform::interrupted())
+        return platform::interruptExitStatus();
     out.flush();
     platform::setBinaryStandardOutput();
     out << encodeWorkerReport(report);

@@ -17,6 +17,8 @@
 #include "mission/RmlScan.h"
 #include "platform/AnsiText.h"
 #include "platform/Console.h"
+#include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "platform/ProgramFile.h"
 #include "platform/Registry.h"
 #include "platform/UserInfo.h"
@@ -383,6 +385,9 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     std::vector<std::string> messages(archives.size());
     std::size_t printed = 0, finished = 0;
     const auto finish = [&](std::size_t i) {
+        // Once the tool is asked to stop, only the one line below is printed.
+        if (platform::interrupted())
+            return;
         ++finished;
         if (progress)
             err << "[" << finished << "/" << archives.size() << "] " << archives[i].path << '\n';
@@ -418,9 +423,15 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         one.workFolderSlot = slots[i];
         return one;
     };
-    std::set<std::string> distinct;
-    for (const ArchivePath& archive : archives)
-        distinct.insert(archive.path);
+    // One file reached by two names (a link, a hard link) is one archive: its
+    // runs go one after another like those of a name given twice.
+    std::vector<std::string> fileKeys;
+    for (const ArchivePath& archive : archives) {
+        const auto identity = platform::fileIdentity(archive.path);
+        fileKeys.push_back(identity ? std::to_string(identity->device) + ":" + std::to_string(identity->file)
+                                    : archive.path);
+    }
+    const std::set<std::string> distinct(fileKeys.begin(), fileKeys.end());
     const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
     // Child runs pay off for two archives or more; without a 7-Zip every
     // run fails at once, here.
@@ -428,24 +439,32 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
                                  ? platform::toAnsi(platform::programFile())
                                  : "";
     if (self.empty()) {
-        for (std::size_t i = 0; i < archives.size(); ++i) {
+        for (std::size_t i = 0; i < archives.size() && !platform::interrupted(); ++i) {
             reports[i] = runHere(archives[i].path, archives[i].error, optionsFor(i), context);
             finish(i);
         }
     } else {
         std::vector<BatchItem> items;
-        for (const ArchivePath& archive : archives) {
+        for (std::size_t i = 0; i < archives.size(); ++i) {
             std::error_code sizeError;
-            const auto size = std::filesystem::file_size(archive.path, sizeError);
-            items.push_back({archive.path, sizeError ? 1 : size + 1});
+            const auto size = std::filesystem::file_size(archives[i].path, sizeError);
+            items.push_back({fileKeys[i], sizeError ? 1 : size + 1});
         }
         const auto run = [&](std::size_t i) {
             const ArchivePath& archive = archives[i];
+            if (platform::interrupted())
+                return;
             reports[i] = archive.error.empty()
                              ? runInChild(self, archive.path, optionsFor(i), context, messages[i])
                              : runHere(archive.path, archive.error, optionsFor(i), context);
         };
         runBatch(items, jobs, run, finish);
+    }
+    if (platform::interrupted()) {
+        out.flush();
+        err << exeName << ": " << platform::interruptName()
+            << ": stopped; the archives in progress keep their bytes and their working files are removed\n";
+        return platform::interruptExitStatus();
     }
     for (const std::string& folder : emptyFolders)
         err << exeName << ": no .miz archive below '" << folder << "'\n";

@@ -3,10 +3,12 @@
 // window's two fields and the globals of its unit, gathered in one object so
 // that every window, tool and test owns its own.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "text/MissionText.h"
 
@@ -48,6 +50,9 @@ struct RunState {
     // The working folder this run's extraction made (its identity); empty
     // when it made none, so that the run's end removes only its own.
     std::optional<platform::FileIdentity> workFolderMade;
+    // The run's lock on its archive (see platform/FileLock.h), held from the
+    // extraction to the run's end; empty outside a run.
+    std::shared_ptr<platform::FileLock> archiveLock;
 
     // sevenZipExe's program as an absolute path (empty: not found), resolved
     // for the text in sevenZipPathOf before the run enters the working folder,

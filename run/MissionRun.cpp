@@ -21,7 +21,11 @@ namespace {
 class ActiveRun {
 public:
     explicit ActiveRun(RunState& state) : state_(state) { state_.runActive = true; }
-    ~ActiveRun() { state_.runActive = false; }
+    ~ActiveRun()
+    {
+        state_.archiveLock.reset();
+        state_.runActive = false;
+    }
 
 private:
     RunState& state_;
@@ -89,6 +93,23 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
 
     host.setBusyCursor(true);
     ClearAll(state, host);
+    // Another run of this program on the same archive would take the working
+    // folder from under this one, or this one from under it.
+    auto lock = std::make_shared<platform::FileLock>();
+    if (lock->lock(archivePath) == platform::FileLock::Result::Busy) {
+        host.addLogLine(kArchiveBusyLine);
+        host.addLogLine(":( Processing cancelled :(");
+        host.addLogLine("");
+        host.setCurrentLogLine(host.logLineCount() - 1);
+        host.setBusyCursor(false);
+        return {RunResult::Outcome::Cancelled,
+                "processing cancelled: the archive is busy in another run",
+                {},
+                {}};
+    }
+    state.archiveLock = lock;
+    // What a replacement killed midway left beside the archive: no run of it is under way now.
+    platform::removeLeftoverTemporaries(archivePath);
     const ExtractionResult extraction = ExtractMission(state, host, archivePath);
     state.missionFile = extraction.missionFile();
     if (extraction.extraction == MissionExtraction::Invalid) {

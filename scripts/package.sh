@@ -7,11 +7,11 @@
 # are shown on standard error as they begin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 step() { echo "package: $*" >&2; }
 step "checking the build's Debian packages"
 bash scripts/deps.sh package
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=$(zrml_jobs)
 
 build=build/package
 root=$PWD

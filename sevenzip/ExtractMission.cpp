@@ -1,8 +1,10 @@
 #include "sevenzip/ExtractMission.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Causes.h"
 #include "sevenzip/Run7Zip.h"
@@ -117,8 +119,17 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         if (!folder.empty() && platform::directoryExists(state.workDir))
             platform::setCurrentDirectory(folder);
 #endif
-        if (platform::directoryExists(state.workDir))
+        if (platform::directoryExists(state.workDir)) {
+            // A numbered name is no name of the design's: a folder there
+            // that this program did not make is the user's.
+            if (state.workFolderSlot != 0 && !platform::plainFileExists(state.workDir + kWorkFolderMark))
+                return cancel(host,
+                              ":( '" + workFolderName(state.workFolderSlot) +
+                                  "' beside the archive is no working folder of this program: it stays "
+                                  "as it is :(",
+                              {});
             platform::deleteTree(state.workDir);
+        }
         // Whatever stands at the name now appeared after the delete: it is
         // not ours, and the run never works in it.
         made = platform::createNewDirectory(state.workDir);
@@ -150,6 +161,10 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         // work in this folder even if its name is taken over meanwhile.
         step("entering the working folder", state.workDir);
         platform::enterOwnDirectory(state.workDir, *made);
+        // What tells the folder as this program's to a later run, after a
+        // run that was killed left it.
+        if (std::FILE* mark = std::fopen(kWorkFolderMark, "wb"))
+            std::fclose(mark);
         // Taken before the copy, so that an edit during the copy shows too.
         state.archiveIdentity = platform::fileIdentity(archivePath);
         state.archiveMembers.clear();
@@ -216,6 +231,8 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             state.FMissionExtracted = true;
             return {MissionExtraction::Extracted, {}, {}, false};
         }
+    } catch (const platform::Interrupted& e) {
+        return cancel(host, std::string(":( Processing ") + e.what() + " :(", {});
     } catch (const std::exception& e) {
         // The archive gone, renamed or locked since it was chosen, a FIFO in
         // its place: the system's own message and the path.

@@ -11,6 +11,9 @@
 namespace zrml {
 
 inline constexpr const char* kWorkDirName = "tmp-rml-7z";
+// An empty file in every working folder the runs make: a numbered folder
+// (a batch's) is removed by a later run only when it holds one.
+inline constexpr const char* kWorkFolderMark = ".zorvelt-rml-work";
 
 // The working folder's name for a slot (RunState::workFolderSlot):
 // tmp-rml-7z for 0, then tmp-rml-7z-2, tmp-rml-7z-3, ...

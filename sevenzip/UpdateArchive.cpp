@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Causes.h"
 #include "sevenzip/Run7Zip.h"
@@ -179,9 +180,20 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         doing = what;
         doingPath = path;
     };
+    // Windows' exclusive open and replacement would meet the run's own lock.
+    const auto pauseLock = [&] {
+        if (state.archiveLock)
+            state.archiveLock->pauseForExclusiveUse();
+    };
+    const auto resumeLock = [&] {
+        if (state.archiveLock)
+            state.archiveLock->resume();
+    };
     try {
         step("reading the archive's last-write time", archivePath);
+        pauseLock();
         const std::string stamp = backupStamp(archivePath);
+        resumeLock();
         if (stamp.empty())
             throw WholeCause(platform::fileExists(archivePath)
                                  ? "the archive's last-write time cannot be read: another program holds it "
@@ -242,9 +254,16 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         }
         if (variant != 0)
             host.addLogLine("Backup file  : '" + state.backupPath + "'");
+        // The updated copy takes the lock along when it is renamed over the archive.
+        if (state.archiveLock)
+            state.archiveLock->lockAlso(state.mizName);
         step("replacing the archive", state.FLastPath + state.mizName);
+        pauseLock();
         platform::moveFileOver(state.mizName, state.FLastPath + state.mizName);
+        resumeLock();
         return true;
+    } catch (const platform::Interrupted&) {
+        throw; // the run's own closing steps report it
     } catch (const std::exception& e) {
         // The design's block guesses; the line after it says what happened.
         host.addLogLine("Error during archive update :(");

@@ -14,6 +14,7 @@
 # Needs root (or sudo) for apt-get. Trials on one machine take turns.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib.sh
 root=$PWD
 built_cli=$(realpath "${1:-build/package/cli/zorvelt-rml-cli}")
 
@@ -177,11 +178,8 @@ chmod 700 "$tmp/run"
 # The desktop run's own registry file, read before the machine's: the
 # package's text, so that the run finds the package's 7z.exe through it.
 cp "$content/etc/zorvelt-rml/registry.reg" "$tmp/config/zorvelt-rml/registry.reg"
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-export DISPLAY=:$(head -n 1 "$tmp/display")
+zrml_xvfb_start "$tmp/xvfb.log" || fail "Xvfb did not start"
+xvfb_pid=$zrml_xvfb_pid
 # The program starts once the window manager runs: a window mapped while it
 # starts up can be left unmapped.
 openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &

@@ -67,6 +67,30 @@ TEST_F(MainPresenterTest, StartUpWithout7ZipLogsTheSearchAndKeepsTheDefaults)
     EXPECT_EQ(view.geometry[GeometryOf::Main], (OuterRect{229, 107, 501, 460}));
 }
 
+// The largest mission a run extracts, from [LIMITS] MaxMissionMiB; anything
+// but a whole number of MiB from 1 to 1048576 keeps the default of 1 GiB.
+TEST_F(MainPresenterTest, MissionSizeLimitComesFromTheSettings)
+{
+    const struct {
+        const char* value; // nullptr: no such line
+        std::uint64_t limit;
+    } cases[] = {
+        {nullptr, kMissionSizeLimit}, {"512", 512ull << 20},     {"1048576", 1ull << 40},
+        {"0", kMissionSizeLimit},     {"-5", kMissionSizeLimit}, {"1048577", kMissionSizeLimit},
+        {"lots", kMissionSizeLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(none)");
+        test::writeBytes(dir.file("zorvelt-rml.ini"),
+                         c.value ? std::string("[LIMITS]\r\nMaxMissionMiB=") + c.value + "\r\n" : "");
+        test::FakeMainView v;
+        desktop::MainPresenter p{v};
+        p.setSettingsFile(dir.file("zorvelt-rml.ini"));
+        p.FormCreate();
+        EXPECT_EQ(p.state().missionSizeLimit, c.limit);
+    }
+}
+
 TEST_F(MainPresenterTest, FoundSevenZipIsQuotedFromThePathValue)
 {
     presenter.setRegistryOpener([] { return std::make_unique<test::FakeRegistry>(u"C:\\Tools\\7-Zip\\"); });
@@ -246,8 +270,9 @@ TEST_F(MainPresenterTest, CtrlAltKeysShowTheHelpMessagesAndTheAboutWindow)
         EXPECT_EQ(int(std::count(view.events.begin(), view.events.end(), "about")), c.abouts);
     }
     presenter.FormKeyDown('A', true, true);
-    EXPECT_EQ(view.messages.back(), "Program: ZORVELT-RML.EXE - DCS: Zorvelt\nVersion: 2.1.0.61\nUser: "
-                                    "pilot@hangar\n\nAutomated RML configuration using 7-Zip tool.");
+    EXPECT_EQ(view.messages.back(),
+              "Program: ZORVELT-RML.EXE - DCS: Zorvelt\nVersion: " ZRML_PROJECT_VERSION "\nUser: "
+              "pilot@hangar\n\nAutomated RML configuration using 7-Zip tool.");
     presenter.FormKeyDown('I', true, true);
     const auto& rows = view.tables.back();
     ASSERT_EQ(rows.size(), 10u);
@@ -257,7 +282,7 @@ TEST_F(MainPresenterTest, CtrlAltKeysShowTheHelpMessagesAndTheAboutWindow)
     EXPECT_EQ(rows[2].value, "") << "the product line ends with its tab";
     EXPECT_EQ(rows[6].caption, "Version:");
     EXPECT_EQ(rows[6].tabs, "\t\t");
-    EXPECT_EQ(rows[6].value, "2.1.0.61");
+    EXPECT_EQ(rows[6].value, ZRML_PROJECT_VERSION);
     EXPECT_EQ(rows[9].value, "Z.");
 }
 
