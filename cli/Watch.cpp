@@ -65,11 +65,11 @@ bool isArchiveName(const std::string& path)
 
 class Loop {
 public:
-    Loop(Watch& command, const Options& options, Context& context, platform::FileWatch& watch,
-         std::vector<Root> roots, const std::function<ArchiveReport(const std::string&)>& runOne,
+    Loop(const Options& options, Context& context, platform::FileWatch& watch, std::vector<Root> roots,
+         const std::function<ArchiveReport(const std::string&)>& runOne,
          const std::function<std::vector<std::string>(const ArchiveReport&)>& notesOf)
-        : command_(command), options_(options), context_(context), watch_(watch), roots_(std::move(roots)),
-          runOne_(runOne), notesOf_(notesOf)
+        : options_(options), context_(context), watch_(watch), roots_(std::move(roots)), runOne_(runOne),
+          notesOf_(notesOf)
     {
     }
 
@@ -107,9 +107,11 @@ public:
             for (const std::string& path : events.paths) {
                 std::error_code ec;
                 if (fs::is_directory(fs::symlink_status(toFsPath(path), ec))) {
-                    // A folder moved in brings its archives along.
+                    // A folder moved in brings its archives along; a working
+                    // folder holds none of the user's.
                     for (const Root& root : roots_)
-                        if (root.file.empty() && below(root, path))
+                        if (root.file.empty() && below(root, path) &&
+                            !isWorkFolderName(ExtractFileName(path)))
                             for (const ArchivePath& a : expandArchivePaths({path}))
                                 touch(a.path);
                 } else if (wanted(path)) {
@@ -193,9 +195,11 @@ private:
 
     void decide(const std::string& path, Tracked& t)
     {
-        const auto now = platform::plainFileExists(path) || platform::fileExists(path)
-                             ? platform::fileIdentity(path)
-                             : std::nullopt;
+        // A regular file only (links followed): a FIFO named like an archive
+        // would block the first read.
+        std::error_code ec;
+        const auto now =
+            fs::is_regular_file(fs::status(toFsPath(path), ec)) ? platform::fileIdentity(path) : std::nullopt;
         if (!now) {
             t.pending = false; // gone (it may come back by a rename)
             return;
@@ -305,7 +309,6 @@ private:
             context_.err << context_.exeName << ": " << report.path << ": " << note << '\n';
     }
 
-    Watch& command_;
     const Options& options_;
     Context& context_;
     platform::FileWatch& watch_;
@@ -422,7 +425,7 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
     Options each = options;
     each.workFolderSlot = 0;
     Loop loop(
-        *this, options, context, watch, roots,
+        options, context, watch, roots,
         [&](const std::string& path) { return runHere(path, {}, each, context); },
         [&](const ArchiveReport& report) { return notes(report, options); });
     loop.start();

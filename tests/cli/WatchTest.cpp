@@ -4,6 +4,7 @@
 #include <windows.h>
 #else
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "cli/Json.h"
@@ -55,6 +57,31 @@ std::size_t activeEntries(const std::string& archive)
     text.loadFromBytes(*mission);
     return rml::activeEntries(text).size();
 }
+
+// A stream's text that one thread writes while another reads it.
+class SharedText : public std::stringbuf {
+public:
+    std::string text()
+    {
+        const std::lock_guard lock(mutex_);
+        return str();
+    }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const std::lock_guard lock(mutex_);
+        return std::stringbuf::xsputn(s, n);
+    }
+    int_type overflow(int_type c) override
+    {
+        const std::lock_guard lock(mutex_);
+        return std::stringbuf::overflow(c);
+    }
+
+private:
+    std::recursive_mutex mutex_;
+};
 
 TEST(ZipEndRecord, OnlyAWholeArchiveEndsInIt)
 {
@@ -103,10 +130,9 @@ protected:
         Lines args{"--7z", test::sevenZipProgram(), "--json", "--all", "--settle", "0.3"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(dir.file("missions"));
-        std::atomic<bool> ready{false};
-        thread = std::thread([this, args, &ready] {
+        thread = std::thread([this, args] {
             test::CwdGuard cwd;
-            status = watchCommand.run(args, "zorvelt-rml-cli", out, err, watch, [&] { ready = true; });
+            status = watchCommand.run(args, "zorvelt-rml-cli", out, err, watch, [this] { ready = true; });
             ready = true;
         });
         ASSERT_TRUE(waitFor([&] { return ready.load(); }));
@@ -119,15 +145,28 @@ protected:
             watch.stop();
             thread.join();
         }
-        Lines runs;
-        std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);)
-            runs.push_back(line);
-        return runs;
+        return runs();
     }
 
-    // The archive is neutralised (by a run on this save).
-    bool stripped(const std::string& archive) { return fs::exists(archive) && activeEntries(archive) == 0; }
+    Lines runs()
+    {
+        Lines lines;
+        std::istringstream in(outText.text());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // Waits for the watch to report its n-th run. (The archive itself is
+    // not looked at meanwhile: a reader holding it open on Windows would
+    // keep the run from replacing it.)
+    bool runsReach(std::size_t n)
+    {
+        return waitFor([&] { return runs().size() >= n; });
+    }
+
+    // The archive is neutralised.
+    static bool stripped(const std::string& archive) { return activeEntries(archive) == 0; }
 
     // Long enough for a second run to start, were one to come.
     static void quietWhile() { std::this_thread::sleep_for(1500ms); }
@@ -137,8 +176,10 @@ protected:
     std::string archive = dir.file("missions/op.miz");
     cli::Watch watchCommand;
     platform::FileWatch watch{isWorkFolderName};
-    std::ostringstream out, err;
+    SharedText outText, errText;
+    std::ostream out{&outText}, err{&errText};
     int status = -1;
+    std::atomic<bool> ready{false};
     std::thread thread;
 };
 
@@ -156,14 +197,15 @@ TEST_F(WatchTest, SlowWriterIsRunOnceWhenWholeAndTheOwnUpdateDoesNotRetrigger)
             std::this_thread::sleep_for(600ms);
         }
     }
-    ASSERT_TRUE(waitFor([&] { return stripped(archive); }));
+    ASSERT_TRUE(runsReach(1)) << errText.text();
     quietWhile();
     const Lines runs = stop();
-    ASSERT_EQ(runs.size(), 1u) << out.str() << err.str();
+    ASSERT_EQ(runs.size(), 1u) << outText.text() << errText.text();
     EXPECT_NE(runs[0].find("\"outcome\":\"changed\""), std::string::npos) << runs[0];
     EXPECT_NE(runs[0].find("\"path\":" + cli::jsonString(archive)), std::string::npos) << runs[0];
+    EXPECT_TRUE(stripped(archive));
     EXPECT_EQ(status, 0);
-    EXPECT_NE(err.str().find("watch ended"), std::string::npos);
+    EXPECT_NE(errText.text().find("watch ended"), std::string::npos);
 }
 
 TEST_F(WatchTest, RenameOverSaveIsOneRunAndEachNewSaveAnother)
@@ -175,11 +217,12 @@ TEST_F(WatchTest, RenameOverSaveIsOneRunAndEachNewSaveAnother)
         fs::copy_file(source, temporary, fs::copy_options::overwrite_existing);
         test::setModified(temporary, test::localTime(2021, 1, save, 12, 0, 0));
         fs::rename(temporary, archive);
-        ASSERT_TRUE(waitFor([&] { return stripped(archive); })) << save;
+        ASSERT_TRUE(runsReach(std::size_t(save))) << save << errText.text();
         quietWhile();
     }
     const Lines runs = stop();
-    ASSERT_EQ(runs.size(), 2u) << out.str() << err.str();
+    ASSERT_EQ(runs.size(), 2u) << outText.text() << errText.text();
+    EXPECT_TRUE(stripped(archive));
     for (const std::string& run : runs)
         EXPECT_NE(run.find("\"outcome\":\"changed\""), std::string::npos) << run;
     // The first save's backup went when the second was made.
@@ -197,13 +240,18 @@ TEST_F(WatchTest, BackupsWorkingFoldersAndOtherFilesAreNeverRunOn)
     fs::create_directory(dir.file("missions/tmp-rml-7z"));
     fs::copy_file(source, dir.file("missions/tmp-rml-7z/op.miz"));
     fs::copy_file(source, dir.file("missions/notes.zip"));
+#ifndef _WIN32
+    // A FIFO named like an archive is never opened: it would block the watch.
+    ASSERT_EQ(mkfifo(dir.file("missions/pipe.miz").c_str(), 0600), 0);
+#endif
     fs::create_directory(dir.file("missions/later"));
     std::this_thread::sleep_for(300ms);
     fs::copy_file(source, dir.file("missions/later/Second.MIZ"));
-    ASSERT_TRUE(waitFor([&] { return stripped(dir.file("missions/later/Second.MIZ")); }));
+    ASSERT_TRUE(runsReach(1)) << errText.text();
     quietWhile();
     const Lines runs = stop();
-    ASSERT_EQ(runs.size(), 1u) << out.str() << err.str();
+    ASSERT_EQ(runs.size(), 1u) << outText.text() << errText.text();
+    EXPECT_TRUE(stripped(dir.file("missions/later/Second.MIZ")));
     EXPECT_EQ(activeEntries(dir.file("missions/op.20210101_120000")), 2u);
     EXPECT_EQ(activeEntries(dir.file("missions/tmp-rml-7z/op.miz")), 2u);
     EXPECT_EQ(activeEntries(dir.file("missions/notes.zip")), 2u);
@@ -227,6 +275,19 @@ public:
     ~Hold()
     {
         release();
+    }
+    // Writes the archive anew through the held file, as the editor saves.
+    bool rewrite(const std::string& bytes)
+    {
+#ifdef _WIN32
+        DWORD written = 0;
+        return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == 0 &&
+               WriteFile(handle_, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+               written == bytes.size() && SetEndOfFile(handle_);
+#else
+        return pwrite(fd_, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) &&
+               ftruncate(fd_, off_t(bytes.size())) == 0;
+#endif
     }
     bool held() const
     {
@@ -262,29 +323,33 @@ TEST_F(WatchTest, HeldArchiveIsTriedAgainOnceFreeNotFailed)
         Hold hold(archive);
         ASSERT_TRUE(hold.held());
         // A save while it is held: the watch waits for it.
-        test::setModified(archive, test::localTime(2021, 1, 1, 12, 0, 0));
-        ASSERT_TRUE(waitFor([&] { return test::occurrences(err.str(), "in use by another program") > 0; }));
+        std::this_thread::sleep_for(1100ms); // a later last-write time, on any file system
+        ASSERT_TRUE(hold.rewrite(test::readBytes(source)));
+        ASSERT_TRUE(
+            waitFor([&] { return test::occurrences(errText.text(), "in use by another program") > 0; }));
         quietWhile();
-        EXPECT_EQ(activeEntries(archive), 2u);
+        EXPECT_EQ(runs().size(), 0u);
     }
-    ASSERT_TRUE(waitFor([&] { return stripped(archive); }));
+    ASSERT_TRUE(runsReach(1)) << errText.text();
     quietWhile();
     const Lines runs = stop();
-    ASSERT_EQ(runs.size(), 1u) << out.str() << err.str();
+    ASSERT_EQ(runs.size(), 1u) << outText.text() << errText.text();
     EXPECT_NE(runs[0].find("\"outcome\":\"changed\""), std::string::npos) << runs[0];
-    EXPECT_EQ(test::occurrences(err.str(), "in use by another program"), 1u) << err.str();
+    EXPECT_TRUE(stripped(archive));
+    EXPECT_EQ(test::occurrences(errText.text(), "in use by another program"), 1u) << errText.text();
     EXPECT_EQ(status, 0);
 }
 
 TEST_F(WatchTest, PollingFindsSavesWithoutEvents)
 {
     start({"--poll", "1"});
-    EXPECT_NE(err.str().find("by looking every 1 s"), std::string::npos) << err.str();
+    EXPECT_NE(errText.text().find("by looking every 1 s"), std::string::npos) << errText.text();
     fs::copy_file(source, archive);
-    ASSERT_TRUE(waitFor([&] { return stripped(archive); }));
+    ASSERT_TRUE(runsReach(1)) << errText.text();
     quietWhile();
     const Lines runs = stop();
-    EXPECT_EQ(runs.size(), 1u) << out.str() << err.str();
+    EXPECT_EQ(runs.size(), 1u) << outText.text() << errText.text();
+    EXPECT_TRUE(stripped(archive));
 }
 
 TEST(WatchUsage, BadPathsAndOptionsEndAtOnce)
@@ -344,13 +409,15 @@ TEST(WatchSignals, InterruptEndsTheWatchCleanly)
         const auto errText = [&] { return fs::exists(errFile) ? test::readBytes(errFile) : std::string(); };
         EXPECT_TRUE(waitFor([&] { return errText().find("Ctrl+C ends the watch") != std::string::npos; }));
         fs::copy_file(source, dir.file("missions/op.miz"));
-        EXPECT_TRUE(waitFor([&] { return activeEntries(dir.file("missions/op.miz")) == 0; }));
+        const auto outText = [&] { return fs::exists(outFile) ? test::readBytes(outFile) : std::string(); };
+        EXPECT_TRUE(waitFor([&] { return outText().find("Updated .miz file") != std::string::npos; }));
         kill(pid, signal);
         int ws = 0;
         waitpid(pid, &ws, 0);
         EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0) << signal << " " << ws;
         EXPECT_NE(errText().find("watch ended"), std::string::npos) << errText();
-        EXPECT_EQ(test::occurrences(test::readBytes(outFile), "] " + dir.file("missions/op.miz")), 1u);
+        EXPECT_EQ(test::occurrences(outText(), "] " + dir.file("missions/op.miz")), 1u);
+        EXPECT_EQ(activeEntries(dir.file("missions/op.miz")), 0u);
         EXPECT_FALSE(fs::exists(dir.file("missions/tmp-rml-7z")));
     }
 }
