@@ -215,15 +215,16 @@ private:
             t.pending = false;
             return;
         }
-        if (!zipEndRecordComplete(path)) {
-            t.since = Clock::now();
-            return;
-        }
+        // First: on Windows a held file cannot even be read.
         if (platform::fileHeldElsewhere(path)) {
             if (!t.saidHeld)
                 context_.err << context_.exeName << ": " << path
                              << ": in use by another program; trying again once it lets go\n";
             t.saidHeld = true;
+            t.since = Clock::now();
+            return;
+        }
+        if (!zipEndRecordComplete(path)) {
             t.since = Clock::now();
             return;
         }
