@@ -46,6 +46,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     state.releaseTextOnceSaved = true;
     state.workFolderSlot = options.workFolderSlot;
     state.sevenZipTimeLimit = context.timeLimit;
+    state.missionSizeLimit = options.missionSizeLimit;
     state.mizPath = runPath;
     state.FLastPath = ExtractFilePath(runPath);
     CliHost host(options.selection, context.exeName, context.user, context.err);

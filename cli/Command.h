@@ -66,7 +66,8 @@ struct Options {
     // a batch numbers the archives of each folder (a hidden option hands the
     // number to a child run).
     unsigned workFolderSlot = 0;
-    int timeLimit = kSevenZipTimeLimit; // seconds for one 7-Zip run
+    int timeLimit = kSevenZipTimeLimit;                 // seconds for one 7-Zip run
+    std::uint64_t missionSizeLimit = kMissionSizeLimit; // --max-mission-size, in bytes
     // --keep-backups: how many backups this program made of an archive stay
     // after an update; 0 keeps them all.
     unsigned keepBackups = 0;

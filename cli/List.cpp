@@ -19,7 +19,7 @@ std::string List::description() const
            "private temporary folder.\n";
 }
 
-ArchiveReport List::processArchive(const std::string& path, const Options&, Context& context)
+ArchiveReport List::processArchive(const std::string& path, const Options& options, Context& context)
 {
     ArchiveReport report;
     report.path = path;
@@ -37,6 +37,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
     state.sevenZipTimeLimit = context.timeLimit;
+    state.missionSizeLimit = options.missionSizeLimit;
     CliHost host({}, context.exeName, context.user, context.err);
     const ExtractionResult result = ExtractMission(state, host, copy);
     report.log = host.log();

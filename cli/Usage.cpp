@@ -50,6 +50,8 @@ constexpr OptionDoc kOptions[] = {
     {"--7z EXE", "the 7-Zip console program (default: the registry entry)", OptionScope::All},
     {"--timeout SECONDS", "stop a 7-Zip run after this long and count it as\nfailed (default: 600)",
      OptionScope::All},
+    {"--max-mission-size SIZE",
+     "refuse an archive whose mission is larger: bytes, or with\nK, M or G (default: 1G)", OptionScope::All},
     {"-h, --help", "show this help", OptionScope::All},
     {"-V, --version", "show the version", OptionScope::Tool},
 };

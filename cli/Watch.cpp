@@ -1,5 +1,6 @@
 #include "cli/Watch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "mission/CheckMods.h"
 #include "platform/FileSystem.h"
 #include "platform/FileWatch.h"
+#include "platform/Interrupt.h"
 #include "platform/UserInfo.h"
 #include "sevenzip/ExtractMission.h"
 #include "text/Ascii.h"
@@ -27,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 // Where the system gives no events, the archives are looked at this often.
 constexpr int kFallbackPollSeconds = 10;
+// How often a wait looks whether the tool was asked to stop.
+constexpr long long kInterruptCheckMs = 200;
 
 struct Root {
     std::string folder; // with no trailing separator
@@ -100,9 +104,10 @@ public:
                 if (t.pending)
                     wake = std::min(wake, t.since + settle);
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
+            // In short waits: a Ctrl+C is only marked (platform/Interrupt.h).
             const platform::FileWatch::Events events =
-                watch_.wait(int(std::max<long long>(0, left.count() + 1)));
-            if (events.stopped)
+                watch_.wait(int(std::clamp<long long>(left.count() + 1, 0, kInterruptCheckMs)));
+            if (events.stopped || platform::interrupted())
                 break;
             for (const std::string& path : events.paths) {
                 std::error_code ec;
@@ -126,11 +131,14 @@ public:
             }
             const Clock::time_point now = Clock::now();
             for (auto& [path, t] : files_)
-                if (t.pending && now - t.since >= settle)
+                if (t.pending && now - t.since >= settle && !platform::interrupted())
                     decide(path, t);
         }
         return failed_ ? 1 : 0;
     }
+
+    // Whether a run was cut short by Ctrl+C or the like.
+    bool runStopped() const { return runStopped_; }
 
 private:
     std::vector<std::string> archivesOf(const Root& root) const
@@ -231,6 +239,11 @@ private:
 
         const std::string stamp = timeStamp(false), utc = timeStamp(true);
         ArchiveReport report = runOne_(path);
+        if (platform::interrupted()) {
+            // The run unwound through its closing steps; the watch ends.
+            runStopped_ = true;
+            return;
+        }
         const auto after = platform::fileIdentity(path);
         // A run that failed because the file changed or was taken meanwhile
         // (the editor saved again) is tried again on the new state.
@@ -318,6 +331,7 @@ private:
     std::function<std::vector<std::string>(const ArchiveReport&)> notesOf_;
     std::map<std::string, Tracked> files_;
     bool failed_ = false;
+    bool runStopped_ = false;
 };
 
 } // namespace
@@ -360,7 +374,7 @@ std::string Watch::description() const
            "archive held open by another program is tried again once it lets go.\n"
            "Events come from the system; where it gives none (network drives), the\n"
            "archives are looked at every 10 s. Each run prints its log after a line\n"
-           "with the time; Ctrl+C ends the watch.\n";
+           "with the time; Ctrl+C ends the watch (status 0 between runs).\n";
 }
 
 bool Watch::takes(OptionScope scope) const
@@ -372,7 +386,6 @@ int Watch::execute(const std::vector<std::string>& args, const std::string& exeN
                    std::ostream& err)
 {
     platform::FileWatch watch(isWorkFolderName);
-    const platform::StopOnInterrupt interrupt(watch);
     return run(args, exeName, out, err, watch);
 }
 
@@ -435,8 +448,14 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
     if (ready)
         ready();
     const int status = loop.loop();
-    err << exeName << ": watch ended\n";
     out.flush();
+    if (loop.runStopped()) {
+        err << exeName << ": " << platform::interruptName()
+            << ": stopped; the archive in progress keeps its bytes and its working files are removed\n";
+        return platform::interruptExitStatus();
+    }
+    // Ctrl+C between runs is the watch's own way to end.
+    err << exeName << ": watch ended\n";
     return status;
 }
 

@@ -20,7 +20,7 @@ public:
     {
         return "(--all | --module NAME... | --modules-from FILE) [--json] [--quiet] [--level N] "
                "[--keep-backups N] [--settle SECONDS] [--poll SECONDS] [--7z EXE] [--timeout SECONDS] "
-               "PATH...";
+               "[--max-mission-size SIZE] PATH...";
     }
     std::string description() const override;
     bool takes(OptionScope scope) const override;

@@ -33,25 +33,14 @@ public:
     // Waits up to timeoutMs for events, or until stop().
     Events wait(int timeoutMs);
 
-    // Makes the current or next wait() return with stopped, for good. Safe
-    // in a signal handler and from another thread.
+    // Makes the current or next wait() return with stopped, for good; from
+    // another thread too. (Ctrl+C and the like reach the watch through
+    // platform/Interrupt.h, which it asks between its waits.)
     void stop();
 
 private:
-    friend class StopOnInterrupt;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-};
-
-// While it lives, the keys and signals that would end the program (Ctrl+C,
-// SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break and closing the console on
-// Windows) stop the watch instead, so that its loop ends cleanly.
-class StopOnInterrupt {
-public:
-    explicit StopOnInterrupt(FileWatch& watch);
-    ~StopOnInterrupt();
-    StopOnInterrupt(const StopOnInterrupt&) = delete;
-    StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
 };
 
 // Whether another program holds the file so that it must not be touched

@@ -20,7 +20,11 @@ namespace {
 class ActiveRun {
 public:
     explicit ActiveRun(RunState& state) : state_(state) { state_.runActive = true; }
-    ~ActiveRun() { state_.runActive = false; }
+    ~ActiveRun()
+    {
+        state_.archiveLock.reset();
+        state_.runActive = false;
+    }
 
 private:
     RunState& state_;
@@ -51,6 +55,20 @@ void stop(RunHost& host, RunResult& result, const std::exception& e)
     if (result.outcome != RunResult::Outcome::Stopped) {
         result.outcome = RunResult::Outcome::Stopped;
         result.reason = line;
+        result.error = e.what();
+    }
+}
+
+// Leaves the working folder for the archive's own and removes it. Nothing
+// can be reported here (a cancelled run's folder goes after its last line);
+// a folder that stays is removed by the next run beside the archive.
+void removeWorkFolder(const RunState& state, const std::string& archivePath)
+{
+    try {
+        platform::setCurrentDirectory(ExtractFilePath(archivePath));
+        if (platform::directoryExists(state.workDir))
+            platform::deleteTree(state.workDir);
+    } catch (const std::exception&) {
     }
 }
 
@@ -74,17 +92,38 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
 
     host.setBusyCursor(true);
     ClearAll(state, host);
-    const ExtractionResult extraction = ExtractMission(state, host, archivePath);
-    state.missionFile = extraction.missionFile();
-    if (extraction.extraction == MissionExtraction::Invalid) {
+    // Another run of this program on the same archive would take the working
+    // folder from under this one, or this one from under it.
+    auto lock = std::make_shared<platform::FileLock>();
+    if (lock->lock(archivePath) == platform::FileLock::Result::Busy) {
+        host.addLogLine(kArchiveBusyLine);
         host.addLogLine(":( Processing cancelled :(");
         host.addLogLine("");
         host.setCurrentLogLine(host.logLineCount() - 1);
         host.setBusyCursor(false);
-        return {RunResult::Outcome::Cancelled, extraction.reason, {}};
+        return {RunResult::Outcome::Cancelled,
+                "processing cancelled: the archive is busy in another run",
+                {},
+                {}};
+    }
+    state.archiveLock = lock;
+    // What a replacement killed midway left beside the archive: no run of it is under way now.
+    platform::removeLeftoverTemporaries(archivePath);
+    const ExtractionResult extraction = ExtractMission(state, host, archivePath);
+    state.missionFile = extraction.missionFile();
+    if (extraction.extraction == MissionExtraction::Invalid) {
+        // A folder this run made holds a copy of the archive, of no use to
+        // anyone: it goes as at the end of any other run.
+        if (state.workFolderMade)
+            removeWorkFolder(state, archivePath);
+        host.addLogLine(":( Processing cancelled :(");
+        host.addLogLine("");
+        host.setCurrentLogLine(host.logLineCount() - 1);
+        host.setBusyCursor(false);
+        return {RunResult::Outcome::Cancelled, extraction.reason, {}, {}};
     }
     if (extraction.extraction == MissionExtraction::Failed)
-        result = {RunResult::Outcome::NotExtracted, extraction.reason, {}};
+        result = {RunResult::Outcome::NotExtracted, extraction.reason, {}, {}};
 
     host.setControlEnabled(RunControl::Exit, false);
     host.setControlEnabled(RunControl::Open, false);

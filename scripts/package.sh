@@ -6,9 +6,9 @@
 # The maintainer address is ZRML_MAINTAINER_EMAIL (default below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 bash scripts/deps.sh package
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=$(zrml_jobs)
 
 build=build/package
 root=$PWD

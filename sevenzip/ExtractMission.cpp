@@ -1,6 +1,10 @@
 #include "sevenzip/ExtractMission.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Ascii.h"
@@ -17,7 +21,25 @@ ExtractionResult cancel(RunHost& host, const std::string& line)
     return {MissionExtraction::Invalid, "processing cancelled: " + line};
 }
 
+// The largest size listed for a root member that 7-Zip may extract as
+// `mission` (Windows' 7-Zip matches without letter case).
+std::optional<std::uint64_t> listedMissionSize(const std::optional<std::vector<ListedMember>>& members)
+{
+    std::optional<std::uint64_t> size;
+    if (members)
+        for (const ListedMember& m : *members)
+            if (!m.folder && text::asciiLower(m.path) == "mission")
+                size = std::max(size.value_or(0), m.size);
+    return size;
+}
+
 } // namespace
+
+std::string missionTooLargeLine(std::uint64_t size, std::uint64_t limit)
+{
+    return ":( The 'mission' member is " + std::to_string(size) + " bytes, more than the limit of " +
+           std::to_string(limit) + " bytes: it is not extracted :(";
+}
 
 std::string workFolderName(unsigned slot)
 {
@@ -58,6 +80,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     const std::string ext = ExtractFileExt(archivePath);
 
     state.FMissionExtracted = false;
+    state.workFolderMade.reset();
     if (text::asciiLower(ext) != ".miz")
         return {MissionExtraction::Invalid, "not a .miz archive"};
 
@@ -78,8 +101,15 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         if (!folder.empty() && platform::directoryExists(state.workDir))
             platform::setCurrentDirectory(folder);
 #endif
-        if (platform::directoryExists(state.workDir))
+        if (platform::directoryExists(state.workDir)) {
+            // A numbered name is no name of the design's: a folder there
+            // that this program did not make is the user's.
+            if (state.workFolderSlot != 0 && !platform::plainFileExists(state.workDir + kWorkFolderMark))
+                return cancel(host, ":( '" + workFolderName(state.workFolderSlot) +
+                                        "' beside the archive is no working folder of this program: it stays "
+                                        "as it is :(");
             platform::deleteTree(state.workDir);
+        }
         // Whatever stands at the name now appeared after the delete: it is
         // not ours, and the run never works in it.
         made = platform::createNewDirectory(state.workDir);
@@ -90,6 +120,7 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     }
     if (!made || !platform::directoryExists(state.workDir))
         return refused;
+    state.workFolderMade = made;
 
     try {
         // 7-Zip is looked for while the current directory is still the
@@ -98,6 +129,10 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         // Entered by handle first, so that the copy and every later step
         // work in this folder even if its name is taken over meanwhile.
         platform::enterOwnDirectory(state.workDir, *made);
+        // What tells the folder as this program's to a later run, after a
+        // run that was killed left it.
+        if (std::FILE* mark = std::fopen(kWorkFolderMark, "wb"))
+            std::fclose(mark);
         // Taken before the copy, so that an edit during the copy shows too.
         state.archiveIdentity = platform::fileIdentity(archivePath);
         state.archiveMembers.clear();
@@ -106,6 +141,11 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         // is read-only is judged when it is replaced.
         platform::clearReadOnly(name);
         state.mizName = name;
+        // Listed before the extraction, so that an oversized `mission` (a
+        // small archive can hold gigabytes of zeros) is never written out.
+        if (const auto size = listedMissionSize(listArchive(state, name));
+            size && *size > state.missionSizeLimit)
+            return cancel(host, missionTooLargeLine(*size, state.missionSizeLimit));
         const RunOutcome run = Run7Zip(state, extractionArgs(name));
         switch (run.kind) {
         case RunOutcome::Kind::NotStarted:
@@ -126,6 +166,10 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             // whatever it points to.
             if (!platform::plainFileExists("mission"))
                 return {MissionExtraction::Failed, "no mission member in the archive"};
+            // Whatever the listing said: the text is never loaded whole above the limit.
+            if (const auto size = platform::fileIdentity("mission");
+                size && size->size > state.missionSizeLimit)
+                return cancel(host, missionTooLargeLine(size->size, state.missionSizeLimit));
             // Exit code 0 after an extraction cut short must not pass: the
             // file must be the member the archive lists.
             if (const auto members = listArchive(state, name);
@@ -138,6 +182,8 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             state.FMissionExtracted = true;
             return {MissionExtraction::Extracted, {}};
         }
+    } catch (const platform::Interrupted& e) {
+        return cancel(host, std::string(":( Processing ") + e.what() + " :(");
     } catch (...) {
         return cancel(host, ":( Unsolicited error during processing :(");
     }

@@ -12,6 +12,7 @@
 # Needs root (or sudo) for apt-get. Trials on one machine take turns.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib.sh
 root=$PWD
 built_cli=$(realpath "${1:-build/package/cli/zorvelt-rml-cli}")
 
@@ -155,11 +156,8 @@ step "installed desktop program with an archive argument (virtual display)"
 gui=$(copy_mission "$tmp/gui")
 mkdir -p "$tmp/home" "$tmp/run"
 chmod 700 "$tmp/run"
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-export DISPLAY=:$(head -n 1 "$tmp/display")
+zrml_xvfb_start "$tmp/xvfb.log" || fail "Xvfb did not start"
+xvfb_pid=$zrml_xvfb_pid
 # The program starts once the window manager runs: a window mapped while it
 # starts up can be left unmapped.
 openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &

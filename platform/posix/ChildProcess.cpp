@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "platform/Interrupt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,8 +100,22 @@ std::string findProgram(const std::string& program)
     return {};
 }
 
+// The child starts with no signal blocked and the stop signals at their
+// default: a tool that takes them in a thread of its own blocks them.
+static void resetSignals(posix_spawnattr_t& attributes)
+{
+    sigset_t none, stops;
+    sigemptyset(&none);
+    sigemptyset(&stops);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&stops, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
+}
+
 ChildResult runChild(const ChildCommand& command)
 {
+    throwIfInterrupted();
     ChildResult result;
     const std::string program = findProgram(command.program);
     if (program.empty())
@@ -122,7 +137,9 @@ ChildResult runChild(const ChildCommand& command)
         posix_spawn_file_actions_destroy(&actions);
         return result;
     }
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    resetSignals(attributes);
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!command.outputFile.empty())
@@ -144,6 +161,8 @@ ChildResult runChild(const ChildCommand& command)
     if (rc != 0)
         return result;
 
+    // Ended with its group when the tool is asked to stop.
+    const InterruptibleChild stoppable(pid, InterruptibleChild::Kind::SevenZip);
     int status = 0;
     pid_t waited = 0;
     bool timedOut = false;
@@ -162,6 +181,7 @@ ChildResult runChild(const ChildCommand& command)
             waited = waitpid(pid, &status, 0);
         } while (waited < 0 && errno == EINTR);
     }
+    throwIfInterrupted();
     if (timedOut) {
         result.kind = ChildResult::Kind::TimedOut;
     } else if (waited == pid && WIFEXITED(status)) {

@@ -1,7 +1,12 @@
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "platform/posix/AtomicReplace.h"
+#include "text/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +20,16 @@ namespace {
 
 [[noreturn]] void fail(int err)
 {
+    if (err == ECANCELED)
+        throwIfInterrupted();
     throw FileError(std::strerror(err));
+}
+
+[[noreturn]] void failCopy(int err)
+{
+    if (err == ESTALE)
+        throw FileError("The file was changed while it was copied");
+    fail(err);
 }
 
 std::string withoutTrailingSlash(std::string path)
@@ -71,6 +85,9 @@ int copyBytes(int in, int out)
 {
     std::vector<char> buf(1 << 16);
     while (true) {
+        // A copy of a large archive stops within a block of the request.
+        if (interrupted())
+            return ECANCELED;
         const ssize_t n = read(in, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR)
@@ -110,9 +127,16 @@ void openSource(const std::string& source, Fd& in, struct stat& st)
 }
 
 // Writes source's bytes and last-write time into out; gives errno, or 0.
-int fill(int in, int out, const struct stat& st)
+// With checkSource, ESTALE when the source was written meanwhile.
+int fill(int in, int out, const struct stat& st, bool checkSource = false)
 {
     int err = copyBytes(in, out);
+    struct stat after {};
+    if (!err && checkSource &&
+        (fstat(in, &after) != 0 || after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+         after.st_mtim.tv_nsec != st.st_mtim.tv_nsec || after.st_ctim.tv_sec != st.st_ctim.tv_sec ||
+         after.st_ctim.tv_nsec != st.st_ctim.tv_nsec))
+        err = ESTALE;
     if (!err) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
         if (futimens(out, times) != 0)
@@ -130,7 +154,7 @@ void copyInPlace(int in, const std::string& dest, const struct stat& st, CopyKin
     out.fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out.fd < 0)
         fail(errno);
-    int err = fill(in, out.fd, st);
+    int err = fill(in, out.fd, st, kind == CopyKind::Kept);
     if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
         err = errno;
     const int fd = out.fd;
@@ -139,7 +163,7 @@ void copyInPlace(int in, const std::string& dest, const struct stat& st, CopyKin
         err = errno;
     if (err) {
         unlink(dest.c_str());
-        fail(err);
+        failCopy(err);
     }
 }
 
@@ -247,6 +271,50 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
                         std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+EntryKind entryKind(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || path.empty() ? EntryKind::None : EntryKind::Other;
+    return S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
+}
+
+bool holdsSameBytes(const std::string& path, const std::string& reference)
+{
+    // Neither open may wait: O_NONBLOCK for a FIFO swapped in after a check,
+    // O_NOFOLLOW for a link.
+    Fd a, b;
+    a.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    b.fd = open(reference.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat sa {
+    }, sb{};
+    if (a.fd < 0 || b.fd < 0 || fstat(a.fd, &sa) != 0 || fstat(b.fd, &sb) != 0 || !S_ISREG(sa.st_mode) ||
+        !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+        return false;
+    std::vector<char> ba(1 << 16), bb(1 << 16);
+    while (true) {
+        const ssize_t na = read(a.fd, ba.data(), ba.size());
+        if (na < 0 && errno == EINTR)
+            continue;
+        if (na < 0)
+            return false;
+        for (ssize_t got = 0; got < na;) {
+            const ssize_t nb = read(b.fd, bb.data() + got, std::size_t(na - got));
+            if (nb < 0 && errno == EINTR)
+                continue;
+            if (nb <= 0)
+                return false;
+            got += nb;
+        }
+        if (std::memcmp(ba.data(), bb.data(), std::size_t(na)) != 0)
+            return false;
+        if (na == 0) {
+            char extra;
+            return read(b.fd, &extra, 1) == 0;
+        }
+    }
+}
+
 bool plainFileExists(const std::string& path)
 {
     struct stat st {};
@@ -274,7 +342,8 @@ std::string makePrivateTempFolder(const std::string& prefix)
     return pattern + "/";
 }
 
-void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind)
+void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind,
+                 const std::string& tempFolder)
 {
     Fd in;
     struct stat st {};
@@ -285,9 +354,11 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     // none). Where no hidden file or no hard link can be made, the copy is
     // written in place.
     const auto slash = dest.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : dest.substr(0, slash + 1);
+    const std::string folder = !tempFolder.empty()          ? tempFolder
+                               : slash == std::string::npos ? std::string()
+                                                            : dest.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? dest : dest.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
+    std::string temp = folder + fittedFileName(".", name, ".XXXXXX");
     Fd out;
     out.fd = mkstemp(temp.data());
     if (out.fd < 0) {
@@ -296,7 +367,7 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     }
     int err = fchmod(out.fd, st.st_mode & 07777) != 0 ? errno : 0;
     if (!err)
-        err = fill(in.fd, out.fd, st);
+        err = fill(in.fd, out.fd, st, kind == CopyKind::Kept);
     if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
         err = errno;
     const int fd = out.fd;
@@ -306,7 +377,7 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     const int linkErr = !err && link(temp.c_str(), dest.c_str()) != 0 ? errno : 0;
     unlink(temp.c_str());
     if (err)
-        fail(err);
+        failCopy(err);
     if (linkErr == EPERM || linkErr == ENOTSUP || linkErr == EOPNOTSUPP || linkErr == EMLINK)
         copyInPlace(in.fd, dest, st, kind);
     else if (linkErr)
@@ -366,6 +437,123 @@ void flushFile(const std::string& path)
     f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (f.fd >= 0)
         fsync(f.fd);
+}
+
+SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    Fd f;
+    f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (f.fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? SmallFileRead::Missing
+               : errno == ENXIO                    ? SmallFileRead::NotAFile // a FIFO without a writer
+                                                   : SmallFileRead::Unreadable;
+    if (fstat(f.fd, &st) != 0)
+        return SmallFileRead::Unreadable;
+    if (!S_ISREG(st.st_mode))
+        return SmallFileRead::NotAFile;
+    if (std::uintmax_t(st.st_size) > maxBytes)
+        return SmallFileRead::TooLarge;
+    bytes.resize(std::size_t(st.st_size));
+    std::size_t have = 0;
+    // A file that grows while it is read stops at the limit all the same.
+    while (true) {
+        if (have == bytes.size()) {
+            if (bytes.size() >= maxBytes + 1)
+                break;
+            bytes.resize(std::min(bytes.size() + 4096, maxBytes + 1));
+        }
+        const ssize_t n = read(f.fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            bytes.clear();
+            return SmallFileRead::Unreadable;
+        }
+        if (n == 0)
+            break;
+        have += std::size_t(n);
+    }
+    bytes.resize(have);
+    if (have > maxBytes) {
+        bytes.clear();
+        return SmallFileRead::TooLarge;
+    }
+    return SmallFileRead::Read;
+}
+
+void removeLeftoverTemporaries(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // replaceAtomically's names: "." + name (cut to fit) + ".tmp<pid>-<n>".
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(dir)) {
+        const std::string entry = e->d_name;
+        const auto tmp = entry.rfind(".tmp");
+        if (entry.size() < 2 || entry[0] != '.' || tmp == std::string::npos)
+            continue;
+        const std::string tail = entry.substr(tmp + 4);
+        const auto dash = tail.find('-');
+        if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
+            tail.find_first_not_of("0123456789-") != std::string::npos ||
+            tail.find('-', dash + 1) != std::string::npos)
+            continue;
+        if (entry != fittedFileName(".", name, entry.substr(tmp)))
+            continue;
+        const long pid = std::strtol(tail.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        stale.push_back(folder + entry);
+    }
+    closedir(dir);
+    for (const std::string& file : stale) {
+        struct stat st {};
+        if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            unlink(file.c_str());
+    }
+}
+
+unsigned long processId()
+{
+    return static_cast<unsigned long>(getpid());
+}
+
+void removeLeftoverTempFolders(const std::string& prefix)
+{
+    std::error_code ec;
+    const std::string base = std::filesystem::temp_directory_path(ec).string();
+    if (ec || base.empty())
+        return;
+    DIR* dir = opendir(base.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (!name.starts_with(prefix))
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        stale.push_back(base + "/" + name);
+    }
+    closedir(dir);
+    for (const std::string& folder : stale) {
+        struct stat st {};
+        if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+            deleteTree(folder);
+    }
 }
 
 void clearReadOnly(const std::string& path)

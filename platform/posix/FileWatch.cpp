@@ -1,8 +1,6 @@
 #include "platform/FileWatch.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,18 +41,6 @@ bool remoteFileSystem(const std::string& folder)
         return true;
     default:
         return false;
-    }
-}
-
-std::atomic<int> g_stopFd{-1};
-
-extern "C" void onInterrupt(int)
-{
-    const int fd = g_stopFd.load();
-    if (fd >= 0) {
-        const int saved = errno;
-        [[maybe_unused]] const ssize_t n = write(fd, "x", 1);
-        errno = saved;
     }
 }
 
@@ -190,30 +176,6 @@ void FileWatch::stop()
     if (impl_->stopPipe[1] >= 0) {
         [[maybe_unused]] const ssize_t n = write(impl_->stopPipe[1], "x", 1);
     }
-}
-
-namespace {
-struct sigaction g_saved[3];
-constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-} // namespace
-
-StopOnInterrupt::StopOnInterrupt(FileWatch& watch)
-{
-    // The handler writes to the watch's own stop pipe.
-    g_stopFd = watch.impl_->stopPipe[1];
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i)
-        sigaction(kSignals[i], &action, &g_saved[i]);
-}
-
-StopOnInterrupt::~StopOnInterrupt()
-{
-    for (int i = 0; i < 3; ++i)
-        sigaction(kSignals[i], &g_saved[i], nullptr);
-    g_stopFd = -1;
 }
 
 bool fileHeldElsewhere(const std::string& path)

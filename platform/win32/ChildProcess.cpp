@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "platform/Interrupt.h"
 #include "platform/win32/CommandLine.h"
 
 #include <algorithm>
@@ -157,6 +158,7 @@ std::string findProgram(const std::string& program)
 
 ChildResult runChild(const ChildCommand& command)
 {
+    throwIfInterrupted();
     ChildResult result;
     // The child must see exactly the arguments meant: a name that the child's
     // split would cut or join differently does not run.
@@ -242,8 +244,16 @@ ChildResult runChild(const ChildCommand& command)
     DeleteProcThreadAttributeList(list);
     if (!started)
         return result;
+    // The job ends 7-Zip with everything it started when its last handle
+    // closes: when the tool itself ends, however it ends.
     const HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
     const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
+    const InterruptibleChild stoppable(inJob ? job : process.hProcess, InterruptibleChild::Kind::SevenZip);
     ResumeThread(process.hThread);
 
     const DWORD limit = command.timeLimitSeconds > 0 ? DWORD(command.timeLimitSeconds) * 1000 : INFINITE;
@@ -261,6 +271,11 @@ ChildResult runChild(const ChildCommand& command)
     }
     if (job)
         CloseHandle(job);
+    if (interrupted()) {
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        throwIfInterrupted();
+    }
     if (!command.outputFile.empty()) {
         // The caller reads and removes the file at once; an ended child may
         // still hold it a moment under Wine. Wait (two seconds at most) until

@@ -4,13 +4,17 @@
 #include <io.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include <windows.h>
 
 #include "platform/win32/AtomicReplace.h"
 #include "platform/win32/SystemMessage.h"
+#include "text/Paths.h"
 
 namespace zrml::platform {
 namespace {
@@ -191,6 +195,54 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
                                      info.ftLastWriteTime.dwLowDateTime)};
 }
 
+EntryKind entryKind(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = GetLastError();
+        return path.empty() || err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? EntryKind::None
+                                                                                          : EntryKind::Other;
+    }
+    return a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)
+               ? EntryKind::Other
+               : EntryKind::RegularFile;
+}
+
+bool holdsSameBytes(const std::string& path, const std::string& reference)
+{
+    const auto open = [](const std::string& name, DWORD flags) {
+        return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, flags, nullptr);
+    };
+    // The name itself, never what a link at it points to.
+    const HANDLE a = open(path, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN);
+    const HANDLE b = open(reference, FILE_FLAG_SEQUENTIAL_SCAN);
+    bool same = false;
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    if (a != INVALID_HANDLE_VALUE && b != INVALID_HANDLE_VALUE && GetFileType(a) == FILE_TYPE_DISK &&
+        GetFileInformationByHandle(a, &ia) && GetFileInformationByHandle(b, &ib) &&
+        !(ia.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        ia.nFileSizeHigh == ib.nFileSizeHigh && ia.nFileSizeLow == ib.nFileSizeLow) {
+        std::string ba(1 << 16, '\0'), bb(1 << 16, '\0');
+        while (true) {
+            DWORD na = 0, nb = 0;
+            if (!ReadFile(a, ba.data(), DWORD(ba.size()), &na, nullptr) ||
+                !ReadFile(b, bb.data(), na ? na : 1, &nb, nullptr) || na != nb ||
+                std::memcmp(ba.data(), bb.data(), na) != 0)
+                break;
+            if (na == 0) {
+                same = true;
+                break;
+            }
+        }
+    }
+    if (a != INVALID_HANDLE_VALUE)
+        CloseHandle(a);
+    if (b != INVALID_HANDLE_VALUE)
+        CloseHandle(b);
+    return same;
+}
+
 bool plainFileExists(const std::string& path)
 {
     const DWORD a = attributes(path);
@@ -233,24 +285,36 @@ std::string makePrivateTempFolder(const std::string& prefix)
     fail(ERROR_ALREADY_EXISTS);
 }
 
-void copyFileNew(const std::string& source, const std::string& dest, CopyKind)
+void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind,
+                 const std::string& tempFolder)
 {
     // Copied under a temporary name and moved in whole (a move without
     // replacing fails when dest exists), so that a run stopped midway never
     // leaves a half copy under dest's name.
     static std::atomic<unsigned> counter{0};
     const auto sep = dest.find_last_of("\\/:");
-    const std::string folder = sep == std::string::npos ? std::string() : dest.substr(0, sep + 1);
-    const std::string temp = folder + "~" + dest.substr(sep == std::string::npos ? 0 : sep + 1) + "." +
-                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+    const std::string folder = !tempFolder.empty()        ? tempFolder
+                               : sep == std::string::npos ? std::string()
+                                                          : dest.substr(0, sep + 1);
+    const std::string temp = folder + fittedFileName("~", dest.substr(sep == std::string::npos ? 0 : sep + 1),
+                                                     "." + std::to_string(GetCurrentProcessId()) + "-" +
+                                                         std::to_string(counter++) + ".tmp");
     if (attributes(dest) != INVALID_FILE_ATTRIBUTES)
         fail(ERROR_FILE_EXISTS);
+    const auto before = kind == CopyKind::Kept ? fileIdentity(source) : std::nullopt;
     if (!CopyFileA(source.c_str(), temp.c_str(), TRUE))
         fail();
-    if (!MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const DWORD err = GetLastError();
+    const auto drop = [&] {
         SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(temp.c_str());
+    };
+    if (kind == CopyKind::Kept && (!before || fileIdentity(source) != before)) {
+        drop();
+        throw FileError("The file was changed while it was copied");
+    }
+    if (!MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
+        drop();
         fail(err);
     }
 }
@@ -287,6 +351,136 @@ void moveFileOver(const std::string& source, const std::string& dest)
 void flushFile(const std::string&)
 {
     // replaceFile's move writes through; nothing to start ahead of it.
+}
+
+SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+            return SmallFileRead::Missing;
+        const DWORD a = attributes(path);
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) ? SmallFileRead::NotAFile
+                                                                              : SmallFileRead::Unreadable;
+    }
+    SmallFileRead result = SmallFileRead::Read;
+    LARGE_INTEGER size{};
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        result = SmallFileRead::NotAFile;
+    } else if (!GetFileSizeEx(h, &size)) {
+        result = SmallFileRead::Unreadable;
+    } else if (std::uint64_t(size.QuadPart) > maxBytes) {
+        result = SmallFileRead::TooLarge;
+    } else {
+        bytes.resize(std::size_t(size.QuadPart));
+        DWORD got = 0;
+        std::size_t have = 0;
+        while (have < bytes.size() &&
+               ReadFile(h, bytes.data() + have, DWORD(bytes.size() - have), &got, nullptr) && got > 0)
+            have += got;
+        if (have < bytes.size()) {
+            bytes.clear();
+            result = SmallFileRead::Unreadable;
+        }
+    }
+    CloseHandle(h);
+    return result;
+}
+
+void removeLeftoverTemporaries(const std::string& path)
+{
+    const auto sep = path.find_last_of("\\/:");
+    const std::string folder = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+    const std::string name = path.substr(sep == std::string::npos ? 0 : sep + 1);
+    // replaceAtomically's and copyFileNew's names: "~" + name (cut to fit) + ".<pid>-<n>.tmp".
+    WIN32_FIND_DATAA found;
+    const HANDLE h = FindFirstFileA((folder + "~*.tmp").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::string> stale;
+    do {
+        const std::string entry = found.cFileName;
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::string body = entry.substr(0, entry.size() - 4);
+        const auto dot = body.rfind('.');
+        if (dot == std::string::npos)
+            continue;
+        const std::string tail = body.substr(dot + 1);
+        const auto dash = tail.find('-');
+        if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
+            tail.find_first_not_of("0123456789-") != std::string::npos)
+            continue;
+        if (entry != fittedFileName("~", name, entry.substr(dot)))
+            continue;
+        const DWORD pid = DWORD(std::strtoul(tail.substr(0, dash).c_str(), nullptr, 10));
+        if (pid == GetCurrentProcessId())
+            continue;
+        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (process) {
+            const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+            CloseHandle(process);
+            if (!ended)
+                continue;
+        } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+            continue;
+        }
+        stale.push_back(folder + entry);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    for (const std::string& file : stale) {
+        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(file.c_str());
+    }
+}
+
+unsigned long processId()
+{
+    return GetCurrentProcessId();
+}
+
+void removeLeftoverTempFolders(const std::string& prefix)
+{
+    std::error_code ec;
+    const std::string base = std::filesystem::temp_directory_path(ec).string();
+    if (ec || base.empty())
+        return;
+    const std::string folder = isSep(base.back()) ? base : base + "\\";
+    WIN32_FIND_DATAA found;
+    const HANDLE h = FindFirstFileA((folder + prefix + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::string> stale;
+    do {
+        const std::string name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const DWORD pid = DWORD(std::strtoul(rest.substr(0, dash).c_str(), nullptr, 10));
+        if (pid == GetCurrentProcessId())
+            continue;
+        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (process) {
+            const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+            CloseHandle(process);
+            if (!ended)
+                continue;
+        } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+            continue;
+        }
+        stale.push_back(folder + name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    for (const std::string& f : stale)
+        deleteTree(f);
 }
 
 void clearReadOnly(const std::string& path)

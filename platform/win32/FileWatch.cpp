@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
-
 #include "platform/AnsiText.h"
 #include "platform/win32/SystemMessage.h"
 
@@ -157,41 +155,6 @@ FileWatch::Events FileWatch::wait(int timeoutMs)
 void FileWatch::stop()
 {
     SetEvent(impl_->stopEvent);
-}
-
-namespace {
-
-std::atomic<HANDLE> g_stopEvent{nullptr};
-// Set once the watch's loop has ended, so that closing the console waits
-// for the run in progress (the system ends the process when the handler
-// returns).
-HANDLE g_doneEvent = nullptr;
-
-BOOL WINAPI onConsoleEvent(DWORD kind)
-{
-    const HANDLE stop = g_stopEvent.load();
-    if (!stop)
-        return FALSE;
-    SetEvent(stop);
-    if (kind == CTRL_CLOSE_EVENT || kind == CTRL_LOGOFF_EVENT || kind == CTRL_SHUTDOWN_EVENT)
-        WaitForSingleObject(g_doneEvent, 4500);
-    return TRUE;
-}
-
-} // namespace
-
-StopOnInterrupt::StopOnInterrupt(FileWatch& watch)
-{
-    g_doneEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    g_stopEvent = watch.impl_->stopEvent;
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-}
-
-StopOnInterrupt::~StopOnInterrupt()
-{
-    SetEvent(g_doneEvent);
-    g_stopEvent = nullptr;
-    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 
 bool fileHeldElsewhere(const std::string& path)

@@ -668,7 +668,8 @@ TEST_F(CliTest, FolderOfMixedArchivesHandlesEveryGoodOneAndGivesOne)
     build(dir.file("a/z.MIZ"));
     build(dir.file("tmp-rml-7z/leftover.miz"));
     build(dir.file("a/tmp-rml-7z-2/leftover.miz"));
-    build(dir.file("tmp-rml-7z-x/kept.miz")); // no name of a working folder
+    test::writeBytes(dir.file("a/tmp-rml-7z-2/.zorvelt-rml-work"), ""); // an earlier run's, so it may go
+    build(dir.file("tmp-rml-7z-x/kept.miz"));                           // no name of a working folder
     test::writeBytes(dir.file("a/broken.miz"), "not a zip");
     test::writeBytes(dir.file("notes.txt"), "x");
 

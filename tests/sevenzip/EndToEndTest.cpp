@@ -112,11 +112,11 @@ TEST_F(EndToEnd, OnlyTheRootMissionComesOut)
         EXPECT_TRUE(h.log.empty());
         if (!c.rootMission) {
             EXPECT_EQ(result, "");
-            EXPECT_EQ(present, std::vector<std::string>{name});
+            EXPECT_EQ(present, (std::vector<std::string>{kWorkFolderMark, name}));
             continue;
         }
         ASSERT_EQ(result, "mission");
-        EXPECT_EQ(present, (std::vector<std::string>{"mission", name}));
+        EXPECT_EQ(present, (std::vector<std::string>{kWorkFolderMark, "mission", name}));
         EXPECT_EQ(test::readBytes("mission"), kMission);
         EXPECT_EQ(test::readBytes(name), test::readBytes(archive));
 

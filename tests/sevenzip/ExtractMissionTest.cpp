@@ -235,7 +235,7 @@ TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
     for (const auto& e : fs::directory_iterator(workDir()))
         left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"extracted", "my_test_mission.miz"}));
+    EXPECT_EQ(left, (std::vector<std::string>{kWorkFolderMark, "extracted", "my_test_mission.miz"}));
 }
 
 #ifndef _WIN32

@@ -102,6 +102,7 @@ std::optional<std::string> extractMember(const std::string& zipPath, const std::
 class CwdGuard {
 public:
     CwdGuard() : saved_(fs::current_path()) {}
+    const fs::path& saved() const { return saved_; }
     ~CwdGuard()
     {
         std::error_code ec;
