@@ -6,6 +6,7 @@
 #include "run/MissionRun.h"
 #include "run/SaveLog.h"
 #include "settings/IniFile.h"
+#include "settings/RunSettings.h"
 #include "settings/SettingsLocation.h"
 #include "sevenzip/Locator.h"
 #include "text/Ascii.h"
@@ -37,12 +38,14 @@ void MainPresenter::FormCreate()
     view_.setDropTarget(true);
     placeFromSettings(GeometryOf::Main, kMainSection);
     state_.FLastPath = TIniFile(settingsFile_).ReadString(kPathSection, kLastPathKey, kDefaultLastPath);
+    if (const auto limit = readMissionSizeLimit(TIniFile(settingsFile_)))
+        state_.missionSizeLimit = *limit;
 
     if (openRegistry_) {
         const auto registry = openRegistry_();
-        state_.sevenZipExe = Find7Zip(*this, *registry);
+        state_.sevenZipExe = Find7Zip(*this, *registry, nullptr, &state_.sevenZipSearchCause);
     } else {
-        state_.sevenZipExe = Find7Zip(*this);
+        state_.sevenZipExe = Find7Zip(*this, &state_.sevenZipSearchCause);
     }
 }
 

@@ -136,6 +136,13 @@ SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::
 // runs. Nothing is reported.
 void removeLeftoverTemporaries(const std::string& path);
 
+// The private temporary folders (makePrivateTempFolder) named prefix +
+// "<process id>-..." whose process no longer runs, as a killed process left
+// them: removed with their contents (on POSIX only the running user's).
+void removeLeftoverTempFolders(const std::string& prefix);
+// The id of the running process, as such folder names hold it.
+unsigned long processId();
+
 // Deletes a file; a read-only one is refused with FileError.
 void deleteFile(const std::string& path);
 

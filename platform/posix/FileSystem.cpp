@@ -519,6 +519,43 @@ void removeLeftoverTemporaries(const std::string& path)
     }
 }
 
+unsigned long processId()
+{
+    return static_cast<unsigned long>(getpid());
+}
+
+void removeLeftoverTempFolders(const std::string& prefix)
+{
+    std::error_code ec;
+    const std::string base = std::filesystem::temp_directory_path(ec).string();
+    if (ec || base.empty())
+        return;
+    DIR* dir = opendir(base.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (!name.starts_with(prefix))
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        stale.push_back(base + "/" + name);
+    }
+    closedir(dir);
+    for (const std::string& folder : stale) {
+        struct stat st {};
+        if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+            deleteTree(folder);
+    }
+}
+
 void clearReadOnly(const std::string& path)
 {
     struct stat st {};

@@ -437,6 +437,52 @@ void removeLeftoverTemporaries(const std::string& path)
     }
 }
 
+unsigned long processId()
+{
+    return GetCurrentProcessId();
+}
+
+void removeLeftoverTempFolders(const std::string& prefix)
+{
+    std::error_code ec;
+    const std::string base = std::filesystem::temp_directory_path(ec).string();
+    if (ec || base.empty())
+        return;
+    const std::string folder = isSep(base.back()) ? base : base + "\\";
+    WIN32_FIND_DATAA found;
+    const HANDLE h = FindFirstFileA((folder + prefix + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::string> stale;
+    do {
+        const std::string name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const DWORD pid = DWORD(std::strtoul(rest.substr(0, dash).c_str(), nullptr, 10));
+        if (pid == GetCurrentProcessId())
+            continue;
+        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (process) {
+            const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+            CloseHandle(process);
+            if (!ended)
+                continue;
+        } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+            continue;
+        }
+        stale.push_back(folder + name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    for (const std::string& f : stale)
+        deleteTree(f);
+}
+
 void clearReadOnly(const std::string& path)
 {
     const DWORD a = attributes(path);

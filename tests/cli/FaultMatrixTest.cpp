@@ -622,6 +622,27 @@ TEST(FaultMatrixTwoRuns, RunsOnOneArchiveNeverMeet)
     EXPECT_TRUE(test::readBytes(archive) == original);
     for (const auto& e : fs::directory_iterator(folder))
         EXPECT_EQ(e.path().filename(), "op.miz") << "stayed after both runs";
+
+    // A killed list's private folder goes with the next list or dry run; a
+    // live run's and a folder of a similar name stay.
+    const fs::path temp = dir.path() / "temp";
+    for (const std::string& name :
+         {"zorvelt-rml-" + std::to_string(gone) + "-killed",
+          "zorvelt-rml-" + std::to_string(getpid()) + "-live", std::string("zorvelt-rml-notes")}) {
+        fs::create_directories(temp / name);
+        test::writeBytes(temp / name / "op.miz", original);
+    }
+    setenv("TMPDIR", temp.c_str(), 1);
+    const pid_t list = spawnCli({"list", "--7z", test::sevenZipProgram(), archive}, dir.file("list.log"));
+    unsetenv("TMPDIR");
+    const int listStatus = waitOrKill(list, "the list");
+    EXPECT_TRUE(WIFEXITED(listStatus) && WEXITSTATUS(listStatus) == 0)
+        << test::readBytes(dir.file("list.log"));
+    Lines left;
+    for (const auto& e : fs::directory_iterator(temp))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Lines{"zorvelt-rml-" + std::to_string(getpid()) + "-live", "zorvelt-rml-notes"}));
 }
 
 } // namespace

@@ -108,7 +108,7 @@ public:
     std::string exeDateText() const override { return "30.12.2026 14:00:00"; }
     std::string labelText(desktop::AboutLabel label) const override
     {
-        const char* texts[] = {"", "Modification", "2.1.0.61", "(c)", "7-Zip", "Z."};
+        const char* texts[] = {"", "Modification", ZRML_PROJECT_VERSION, "(c)", "7-Zip", "Z."};
         return texts[int(label)];
     }
     std::string userAtComputer() const override { return "pilot@hangar"; }

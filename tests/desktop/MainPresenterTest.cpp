@@ -9,6 +9,7 @@
 #include "desktop/ReqModsModel.h"
 #include "platform/AnsiText.h"
 #include "settings/IniFile.h"
+#include "sevenzip/Locator.h"
 #include "tests/desktop/FakeMainView.h"
 #include "tests/support/TestSupport.h"
 
@@ -55,12 +56,39 @@ public:
 TEST_F(MainPresenterTest, StartUpWithout7ZipLogsTheSearchAndKeepsTheDefaults)
 {
     presenter.FormCreate();
+    // The design's line, then what to do.
     EXPECT_EQ(view.log, (std::vector<std::string>{"Searching a 7-Zip installation ...",
-                                                  "Error: HKLM\\SOFTWARE\\7-Zip not found :(", ""}));
+                                                  "Error: HKLM\\SOFTWARE\\7-Zip not found :(",
+                                                  " - ? " + missingKeyCause(""), ""}));
+    EXPECT_EQ(presenter.state().sevenZipSearchCause, missingKeyCause(""));
     EXPECT_EQ(presenter.state().sevenZipExe, "");
     EXPECT_EQ(presenter.state().FLastPath, "D:\\");
     EXPECT_EQ(view.events, std::vector<std::string>{"drops:on"});
     EXPECT_EQ(view.geometry[GeometryOf::Main], (OuterRect{229, 107, 501, 460}));
+}
+
+// The largest mission a run extracts, from [LIMITS] MaxMissionMiB; anything
+// but a whole number of MiB from 1 to 1048576 keeps the default of 1 GiB.
+TEST_F(MainPresenterTest, MissionSizeLimitComesFromTheSettings)
+{
+    const struct {
+        const char* value; // nullptr: no such line
+        std::uint64_t limit;
+    } cases[] = {
+        {nullptr, kMissionSizeLimit}, {"512", 512ull << 20},     {"1048576", 1ull << 40},
+        {"0", kMissionSizeLimit},     {"-5", kMissionSizeLimit}, {"1048577", kMissionSizeLimit},
+        {"lots", kMissionSizeLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(none)");
+        test::writeBytes(dir.file("zorvelt-rml.ini"),
+                         c.value ? std::string("[LIMITS]\r\nMaxMissionMiB=") + c.value + "\r\n" : "");
+        test::FakeMainView v;
+        desktop::MainPresenter p{v};
+        p.setSettingsFile(dir.file("zorvelt-rml.ini"));
+        p.FormCreate();
+        EXPECT_EQ(p.state().missionSizeLimit, c.limit);
+    }
 }
 
 TEST_F(MainPresenterTest, FoundSevenZipIsQuotedFromThePathValue)
@@ -152,7 +180,7 @@ TEST_F(MainPresenterTest, DropRules)
         EXPECT_EQ(presenter.state().mizPath, c.mizPath);
     }
     EXPECT_EQ(presenter.state().FLastPath, dir.str() + test::kSep);
-    EXPECT_TRUE(view.log.size() == 3) << "no run started";
+    EXPECT_TRUE(view.log.size() == 4) << "no run started: only the start-up's four lines";
 }
 
 TEST_F(MainPresenterTest, MissionFileTestIsTheExtensionInAnyAsciiCase)
@@ -242,8 +270,9 @@ TEST_F(MainPresenterTest, CtrlAltKeysShowTheHelpMessagesAndTheAboutWindow)
         EXPECT_EQ(int(std::count(view.events.begin(), view.events.end(), "about")), c.abouts);
     }
     presenter.FormKeyDown('A', true, true);
-    EXPECT_EQ(view.messages.back(), "Program: ZORVELT-RML.EXE - DCS: Zorvelt\nVersion: 2.1.0.61\nUser: "
-                                    "pilot@hangar\n\nAutomated RML configuration using 7-Zip tool.");
+    EXPECT_EQ(view.messages.back(),
+              "Program: ZORVELT-RML.EXE - DCS: Zorvelt\nVersion: " ZRML_PROJECT_VERSION "\nUser: "
+              "pilot@hangar\n\nAutomated RML configuration using 7-Zip tool.");
     presenter.FormKeyDown('I', true, true);
     const auto& rows = view.tables.back();
     ASSERT_EQ(rows.size(), 10u);
@@ -253,7 +282,7 @@ TEST_F(MainPresenterTest, CtrlAltKeysShowTheHelpMessagesAndTheAboutWindow)
     EXPECT_EQ(rows[2].value, "") << "the product line ends with its tab";
     EXPECT_EQ(rows[6].caption, "Version:");
     EXPECT_EQ(rows[6].tabs, "\t\t");
-    EXPECT_EQ(rows[6].value, "2.1.0.61");
+    EXPECT_EQ(rows[6].value, ZRML_PROJECT_VERSION);
     EXPECT_EQ(rows[9].value, "Z.");
 }
 

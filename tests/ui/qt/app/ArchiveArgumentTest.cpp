@@ -53,6 +53,40 @@ TEST(ArchiveArgument, TheProgramRefusesBadArgumentsWithStatus2BeforeAnyWindow)
     EXPECT_FALSE(fs::exists(tmp.file("config")));
 }
 
+// Without any display: the arguments are checked, and --help and --version
+// answered, before Qt would abort for want of one.
+TEST(ArchiveArgument, ArgumentsAreCheckedBeforeTheDisplayIsOpened)
+{
+    TempDir tmp;
+    const struct {
+        std::string args;
+        int status;
+        std::string out; // the start of standard output
+        std::string err; // the start of standard error
+    } cases[] = {
+        {"--bogus", 2, "", "zorvelt-rml: unknown option '--bogus' (usage: zorvelt-rml [FILE.miz])\n"},
+        {"-platform xcb a.miz b.miz", 2, "", "zorvelt-rml: one file at most, got 2"},
+        {"--help", 0, "Usage: zorvelt-rml [FILE.miz]\n", ""},
+        {"--version", 0, std::string("zorvelt-rml ") + ZRML_PROJECT_VERSION + "\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string command = "cd " + quoted(tmp.str()) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u " +
+                                    "QT_QPA_PLATFORM HOME=" + quoted(tmp.str()) +
+                                    " XDG_CONFIG_HOME=" + quoted(tmp.file("config")) + " " +
+                                    quoted(ZRML_PROGRAM) + " " + c.args + " >out 2>err";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << readBytes(tmp.file("err"));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << readBytes(tmp.file("err"));
+        const std::string out = readBytes(tmp.file("out")), err = readBytes(tmp.file("err"));
+        EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+        EXPECT_EQ(c.out.empty(), out.empty()) << out;
+        EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+        EXPECT_EQ(c.err.empty(), err.empty()) << err;
+    }
+    EXPECT_FALSE(fs::exists(tmp.file("config")));
+}
+
 class ArchiveArgumentRun : public testing::Test {
 protected:
     void SetUp() override
