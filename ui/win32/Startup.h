@@ -11,10 +11,6 @@
 
 namespace zrml::win32ui {
 
-class TfrmAbout;
-class TfrmInstructions;
-class TfrmReqMods;
-
 using desktop::StartupOptions;
 
 // The program's windows, made in the designed order (desktop/ProgramWindows.h).

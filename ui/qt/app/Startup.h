@@ -8,10 +8,6 @@
 
 namespace zrml::ui {
 
-class TfrmAbout;
-class TfrmInstructions;
-class TfrmReqMods;
-
 using desktop::StartupOptions;
 
 // The program's windows, made in the designed order (desktop/ProgramWindows.h).
