@@ -394,8 +394,9 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
     }
 }
 
-// The stand-in for the signal trials: every run is the real 7-Zip's, but the
-// one numbered HANG_AT notes its process in "$MARKS/<n>" and then waits.
+// The stand-in for the signal trials: the runs before the one numbered HANG_AT
+// are the real 7-Zip's; from that one on each notes its process in
+// "$MARKS/<n>" and then waits.
 const char* const kHangingStandIn = R"(#!/bin/sh
 n=$(( $(cat "$COUNTER" 2>/dev/null || echo 0) + 1 )); echo $n > "$COUNTER"
 [ "$n" -ge "$HANG_AT" ] || exec "$REAL" "$@"
