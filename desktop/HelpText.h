@@ -12,6 +12,12 @@ namespace zrml::desktop {
 // The main window's caption and the maker's credit line at its bottom.
 inline constexpr const char* kMainWindowTitle = "Zorvelt for DCS World";
 inline constexpr const char* kCreditLine = "Zorvelt RML - made for DCS World mission makers";
+// The hints of the main window's controls.
+inline constexpr const char* kOpenHint = "Open a DCS mission file (.miz)";
+inline constexpr const char* kSaveHint = "Save log to file (.log)";
+inline constexpr const char* kClearHint = "Clear all";
+inline constexpr const char* kLogHint = "Open or Drop a mission file here ...";
+inline constexpr const char* kCreditHint = "About this utility";
 
 // The Instructions window's text, one entry a line, in the order shown.
 const std::array<const char*, 39>& instructionLines();

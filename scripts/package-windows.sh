@@ -12,6 +12,7 @@
 # downloads land in the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 reuse=false
 if [ "${1:-}" = "--reuse" ]; then
   reuse=true
@@ -19,21 +20,16 @@ if [ "${1:-}" = "--reuse" ]; then
   [ -n "${1:-}" ] || { echo "package-windows: --reuse needs the build folder" >&2; exit 2; }
 fi
 build=${1:-build/win64-release}
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=$(zrml_jobs)
 version=$(sed -n 's/^project(ZorveltRML VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package-windows: no version in CMakeLists.txt" >&2; exit 1; }
 command -v makensis >/dev/null || { echo "package-windows: makensis is missing (bash scripts/deps.sh test)" >&2; exit 1; }
 
 if ! $reuse; then
-  export WINEPREFIX=$PWD/$build/wine
-  export WINEDEBUG=-all
-  mkdir -p "$WINEPREFIX"
-  wineserver -p </dev/null >/dev/null 2>&1
-  trap 'wineserver -k 2>/dev/null || true' EXIT
+  zrml_wine_start "$build/wine"
+  trap zrml_wine_stop EXIT
 
-  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DZRML_BUILD_TESTS=OFF >/dev/null
+  cmake --preset win64-release -B "$build" >/dev/null
   cmake --build "$build" -j "$jobs" >/dev/null
 fi
 

@@ -47,7 +47,7 @@ Var SevenZipNote
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}: the desktop program and the command-line tool that list and neutralise the required-modules list of DCS World missions (.miz).$\r$\n$\r$\nIt needs the 7-Zip console program, which is not part of this setup.$\r$\n$\r$\n$_CLICK"
+!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}: the desktop program and the command-line tool that list and neutralise the required-modules list of DCS World missions (.miz).$\r$\n$\r$\nIt needs the 7-Zip console program, which is not part of this setup: 7-Zip is free software under its own licence.$\r$\n$\r$\n$_CLICK"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY

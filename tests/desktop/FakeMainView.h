@@ -105,12 +105,18 @@ class FakeFacts : public desktop::ProgramFacts {
 public:
     std::string exeFileName() const override { return "zorvelt-rml.exe"; }
     std::string upperExeFileName() const override { return "ZORVELT-RML.EXE"; }
-    std::string versionText() const override { return "2.1.0.61"; }
+    std::string versionText() const override { return ZRML_PROJECT_VERSION; }
     std::string userAtComputer() const override { return "pilot@hangar"; }
     desktop::VersionInfoValues versionInfo() const override
     {
-        return {"",         "Modification", "zorvelt-rml.exe", "30.12.2026 14:00:00",
-                "2.1.0.61", "(c)",          "7-Zip",           "Z."};
+        return {"",
+                "Modification",
+                "zorvelt-rml.exe",
+                "30.12.2026 14:00:00",
+                ZRML_PROJECT_VERSION,
+                "(c)",
+                "7-Zip",
+                "Z."};
     }
 };
 

@@ -9,6 +9,7 @@
 #include "desktop/ReqModsModel.h"
 #include "platform/AnsiText.h"
 #include "settings/IniFile.h"
+#include "sevenzip/Locator.h"
 #include "tests/desktop/FakeMainView.h"
 #include "tests/support/TestSupport.h"
 
@@ -55,8 +56,11 @@ public:
 TEST_F(MainPresenterTest, StartUpWithout7ZipLogsTheSearchAndKeepsTheDefaults)
 {
     presenter.FormCreate();
+    // The design's line, then what to do.
     EXPECT_EQ(view.log, (std::vector<std::string>{"Searching a 7-Zip installation ...",
-                                                  "Error: HKLM\\SOFTWARE\\7-Zip not found :(", ""}));
+                                                  "Error: HKLM\\SOFTWARE\\7-Zip not found :(",
+                                                  " - ? " + missingKeyCause(""), ""}));
+    EXPECT_EQ(presenter.state().sevenZipSearchCause, missingKeyCause(""));
     EXPECT_EQ(presenter.state().sevenZipExe, "");
     EXPECT_EQ(presenter.state().FLastPath, "D:\\");
     EXPECT_EQ(view.events, std::vector<std::string>{"drops:on"});
@@ -176,7 +180,7 @@ TEST_F(MainPresenterTest, DropRules)
         EXPECT_EQ(presenter.state().mizPath, c.mizPath);
     }
     EXPECT_EQ(presenter.state().FLastPath, dir.str() + test::kSep);
-    EXPECT_TRUE(view.log.size() == 3) << "no run started";
+    EXPECT_TRUE(view.log.size() == 4) << "no run started: only the start-up's four lines";
 }
 
 TEST_F(MainPresenterTest, MissionFileTestIsTheExtensionInAnyAsciiCase)
@@ -266,8 +270,9 @@ TEST_F(MainPresenterTest, CtrlAltKeysShowTheHelpMessagesAndTheAboutWindow)
         EXPECT_EQ(int(std::count(view.events.begin(), view.events.end(), "about")), c.abouts);
     }
     presenter.FormKeyDown('A', true, true);
-    EXPECT_EQ(view.messages.back(), "Program: ZORVELT-RML.EXE - DCS: Zorvelt\nVersion: 2.1.0.61\nUser: "
-                                    "pilot@hangar\n\nAutomated RML configuration using 7-Zip tool.");
+    EXPECT_EQ(view.messages.back(),
+              "Program: ZORVELT-RML.EXE - DCS: Zorvelt\nVersion: " ZRML_PROJECT_VERSION "\nUser: "
+              "pilot@hangar\n\nAutomated RML configuration using 7-Zip tool.");
     presenter.FormKeyDown('I', true, true);
     const auto& rows = view.tables.back();
     ASSERT_EQ(rows.size(), 10u);
@@ -277,7 +282,7 @@ TEST_F(MainPresenterTest, CtrlAltKeysShowTheHelpMessagesAndTheAboutWindow)
     EXPECT_EQ(rows[2].value, "") << "the product line ends with its tab";
     EXPECT_EQ(rows[6].caption, "Version:");
     EXPECT_EQ(rows[6].tabs, "\t\t");
-    EXPECT_EQ(rows[6].value, "2.1.0.61");
+    EXPECT_EQ(rows[6].value, ZRML_PROJECT_VERSION);
     EXPECT_EQ(rows[9].value, "Z.");
 }
 

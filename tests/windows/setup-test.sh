@@ -182,9 +182,13 @@ expect_value "$classes\\.miz" "" Other.Mission
 
 missions=$scratch/missions
 mkdir -p "$missions"
-printf '%s\r\n' 'mission = ' '{' '    ["requiredModules"] = ' '    {' '        ["A-4E-C"] = "A-4E-C",' \
-  '    }, -- end of ["requiredModules"]' '}' >"$missions/mission"
-(cd "$missions" && 7zz a -tzip -- op.miz mission >/dev/null && rm mission)
+# A mission with one active entry, as the archive NAME in the missions folder.
+make_mission() {
+  printf '%s\r\n' 'mission = ' '{' '    ["requiredModules"] = ' '    {' '        ["A-4E-C"] = "A-4E-C",' \
+    '    }, -- end of ["requiredModules"]' '}' >"$missions/mission"
+  (cd "$missions" && 7zz a -tzip -- "$1" mission >/dev/null && rm mission)
+}
+make_mission op.miz
 miz_win="Z:$(printf '%s' "$missions/op.miz" | tr / '\\')"
 cli='C:\Program Files\Zorvelt RML\zorvelt-rml-cli.exe'
 wine_ "$cli" list "$miz_win" >"$scratch/list.txt" 2>"$scratch/list.err" || fail "the installed tool's list failed: $(cat "$scratch/list.err")"
@@ -195,14 +199,16 @@ wine_ "$cli" remove --all "$miz_win" >"$scratch/remove.txt" 2>&1 || fail "the in
 [ "$(find "$missions" -name 'op.2*' | wc -l)" = 1 ] || fail "no dated backup beside the mission"
 
 if $open_with; then
-  # As Explorer does: the "Open with" command with the mission for %1. A
-  # .miz starts a run, whose first step extracts the mission into the
-  # working folder beside it; the dialog that follows waits for a user, so
-  # the run ends with the prefix's server.
+  # As Explorer does: the "Open with" command with a mission for %1. A .miz
+  # with an active entry starts a run, whose first step extracts the mission
+  # into the working folder beside it; the dialog that follows waits for a
+  # user, so the run ends with the prefix's server.
+  make_mission open.miz
+  open_win="Z:$(printf '%s' "$missions/open.miz" | tr / '\\')"
   command=$(reg_value "$classes\\$progid\\shell\\open\\command" "")
   program=${command%% \"%1\"}
   program=${program//\"/}
-  (wine_ "$program" "$miz_win" >/dev/null 2>&1 &)
+  (wine_ "$program" "$open_win" >/dev/null 2>&1 &)
   for _ in $(seq 120); do
     [ -f "$missions/tmp-rml-7z/mission" ] && break
     sleep 0.5
@@ -210,7 +216,6 @@ if $open_with; then
   [ -f "$missions/tmp-rml-7z/mission" ] || fail "the Open with command began no run on the mission"
   wineserver -k
   sleep 1
-  rm -rf "$missions/tmp-rml-7z"
   start_server
 fi
 

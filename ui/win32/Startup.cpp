@@ -14,47 +14,20 @@
 namespace zrml::win32ui {
 
 Program::Program(const StartupOptions& options)
+    : ProgramWindows(
+          {&frmMainRML, &frmAbout, &frmInstructions, &frmReqMods},
+          options.settingsFile.empty() ? settingsFileOfProgram(options.exePath) : options.settingsFile,
+          options.openRegistry,
+          {[&](TfrmMainRML& main) { return std::make_unique<TfrmAbout>(options.exePath, main.Handle); },
+           [](TfrmMainRML& main) {
+               return std::make_unique<TfrmInstructions>(main.presenter().settingsFile(), main.Handle);
+           },
+           [](TfrmMainRML& main) { return std::make_unique<TfrmReqMods>(main.Handle); }})
 {
-    const std::string settings =
-        options.settingsFile.empty() ? settingsFileOfProgram(options.exePath) : options.settingsFile;
-
-    main_ = std::make_unique<TfrmMainRML>();
-    frmMainRML = main_.get();
-    main_->presenter().setSettingsFile(settings);
-    if (options.openRegistry)
-        main_->presenter().setRegistryOpener(options.openRegistry);
-    main_->presenter().FormCreate();
-
-    about_ = std::make_unique<TfrmAbout>(options.exePath, main_->Handle);
-    frmAbout = about_.get();
-    main_->setAboutWindow(about_.get());
-
-    instructions_ = std::make_unique<TfrmInstructions>(settings, main_->Handle);
-    frmInstructions = instructions_.get();
-    main_->setInstructionsWindow(instructions_.get());
-
-    reqMods_ = std::make_unique<TfrmReqMods>(main_->Handle);
-    frmReqMods = reqMods_.get();
-    main_->setReqModsDialog(reqMods_.get());
 }
 
-Program::~Program()
-{
-    if (frmReqMods == reqMods_.get())
-        frmReqMods = nullptr;
-    if (frmInstructions == instructions_.get())
-        frmInstructions = nullptr;
-    if (frmAbout == about_.get())
-        frmAbout = nullptr;
-    main_->setReqModsDialog(nullptr);
-    main_->setAboutWindow(nullptr);
-    main_->setInstructionsWindow(nullptr);
-    // The owned windows go before their owner.
-    reqMods_.reset();
-    instructions_.reset();
-    about_.reset();
-    main_.reset();
-}
+// The owned windows go before their owner.
+Program::~Program() = default;
 
 void initialiseApplication()
 {

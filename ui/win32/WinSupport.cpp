@@ -1,5 +1,7 @@
 #include "ui/win32/WinSupport.h"
 
+#include <shellapi.h>
+
 #include <commctrl.h>
 
 #include <vector>
@@ -286,6 +288,19 @@ void addToolTip(HWND tips, HWND control, const char* text)
     SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
+std::vector<std::string> takeDroppedFiles(HDROP drop)
+{
+    std::vector<std::string> names(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0));
+    for (UINT i = 0; i < names.size(); ++i) {
+        // A cut name would name another file.
+        const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+        names[i].resize(std::size_t(length) + 1);
+        names[i].resize(DragQueryFileA(drop, i, names[i].data(), length + 1));
+    }
+    DragFinish(drop);
+    return names;
+}
+
 std::string windowText(HWND window)
 {
     std::string text(std::size_t(GetWindowTextLengthA(window)) + 1, '\0');
@@ -309,9 +324,13 @@ std::string listBoxText(HWND list, int index)
 
 int textWidth(HWND control)
 {
-    const std::string text = windowText(control);
+    return textWidth(control, windowText(control),
+                     reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+}
+
+int textWidth(HWND control, const std::string& text, HFONT font)
+{
     HDC dc = GetDC(control);
-    const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     SIZE extent{};
     GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &extent);
@@ -319,6 +338,17 @@ int textWidth(HWND control)
         SelectObject(dc, old);
     ReleaseDC(control, dc);
     return extent.cx;
+}
+
+int fontHeight(HWND control, HFONT font)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return tm.tmHeight;
 }
 
 RECT outerRect(HWND window)

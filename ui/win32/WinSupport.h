@@ -94,12 +94,18 @@ HWND createControl(HWND parent, const char* className, const char* text, DWORD s
 HWND createToolTips(HWND owner);
 void addToolTip(HWND tips, HWND control, const char* text);
 
+// The names of a drop from the shell, whole however long; releases the drop.
+std::vector<std::string> takeDroppedFiles(HDROP drop);
+
 // A control's text in the system code page.
 std::string windowText(HWND window);
 // A list box line in the system code page, as long as LB_GETTEXT says it is.
 std::string listBoxText(HWND list, int index);
-// The width of a control's text in its font, in pixels.
+// The width of a control's text in its font, or of a text in a font, in pixels.
 int textWidth(HWND control);
+int textWidth(HWND control, const std::string& text, HFONT font);
+// The character height of a font on a control's screen.
+int fontHeight(HWND control, HFONT font);
 
 // Outer geometry (title bar and borders included), in screen pixels.
 RECT outerRect(HWND window);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "desktop/HelpText.h"
+#include "desktop/MainLayout.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/SpeedButton.h"
 #include "ui/win32/resource.h"
@@ -20,43 +21,8 @@ TfrmMainRML* frmMainRML = nullptr;
 namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-constexpr int kPanelHeight = 50;
 // The open dialog's two choices, each a display text and a pattern.
 const std::string kOpenFilter("DCSW mission file\0*.miz\0any other file\0*.*\0", 43);
-
-// The drag cursor of the log list: an arrow above a small box.
-HCURSOR makeDragCursor()
-{
-    const int size = GetSystemMetrics(SM_CXCURSOR);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HBITMAP mask = CreateBitmap(size, size * 2, 1, 1, nullptr);
-    HGDIOBJ old = SelectObject(dc, mask);
-    const POINT arrow[] = {{0, 0}, {0, 15}, {4, 11}, {7, 17}, {9, 16}, {6, 10}, {11, 10}};
-    auto shapes = [&](int dy, HBRUSH inside) {
-        POINT a[7];
-        for (int i = 0; i < 7; ++i)
-            a[i] = {arrow[i].x, arrow[i].y + dy};
-        HGDIOBJ b = SelectObject(dc, inside);
-        HGDIOBJ p = SelectObject(dc, GetStockObject(BLACK_PEN));
-        Polygon(dc, a, 7);
-        Rectangle(dc, 9, 18 + dy, 20, 27 + dy);
-        SelectObject(dc, b);
-        SelectObject(dc, p);
-    };
-    RECT top{0, 0, size, size}, bottom{0, size, size, size * 2};
-    FillRect(dc, &top, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    shapes(0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); // opaque where drawn
-    FillRect(dc, &bottom, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    shapes(size, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))); // white inside, black outline
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ICONINFO info{FALSE, 0, 0, mask, nullptr};
-    HCURSOR cursor = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    return cursor;
-}
 
 } // namespace
 
@@ -83,9 +49,9 @@ TfrmMainRML::TfrmMainRML()
     btnOpen = createSpeedButton(Handle, IDC_BTNOPEN, "", Glyph::Open, true, 0, px(4), px(25), px(25));
     btnSave = createSpeedButton(Handle, IDC_BTNSAVE, "", Glyph::Save, true, 0, px(4), px(25), px(25));
     btnClear = createSpeedButton(Handle, IDC_BTNCLEAR, "", Glyph::Clear, true, 0, px(4), px(25), px(25));
-    addToolTip(tips_, btnOpen, "Open a DCS mission file (.miz)");
-    addToolTip(tips_, btnSave, "Save log to file (.log)");
-    addToolTip(tips_, btnClear, "Clear all");
+    addToolTip(tips_, btnOpen, desktop::kOpenHint);
+    addToolTip(tips_, btnSave, desktop::kSaveHint);
+    addToolTip(tips_, btnClear, desktop::kClearHint);
 
     lstChanges = createControl(Handle, "LISTBOX", "",
                                WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT,
@@ -95,24 +61,16 @@ TfrmMainRML::TfrmMainRML()
     // as high as the font where that is more.
     logFont_ = makeFont("Consolas", 12, FIXED_PITCH | FF_MODERN);
     setFont(lstChanges, logFont_);
-    {
-        HDC dc = GetDC(lstChanges);
-        HGDIOBJ old = SelectObject(dc, logFont_);
-        TEXTMETRICA tm{};
-        GetTextMetricsA(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(lstChanges, dc);
-        SendMessageA(lstChanges, LB_SETITEMHEIGHT, 0, std::max<LONG>(px(14), tm.tmHeight));
-    }
-    addToolTip(tips_, lstChanges, "Open or Drop a mission file here ...");
+    SendMessageA(lstChanges, LB_SETITEMHEIGHT, 0, std::max(px(14), fontHeight(lstChanges, logFont_)));
+    addToolTip(tips_, lstChanges, desktop::kLogHint);
     dragCursor_ = makeDragCursor();
 
-    pnlSpecialControls = createPanel(Handle, IDC_PNLSPECIALCONTROLS, GetSysColor(COLOR_BTNFACE), 0, 0,
-                                     px(100), px(kPanelHeight));
+    pnlSpecialControls =
+        createPanel(Handle, IDC_PNLSPECIALCONTROLS, GetSysColor(COLOR_BTNFACE), 0, 0, px(100), px(50));
     lblTarvosk =
         createControl(pnlSpecialControls, "STATIC", desktop::kCreditLine, SS_RIGHT | SS_NOTIFY | SS_NOPREFIX,
-                      IDC_LBLTARVOSK, px(8), px(kPanelHeight - 26), px(80), px(18));
-    addToolTip(tips_, lblTarvosk, "About this utility");
+                      IDC_LBLTARVOSK, px(8), px(24), px(80), px(18));
+    addToolTip(tips_, lblTarvosk, desktop::kCreditHint);
 
     barStatus =
         CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
@@ -153,20 +111,9 @@ void TfrmMainRML::setAboutWindow(TfrmAbout* about)
 
 void TfrmMainRML::WMDropFiles(HDROP drop)
 {
-    // The drop handle is released on every path, after the run when there was one.
-    struct Release {
-        HDROP drop;
-        ~Release() { DragFinish(drop); }
-    } release{drop};
     std::vector<desktop::DroppedName> names;
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        // The whole name, however long: a cut one would name another file.
-        const UINT length = DragQueryFileA(drop, i, nullptr, 0);
-        std::string name(std::size_t(length) + 1, '\0');
-        name.resize(DragQueryFileA(drop, i, name.data(), length + 1));
+    for (const std::string& name : takeDroppedFiles(drop))
         names.push_back({name, true});
-    }
     presenter_.filesDropped(names);
 }
 
@@ -181,11 +128,8 @@ bool TfrmMainRML::menuItemEnabled(UINT id) const
 std::vector<std::string> TfrmMainRML::logLines() const
 {
     std::vector<std::string> lines;
-    const int n = logLineCount();
-    lines.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < logLineCount(); ++i)
         lines.push_back(listBoxText(lstChanges, i));
-    }
     return lines;
 }
 
@@ -193,14 +137,9 @@ void TfrmMainRML::addLogLine(const std::string& line)
 {
     SendMessageA(lstChanges, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     // Lines keep their full width: the horizontal scroll bar shows the rest.
-    HDC dc = GetDC(lstChanges);
-    HGDIOBJ old = SelectObject(dc, logFont_);
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, line.c_str(), int(line.size()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(lstChanges, dc);
-    if (extent.cx + px(8) > logExtent_) {
-        logExtent_ = extent.cx + px(8);
+    const int width = textWidth(lstChanges, line, logFont_);
+    if (width + px(8) > logExtent_) {
+        logExtent_ = width + px(8);
         SendMessageA(lstChanges, LB_SETHORIZONTALEXTENT, WPARAM(logExtent_), 0);
     }
 }
@@ -212,17 +151,6 @@ void TfrmMainRML::clearLog()
     SendMessageA(lstChanges, LB_SETHORIZONTALEXTENT, 0, 0);
 }
 
-int TfrmMainRML::logLineCount() const
-{
-    return int(SendMessageA(lstChanges, LB_GETCOUNT, 0, 0));
-}
-
-void TfrmMainRML::setCurrentLogLine(int index)
-{
-    // Moves the focus mark and scrolls it into view; the selection stays.
-    SendMessageA(lstChanges, LB_SETCARETINDEX, WPARAM(index), FALSE);
-}
-
 void TfrmMainRML::setStatusText(const std::string& text)
 {
     statusText_ = text;
@@ -231,38 +159,17 @@ void TfrmMainRML::setStatusText(const std::string& text)
 
 void TfrmMainRML::enableControl(zrml::RunControl control, bool enabled)
 {
-    switch (control) {
-    case zrml::RunControl::Exit:
+    if (control == zrml::RunControl::Exit)
         EnableMenuItem(mnuMain, IDM_EXIT, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-        break;
-    case zrml::RunControl::Open:
-        EnableWindow(btnOpen, enabled);
-        break;
-    case zrml::RunControl::Clear:
-        EnableWindow(btnClear, enabled);
-        break;
-    case zrml::RunControl::Save:
-        EnableWindow(btnSave, enabled);
-        break;
-    }
-}
-
-void TfrmMainRML::setBusyCursor(bool busy)
-{
-    win32ui::setBusyCursor(busy);
+    else
+        EnableWindow(control == zrml::RunControl::Open    ? btnOpen
+                     : control == zrml::RunControl::Clear ? btnClear
+                                                          : btnSave,
+                     enabled);
 }
 
 void TfrmMainRML::showMessage(const std::string& text)
 {
-    MessageBoxes::showMessage(Handle, text);
-}
-
-void TfrmMainRML::showTable(const std::vector<desktop::MessageRow>& rows)
-{
-    // MessageBoxA breaks the lines at each carriage return and lines the tabs up.
-    std::string text;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        text += (i ? "\r" : "") + rows[i].caption + rows[i].tabs + rows[i].value;
     MessageBoxes::showMessage(Handle, text);
 }
 
@@ -280,6 +187,15 @@ std::string TfrmMainRML::chooseFile(const desktop::OpenRequest& request)
 int TfrmMainRML::showReqModsDialog()
 {
     return reqMods_ ? reqMods_->showModal() : int(zrml::mrCancel);
+}
+
+void TfrmMainRML::showTable(const std::vector<desktop::MessageRow>& rows)
+{
+    // MessageBoxA breaks the lines at each carriage return and lines the tabs up.
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        text += (i ? "\r" : "") + rows[i].caption + rows[i].tabs + rows[i].value;
+    MessageBoxes::showMessage(Handle, text);
 }
 
 void TfrmMainRML::showAboutWindow()
@@ -307,64 +223,30 @@ void TfrmMainRML::placeWindow(desktop::GeometryOf window, const desktop::SavedGe
         win32ui::placeWindow(w, geometry);
 }
 
-std::vector<desktop::OuterRect> TfrmMainRML::workAreas() const
-{
-    return monitorWorkAreas();
-}
-
 void TfrmMainRML::command(int id, int code, HWND control)
 {
-    if (control) {
-        // Controls: the speed buttons and the credit label.
-        if (id == IDC_LBLTARVOSK && code == STN_CLICKED) {
-            presenter_.lblTarvoskClick();
-            return;
-        }
-        if (code != BN_CLICKED || !clickAllowed(control))
-            return;
-        switch (id) {
-        case IDC_BTNOPEN:
-            presenter_.btnOpenClick();
-            break;
-        case IDC_BTNSAVE:
-            presenter_.btnSaveClick();
-            break;
-        case IDC_BTNCLEAR:
-            presenter_.btnClearClick();
-            break;
-        default:
-            break;
-        }
-        return;
-    }
-    // Menu items: a disabled one does not run its handler.
-    if (!menuItemEnabled(UINT(id)))
-        return;
-    switch (id) {
-    case IDM_OPEN:
-        presenter_.mnuOpenClick();
-        break;
-    case IDM_SAVELOG:
-        presenter_.mnuSaveLogClick();
-        break;
-    case IDM_CLEAR:
-        presenter_.mnuClearClick();
-        break;
-    case IDM_INSTRUCTIONS:
-        presenter_.mnuInstructionsClick();
-        break;
-    case IDM_ABOUT:
-        presenter_.mnuAboutClick();
-        break;
-    case IDM_INFO:
-        presenter_.mnuInfoClick();
-        break;
-    case IDM_EXIT:
-        presenter_.mnuExitClick();
-        break;
-    default:
-        break;
-    }
+    // The speed buttons, the credit label and the menu items; a disabled
+    // button or item does not run its handler.
+    using Handler = void (desktop::MainPresenter::*)();
+    static const std::pair<int, Handler> handlers[] = {
+        {IDC_BTNOPEN, &desktop::MainPresenter::btnOpenClick},
+        {IDC_BTNSAVE, &desktop::MainPresenter::btnSaveClick},
+        {IDC_BTNCLEAR, &desktop::MainPresenter::btnClearClick},
+        {IDC_LBLTARVOSK, &desktop::MainPresenter::lblTarvoskClick},
+        {IDM_OPEN, &desktop::MainPresenter::mnuOpenClick},
+        {IDM_SAVELOG, &desktop::MainPresenter::mnuSaveLogClick},
+        {IDM_CLEAR, &desktop::MainPresenter::mnuClearClick},
+        {IDM_INSTRUCTIONS, &desktop::MainPresenter::mnuInstructionsClick},
+        {IDM_ABOUT, &desktop::MainPresenter::mnuAboutClick},
+        {IDM_INFO, &desktop::MainPresenter::mnuInfoClick},
+        {IDM_EXIT, &desktop::MainPresenter::mnuExitClick},
+    };
+    const bool allowed = !control               ? menuItemEnabled(UINT(id))
+                         : id == IDC_LBLTARVOSK ? code == STN_CLICKED
+                                                : code == BN_CLICKED && clickAllowed(control);
+    for (const auto& [which, handler] : handlers)
+        if (which == id && allowed)
+            (presenter_.*handler)();
 }
 
 void TfrmMainRML::layoutControls()
@@ -375,18 +257,15 @@ void TfrmMainRML::layoutControls()
     RECT c, bar;
     GetClientRect(Handle, &c);
     GetWindowRect(barStatus, &bar);
-    const int w = c.right, h = c.bottom - (bar.bottom - bar.top);
-    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-    SetWindowPos(btnClear, nullptr, w - px(4) - px(25), px(4), 0, 0, flags | SWP_NOSIZE);
-    SetWindowPos(btnSave, nullptr, w - px(4) - 2 * px(25) - px(2), px(4), 0, 0, flags | SWP_NOSIZE);
-    SetWindowPos(btnOpen, nullptr, w - px(4) - 3 * px(25) - px(4), px(4), 0, 0, flags | SWP_NOSIZE);
-    const int panel = px(kPanelHeight);
-    SetWindowPos(lstChanges, nullptr, px(4), px(33), std::max(0, w - px(8)),
-                 std::max(0, h - px(33) - px(4) - panel), flags);
-    SetWindowPos(pnlSpecialControls, nullptr, 0, h - panel, w, panel, flags);
-    // The credit line is as wide as its text, at the right: only a click on the text opens About.
-    const int credit = std::min(textWidth(lblTarvosk), std::max(0, w - px(16)));
-    SetWindowPos(lblTarvosk, nullptr, w - px(8) - credit, panel - px(8) - px(18), credit, px(18), flags);
+    const desktop::MainLayout l =
+        desktop::mainLayout(c.right, c.bottom - (bar.bottom - bar.top), textWidth(lblTarvosk), px);
+    for (const auto& [control, r] : {std::pair{btnOpen, l.open},
+                                     {btnSave, l.save},
+                                     {btnClear, l.clear},
+                                     {lstChanges, l.log},
+                                     {pnlSpecialControls, l.panel},
+                                     {lblTarvosk, l.credit}})
+        SetWindowPos(control, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT TfrmMainRML::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)

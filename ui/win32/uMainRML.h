@@ -66,12 +66,15 @@ public:
     // MainView
     void addLogLine(const std::string& line) override;
     void clearLog() override;
-    int logLineCount() const override;
+    int logLineCount() const override { return int(SendMessageA(lstChanges, LB_GETCOUNT, 0, 0)); }
     std::vector<std::string> logLines() const override;
-    void setCurrentLogLine(int index) override;
+    void setCurrentLogLine(int index) override
+    { // Moves the focus mark and scrolls it into view; the selection stays.
+        SendMessageA(lstChanges, LB_SETCARETINDEX, WPARAM(index), FALSE);
+    }
     void setStatusText(const std::string& text) override;
     void enableControl(zrml::RunControl control, bool enabled) override;
-    void setBusyCursor(bool busy) override;
+    void setBusyCursor(bool busy) override { win32ui::setBusyCursor(busy); }
     void setDropTarget(bool on) override { DragAcceptFiles(Handle, on); }
     void beep() override { MessageBeep(MB_OK); }
     void showMessage(const std::string& text) override;
@@ -84,7 +87,7 @@ public:
     void closeWindow() override { SendMessageA(Handle, WM_CLOSE, 0, 0); }
     desktop::OuterRect outerGeometry(desktop::GeometryOf window) const override;
     void placeWindow(desktop::GeometryOf window, const desktop::SavedGeometry& geometry) override;
-    std::vector<desktop::OuterRect> workAreas() const override;
+    std::vector<desktop::OuterRect> workAreas() const override { return monitorWorkAreas(); }
 
 protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -24,45 +24,17 @@ std::string settingsFileOf(const StartupOptions& options)
 } // namespace
 
 Program::Program(const StartupOptions& options)
+    : ProgramWindows({&frmMainRML, &frmAbout, &frmInstructions, &frmReqMods}, settingsFileOf(options),
+                     options.openRegistry,
+                     {[&](TfrmMainRML&) { return std::make_unique<TfrmAbout>(options.exePath); },
+                      [&](TfrmMainRML& main) {
+                          return std::make_unique<TfrmInstructions>(main.presenter().settingsFile());
+                      },
+                      [](TfrmMainRML&) { return std::make_unique<TfrmReqMods>(); }})
 {
-    const std::string settings = settingsFileOf(options);
-
-    main_ = std::make_unique<TfrmMainRML>();
-    frmMainRML = main_.get();
-    main_->presenter().setSettingsFile(settings);
-    if (options.openRegistry)
-        main_->presenter().setRegistryOpener(options.openRegistry);
-    main_->presenter().FormCreate();
-
-    about_ = std::make_unique<TfrmAbout>(options.exePath);
-    frmAbout = about_.get();
-    main_->setAboutWindow(about_.get());
-
-    instructions_ = std::make_unique<TfrmInstructions>(settings);
-    frmInstructions = instructions_.get();
-    main_->setInstructionsWindow(instructions_.get());
-
-    reqMods_ = std::make_unique<TfrmReqMods>();
-    frmReqMods = reqMods_.get();
-    main_->setReqModsDialog(reqMods_.get());
 }
 
-Program::~Program()
-{
-    if (frmReqMods == reqMods_.get())
-        frmReqMods = nullptr;
-    if (frmInstructions == instructions_.get())
-        frmInstructions = nullptr;
-    if (frmAbout == about_.get())
-        frmAbout = nullptr;
-    main_->setReqModsDialog(nullptr);
-    main_->setAboutWindow(nullptr);
-    main_->setInstructionsWindow(nullptr);
-    reqMods_.reset();
-    instructions_.reset();
-    about_.reset();
-    main_.reset();
-}
+Program::~Program() = default;
 
 void takeInArchiveWhenRunning(TfrmMainRML& main, const std::string& archive)
 {

@@ -2,9 +2,9 @@
 // Start-up of the desktop program: its four windows, created once and in
 // order, then the event loop.
 #include <QString>
-#include <memory>
 #include <string>
 
+#include "desktop/ProgramWindows.h"
 #include "ui/qt/main/uMainRML.h"
 
 namespace zrml::ui {
@@ -21,26 +21,11 @@ struct StartupOptions {
     std::string archive;                                 // taken in as a drop once the event loop runs
 };
 
-// The program's windows. Creating it makes them in the designed order: the
-// main window (its FormCreate included), the About window, the Instructions
-// window and the selection dialog. They live as long as this object.
-class Program {
+// The program's windows, made in the designed order (desktop/ProgramWindows.h).
+class Program : public desktop::ProgramWindows<TfrmMainRML, TfrmAbout, TfrmInstructions, TfrmReqMods> {
 public:
     explicit Program(const StartupOptions& options);
     ~Program();
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    TfrmMainRML* main() const { return main_.get(); }
-    TfrmAbout* about() const { return about_.get(); }
-    TfrmInstructions* instructions() const { return instructions_.get(); }
-    TfrmReqMods* reqMods() const { return reqMods_.get(); }
-
-private:
-    std::unique_ptr<TfrmMainRML> main_;
-    std::unique_ptr<TfrmAbout> about_;
-    std::unique_ptr<TfrmInstructions> instructions_;
-    std::unique_ptr<TfrmReqMods> reqMods_;
 };
 
 // Once the event loop runs, hands the archive to the main window as a drop of

@@ -16,11 +16,12 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QUrl>
 
 #include "desktop/HelpText.h"
+#include "desktop/MainLayout.h"
 #include "ui/qt/common/ActivityLog.h"
 #include "ui/qt/common/CodePageText.h"
+#include "ui/qt/common/Controls.h"
 #include "ui/qt/common/Fonts.h"
 #include "ui/qt/common/Glyphs.h"
 #include "ui/qt/common/GuardedApplication.h"
@@ -33,34 +34,6 @@
 namespace zrml::ui {
 
 TfrmMainRML* frmMainRML = nullptr;
-
-namespace {
-
-QToolButton* makeSpeedButton(QWidget* parent, const char* name, const char* hint, Glyph glyph)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(QLatin1String(hint));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setIcon(glyphIcon(glyph));
-    b->setIconSize(QSize(glyphSize(glyph), glyphSize(glyph)));
-    b->resize(25, 25);
-    return b;
-}
-
-QAction* addItem(QMenu* menu, const char* name, const char* caption, const char* hint)
-{
-    QAction* a = menu->addAction(QLatin1String(caption));
-    a->setObjectName(QLatin1String(name));
-    if (*hint) {
-        a->setToolTip(QLatin1String(hint));
-        a->setStatusTip(QLatin1String(hint));
-    }
-    return a;
-}
-
-} // namespace
 
 void AddLogLine(const std::string& text)
 {
@@ -79,9 +52,9 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     setCentralWidget(central);
     central->installEventFilter(this);
 
-    btnOpen = makeSpeedButton(central, "btnOpen", "Open a DCS mission file (.miz)", Glyph::Open);
-    btnSave = makeSpeedButton(central, "btnSave", "Save log to file (.log)", Glyph::Save);
-    btnClear = makeSpeedButton(central, "btnClear", "Clear all", Glyph::Clear);
+    btnOpen = makeFlatSpeedButton(central, "btnOpen", desktop::kOpenHint, Glyph::Open);
+    btnSave = makeFlatSpeedButton(central, "btnSave", desktop::kSaveHint, Glyph::Save);
+    btnClear = makeFlatSpeedButton(central, "btnClear", desktop::kClearHint, Glyph::Clear);
 
     lstChanges = new QListWidget(central);
     lstChanges->setObjectName(QStringLiteral("lstChanges"));
@@ -92,7 +65,7 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     lstChanges->setTextElideMode(Qt::ElideNone);
     lstChanges->setItemDelegate(new LogLineDelegate(lstChanges));
     lstChanges->setCursor(Qt::DragMoveCursor);
-    lstChanges->setToolTip(QStringLiteral("Open or Drop a mission file here ..."));
+    lstChanges->setToolTip(QLatin1String(desktop::kLogHint));
 
     pnlSpecialControls = new QFrame(central);
     pnlSpecialControls->setObjectName(QStringLiteral("pnlSpecialControls"));
@@ -101,7 +74,7 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     lblTarvosk->setObjectName(QStringLiteral("lblTarvosk"));
     lblTarvosk->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTarvosk->setCursor(Qt::WhatsThisCursor);
-    lblTarvosk->setToolTip(QStringLiteral("About this utility"));
+    lblTarvosk->setToolTip(QLatin1String(desktop::kCreditHint));
     lblTarvosk->installEventFilter(this);
 
     barStatus = new QStatusBar(this);
@@ -116,19 +89,19 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     mnuFile = menuBar()->addMenu(QStringLiteral("File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFile->setToolTipsVisible(true);
-    mnuOpen = addItem(mnuFile, "mnuOpen", "Open", "Open a DCS mission file (.miz)");
+    mnuOpen = addMenuItem(mnuFile, "mnuOpen", "Open", desktop::kOpenHint);
     N1 = mnuFile->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
-    mnuSaveLog = addItem(mnuFile, "mnuSaveLog", "Save log", "Save log to file");
-    mnuClear = addItem(mnuFile, "mnuClear", "Clear", "Clear all");
+    mnuSaveLog = addMenuItem(mnuFile, "mnuSaveLog", "Save log", "Save log to file");
+    mnuClear = addMenuItem(mnuFile, "mnuClear", "Clear", desktop::kClearHint);
     mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelp->setToolTipsVisible(true);
-    mnuInstructions = addItem(mnuHelp, "mnuInstructions", "Instructions", "How to use this utility");
-    mnuAbout = addItem(mnuHelp, "mnuAbout", "About", "Version info");
-    mnuInfo = addItem(mnuHelp, "mnuInfo", "Info", "");
+    mnuInstructions = addMenuItem(mnuHelp, "mnuInstructions", "Instructions", "How to use this utility");
+    mnuAbout = addMenuItem(mnuHelp, "mnuAbout", "About", "Version info");
+    mnuInfo = addMenuItem(mnuHelp, "mnuInfo", "Info", "");
     mnuInfo->setVisible(false);
-    mnuExit = addItem(mnuHelp, "mnuExit", "Exit", "Leave this utility");
+    mnuExit = addMenuItem(mnuHelp, "mnuExit", "Exit", "Leave this utility");
 
     auto on = [this](auto* sender, auto signal, void (desktop::MainPresenter::*handler)()) {
         connect(sender, signal, this,
@@ -196,16 +169,6 @@ std::vector<std::string> TfrmMainRML::logLines() const
     return ui::logLines(*lstChanges);
 }
 
-void TfrmMainRML::setCurrentLogLine(int index)
-{
-    // Moves the focus mark only: the selection of a multi-select list stays.
-    QListWidgetItem* item = lstChanges->item(index);
-    if (!item)
-        return;
-    lstChanges->setCurrentItem(item, QItemSelectionModel::NoUpdate);
-    lstChanges->scrollToItem(item);
-}
-
 std::string TfrmMainRML::statusText() const
 {
     return toCodePage(statusLabel_->text());
@@ -214,35 +177,6 @@ std::string TfrmMainRML::statusText() const
 void TfrmMainRML::setStatusText(const std::string& text)
 {
     statusLabel_->setText(fromCodePage(text));
-}
-
-void TfrmMainRML::enableControl(zrml::RunControl control, bool enabled)
-{
-    switch (control) {
-    case zrml::RunControl::Exit:
-        mnuExit->setEnabled(enabled);
-        break;
-    case zrml::RunControl::Open:
-        btnOpen->setEnabled(enabled);
-        break;
-    case zrml::RunControl::Clear:
-        btnClear->setEnabled(enabled);
-        break;
-    case zrml::RunControl::Save:
-        btnSave->setEnabled(enabled);
-        break;
-    }
-}
-
-void TfrmMainRML::setBusyCursor(bool busy)
-{
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
 }
 
 void TfrmMainRML::beep()
@@ -265,16 +199,53 @@ void TfrmMainRML::showErrorBox(const std::string& text)
     MessageBoxes::showError(this, fromCodePage(text));
 }
 
+int TfrmMainRML::showReqModsDialog()
+{
+    return reqMods_ ? reqMods_->showModal() : int(zrml::mrCancel);
+}
+
+std::vector<desktop::OuterRect> TfrmMainRML::workAreas() const
+{
+    return screenWorkAreas();
+}
+
+void TfrmMainRML::setCurrentLogLine(int index)
+{
+    // Moves the focus mark only: the selection of a multi-select list stays.
+    QListWidgetItem* item = lstChanges->item(index);
+    if (!item)
+        return;
+    lstChanges->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+    lstChanges->scrollToItem(item);
+}
+
+void TfrmMainRML::enableControl(zrml::RunControl control, bool enabled)
+{
+    if (control == zrml::RunControl::Exit)
+        mnuExit->setEnabled(enabled);
+    else
+        (control == zrml::RunControl::Open    ? btnOpen
+         : control == zrml::RunControl::Clear ? btnClear
+                                              : btnSave)
+            ->setEnabled(enabled);
+}
+
+void TfrmMainRML::setBusyCursor(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 std::string TfrmMainRML::chooseFile(const desktop::OpenRequest& request)
 {
     return toCodePage(FileDialogs::getOpenFileName(
         this, fromCodePage(request.title), QStringLiteral("DCSW mission file (*.miz);;any other file (*.*)"),
         fromCodePage(request.folder)));
-}
-
-int TfrmMainRML::showReqModsDialog()
-{
-    return reqMods_ ? reqMods_->showModal() : int(zrml::mrCancel);
 }
 
 void TfrmMainRML::showAboutWindow()
@@ -305,11 +276,6 @@ void TfrmMainRML::placeWindow(desktop::GeometryOf window, const desktop::SavedGe
         if (width || height)
             (new OuterSizeKeeper(reqMods_, QSize(), 0))->setOuterSize(width, height);
     }
-}
-
-std::vector<desktop::OuterRect> TfrmMainRML::workAreas() const
-{
-    return screenWorkAreas();
 }
 
 bool TfrmMainRML::isKeyPreviewTarget(QObject* watched, const QEvent* keyPress) const
@@ -381,11 +347,7 @@ void TfrmMainRML::dragEnterEvent(QDragEnterEvent* event)
 
 void TfrmMainRML::dropEvent(QDropEvent* event)
 {
-    std::vector<desktop::DroppedName> names;
-    const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
-    for (const QUrl& url : urls)
-        names.push_back(
-            {toCodePage(url.isLocalFile() ? url.toLocalFile() : url.toString()), url.isLocalFile()});
+    const std::vector<desktop::DroppedName> names = droppedNames(event->mimeData());
     event->acceptProposedAction();
     runGuarded([&] { presenter_.filesDropped(names); });
 }
@@ -393,15 +355,17 @@ void TfrmMainRML::dropEvent(QDropEvent* event)
 void TfrmMainRML::layoutControls()
 {
     const QWidget* area = centralWidget();
-    const int w = area->width();
-    const int h = area->height();
-    btnClear->move(w - 4 - 25, 4);
-    btnSave->move(w - 4 - 2 * 25 - 2, 4);
-    btnOpen->move(w - 4 - 3 * 25 - 4, 4);
-    constexpr int panelHeight = 50;
-    lstChanges->setGeometry(4, 33, w - 8, h - 33 - 4 - panelHeight);
-    pnlSpecialControls->setGeometry(0, h - panelHeight, w, panelHeight);
-    lblTarvosk->setGeometry(8, panelHeight - 8 - 18, w - 16, 18);
+    const desktop::MainLayout l =
+        desktop::mainLayout(area->width(), area->height(), lblTarvosk->sizeHint().width());
+    const auto place = [](QWidget* control, const desktop::OuterRect& r) {
+        control->setGeometry(r.left, r.top, r.width, r.height);
+    };
+    place(btnOpen, l.open);
+    place(btnSave, l.save);
+    place(btnClear, l.clear);
+    place(lstChanges, l.log);
+    place(pnlSpecialControls, l.panel);
+    place(lblTarvosk, l.credit);
 }
 
 } // namespace zrml::ui

@@ -3,6 +3,7 @@
 # meets the program: Xvfb on a free display, openbox, and xdotool for real
 # key presses, clicks and drags. Exits 77 (skipped) when one of them is missing.
 set -euo pipefail
+. "$(dirname "$0")/../../../../scripts/lib.sh"
 for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
@@ -18,12 +19,8 @@ finish() {
 }
 trap finish EXIT
 
-# The server picks a free display number and writes it to the pipe.
-mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 number <"$scratch/display" || { cat "$scratch/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$number"
+zrml_xvfb_start "$scratch/xvfb.log" || exit 1
+xvfb_pid=$zrml_xvfb_pid
 
 HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" openbox >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!

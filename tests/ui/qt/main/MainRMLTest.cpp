@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -140,6 +142,18 @@ TEST_F(MainWindowTest, ClearEmptiesTheRunsListsAndLeavesStatusAndPaths)
     EXPECT_EQ(s.missionFile, "mission");
     EXPECT_EQ(s.workDir, "/m/tmp-rml-7z/");
     EXPECT_EQ(window.statusText(), "Processing 'a.miz' ... done");
+}
+
+TEST_F(MainWindowTest, CreditLineIsAsWideAsItsTextAtTheRight)
+{
+    for (const int width : {485, 900}) {
+        window.resize(width, 440);
+        window.show();
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(width);
+        EXPECT_EQ(window.lblTarvosk->width(), window.lblTarvosk->sizeHint().width());
+        EXPECT_EQ(window.lblTarvosk->geometry().right() + 1, window.pnlSpecialControls->width() - 8);
+    }
 }
 
 TEST_F(MainWindowTest, StatusLineKeepsItsTextThroughStatusTips)
