@@ -42,6 +42,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.sevenZipSearchCause = context.sevenZipCause;
     state.updateSwitches = options.updateSwitches;
     state.releaseTextOnceSaved = true;
     state.workFolderSlot = options.workFolderSlot;

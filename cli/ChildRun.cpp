@@ -74,6 +74,7 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
         throw UsageError("a child run takes one archive");
     std::error_code ec;
     Context context{"\"" + options.sevenZip + "\"",
+                    {},
                     options.timeLimit,
                     options.parentExeName,
                     platform::userAtComputer(),

@@ -310,14 +310,14 @@ Options Command::parse(const std::vector<std::string>& args) const
     return o;
 }
 
-std::string Command::find7Zip(const Options& options, std::ostream& err) const
+std::string Command::find7Zip(const Options& options, std::ostream& err, std::string& cause) const
 {
     if (!options.sevenZip.empty())
         return "\"" + options.sevenZip + "\"";
     CliHost search({}, {}, {}, err);
     std::string exe;
     try {
-        exe = Find7Zip(search);
+        exe = Find7Zip(search, &cause);
     } catch (const std::exception& e) {
         search.addLogLine(std::string("Error: ") + e.what());
     }
@@ -365,7 +365,10 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         return runAsChild(options, out, err);
 
     std::error_code ec;
-    Context context{find7Zip(options, err),
+    std::string sevenZipCause;
+    std::string sevenZipExe = find7Zip(options, err, sevenZipCause);
+    Context context{std::move(sevenZipExe),
+                    std::move(sevenZipCause),
                     options.timeLimit,
                     exeName,
                     platform::userAtComputer(),
@@ -404,12 +407,22 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     // their own, numbered in the archives' order, so that they can overlap
     // and print the same whatever --jobs is. Runs of one archive (named
     // twice) still go one after another.
-    std::vector<Options> perArchive(archives.size(), options);
+    // Each run gets the options without the paths: a copy of them all for
+    // every archive grew with the square of their number.
+    Options shared = options;
+    shared.paths.clear();
+    shared.paths.shrink_to_fit();
+    std::vector<unsigned> slots(archives.size(), options.workFolderSlot);
     if (changesArchives()) {
         std::map<std::string, unsigned> taken;
         for (std::size_t i = 0; i < archives.size(); ++i)
-            perArchive[i].workFolderSlot = std::min(taken[ExtractFilePath(archives[i].path)]++, kMaxSlot);
+            slots[i] = std::min(taken[ExtractFilePath(archives[i].path)]++, kMaxSlot);
     }
+    const auto optionsFor = [&](std::size_t i) {
+        Options one = shared;
+        one.workFolderSlot = slots[i];
+        return one;
+    };
     // One file reached by two names (a link, a hard link) is one archive: its
     // runs go one after another like those of a name given twice.
     std::vector<std::string> fileKeys;
@@ -427,7 +440,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
                                  : "";
     if (self.empty()) {
         for (std::size_t i = 0; i < archives.size() && !platform::interrupted(); ++i) {
-            reports[i] = runHere(archives[i].path, archives[i].error, perArchive[i], context);
+            reports[i] = runHere(archives[i].path, archives[i].error, optionsFor(i), context);
             finish(i);
         }
     } else {
@@ -442,8 +455,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
             if (platform::interrupted())
                 return;
             reports[i] = archive.error.empty()
-                             ? runInChild(self, archive.path, perArchive[i], context, messages[i])
-                             : runHere(archive.path, archive.error, perArchive[i], context);
+                             ? runInChild(self, archive.path, optionsFor(i), context, messages[i])
+                             : runHere(archive.path, archive.error, optionsFor(i), context);
         };
         runBatch(items, jobs, run, finish);
     }

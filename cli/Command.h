@@ -79,7 +79,8 @@ struct Options {
 
 // What every archive of one invocation shares.
 struct Context {
-    std::string sevenZipExe; // quoted, as the engine expects it
+    std::string sevenZipExe;   // quoted, as the engine expects it
+    std::string sevenZipCause; // why the search found no usable 7-Zip (RunState::sevenZipSearchCause)
     int timeLimit = kSevenZipTimeLimit;
     std::string exeName;
     std::string user;
@@ -126,7 +127,7 @@ protected:
     virtual std::vector<std::string> notes(const ArchiveReport&, const Options&) const { return {}; }
 
     Options parse(const std::vector<std::string>& args) const;
-    std::string find7Zip(const Options& options, std::ostream& err) const;
+    std::string find7Zip(const Options& options, std::ostream& err, std::string& cause) const;
     ArchiveReport runHere(const std::string& path, const std::string& error, const Options& options,
                           Context& context);
 

@@ -414,7 +414,10 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
         return 0;
     }
     std::error_code ec;
-    Context context{find7Zip(options, err),
+    std::string sevenZipCause;
+    std::string sevenZipExe = find7Zip(options, err, sevenZipCause);
+    Context context{std::move(sevenZipExe),
+                    std::move(sevenZipCause),
                     options.timeLimit,
                     exeName,
                     platform::userAtComputer(),

@@ -59,6 +59,10 @@ struct RunState {
     // whose files must never be taken for 7-Zip.
     std::string sevenZipPath;
     std::string sevenZipPathOf;
+    // Why the start-up's search found no usable 7-Zip (Find7Zip's cause
+    // line), so that a run that cannot start it says so again: a run begun
+    // at once with the program's file argument clears the start-up's lines.
+    std::string sevenZipSearchCause;
 
     // What the extraction saw: the archive's identity before the copy-in, and
     // the sorted member names of the copy, which the updated copy must keep.

@@ -43,9 +43,9 @@ void MainPresenter::FormCreate()
 
     if (openRegistry_) {
         const auto registry = openRegistry_();
-        state_.sevenZipExe = Find7Zip(*this, *registry);
+        state_.sevenZipExe = Find7Zip(*this, *registry, nullptr, &state_.sevenZipSearchCause);
     } else {
-        state_.sevenZipExe = Find7Zip(*this);
+        state_.sevenZipExe = Find7Zip(*this, &state_.sevenZipSearchCause);
     }
 }
 

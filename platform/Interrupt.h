@@ -40,6 +40,8 @@ void throwIfInterrupted();
 // Marks the request as a signal would (tests, and the Windows console
 // handler). Ends the registered children.
 void requestInterrupt(int signal);
+// Clears the mark again: for tests, which run many cases in one process.
+void clearInterrupt();
 
 // A child of this process to be ended on the mark, for the time the object
 // lives: a 7-Zip (with everything it started) or a child run of the tool,

@@ -5,6 +5,7 @@
 
 #include "mission/CheckMods.h"
 #include "platform/FileSystem.h"
+#include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
 #include "text/Ascii.h"
@@ -117,6 +118,8 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
         if (state.workFolderMade)
             removeWorkFolder(state, archivePath);
         host.addLogLine(":( Processing cancelled :(");
+        if (!extraction.causeLogged && !extraction.cause.empty())
+            host.addLogLine(causeLine(extraction.cause));
         host.addLogLine("");
         host.setCurrentLogLine(host.logLineCount() - 1);
         host.setBusyCursor(false);

@@ -41,4 +41,4 @@ bash tests/windows/compare-with-linux.sh "$linux_build" "$build"
 bash scripts/package-windows.sh --reuse "$build" >/dev/null
 version=$(sed -n 's/^project(ZorveltRML VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 bash tests/windows/setup-test.sh "$build/zorvelt-rml-$version-win64-setup.exe" "$build/zorvelt-rml-$version-win64.zip" \
-  "$build/7-Zip" "$build/setup-test"
+  "$build/7-Zip" "$build/setup-test" --open-with

@@ -41,7 +41,13 @@ std::string missionFileText(MissionExtraction extraction);
 
 struct ExtractionResult {
     MissionExtraction extraction = MissionExtraction::Invalid;
-    std::string reason; // why it is not Extracted, in a report's words; empty when it is
+    std::string reason; // why it is not Extracted, in a report's words (with the cause); empty when it is
+    // The cause in plain words, when one is known. The extraction logs its
+    // cause line after its own failure line; where it writes no line (not a
+    // .miz, a working folder the file system refused), causeLogged is false
+    // and the run logs the cause after its "Processing cancelled" line.
+    std::string cause;
+    bool causeLogged = false;
 
     std::string missionFile() const { return missionFileText(extraction); }
 };

@@ -11,16 +11,23 @@ namespace zrml {
 // The executable text for a command line: a double quote, the value of
 // "Path", "7z.exe" and a double quote, or empty when the key is missing or
 // cannot be opened. "Path" is used as a prefix as it stands (it must end in
-// a separator); nothing tests that the file exists. Logs the search's lines.
+// a separator). Logs the search's lines; after a failure, and after the
+// "Found 7-Zip exe" line of a file that is not there, a cause line says what
+// to do (sevenZipCause gets its text, for RunState::sevenZipSearchCause).
 // A "Path" that is not a text throws platform::RegistryError out of here,
 // after the first log line.
 // fallback, where given, is asked when registry has no key: the 32-bit view
 // of the registry, where a 32-bit 7-Zip's set-up writes on 64-bit Windows.
 // The log lines are the same whichever view answers.
 std::string Find7Zip(RunHost& host, platform::RegistryReader& registry,
-                     platform::RegistryReader* fallback = nullptr);
+                     platform::RegistryReader* fallback = nullptr, std::string* sevenZipCause = nullptr);
 
-// The same, on the machine's registry: its 64-bit view, then its 32-bit one.
-std::string Find7Zip(RunHost& host);
+// The same, on the machine's registry: its 64-bit view, then its 32-bit one
+// (on Linux the user's own file, else the machine's).
+std::string Find7Zip(RunHost& host, std::string* sevenZipCause = nullptr);
+
+// What to do when the key is missing; registryFile is the file read in its
+// place (Linux), empty for a real registry.
+std::string missingKeyCause(const std::string& registryFile);
 
 } // namespace zrml

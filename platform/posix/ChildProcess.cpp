@@ -74,6 +74,11 @@ void setChildOutput(ChildOutput output)
     g_childOutput = output;
 }
 
+ChildOutput childOutput()
+{
+    return g_childOutput;
+}
+
 std::string findProgram(const std::string& program)
 {
     if (program.empty())
@@ -147,7 +152,15 @@ ChildResult runChild(const ChildCommand& command)
                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     else if (g_childOutput == ChildOutput::Discarded)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (g_childOutput == ChildOutput::Discarded)
+    // Opened here, not by the spawn: a file that cannot be made must not
+    // keep the child from starting.
+    const int errorFd =
+        command.errorFile.empty()
+            ? -1
+            : open(command.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+    else if (g_childOutput == ChildOutput::Discarded)
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Like a child started without inherited handles: only the standard three.
@@ -158,6 +171,8 @@ ChildResult runChild(const ChildCommand& command)
     const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (errorFd >= 0)
+        close(errorFd);
     if (rc != 0)
         return result;
 

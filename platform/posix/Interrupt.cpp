@@ -117,6 +117,11 @@ void requestInterrupt(int signal)
     endChildren();
 }
 
+void clearInterrupt()
+{
+    g_signal = 0;
+}
+
 InterruptibleChild::InterruptibleChild(int pid, Kind kind)
 {
     const std::lock_guard<std::mutex> lock(childMutex());

@@ -110,6 +110,11 @@ void setChildOutput(ChildOutput output)
     g_childOutput = output;
 }
 
+ChildOutput childOutput()
+{
+    return g_childOutput;
+}
+
 std::string findProgram(const std::string& program)
 {
     if (program.empty())
@@ -188,9 +193,11 @@ ChildResult runChild(const ChildCommand& command)
     } else {
         output.openStd(STD_OUTPUT_HANDLE, GENERIC_WRITE);
     }
-    if (discarded)
+    // A file that cannot be made must not keep the child from starting.
+    const bool errorCaught = !command.errorFile.empty() && error.openNew(command.errorFile);
+    if (!errorCaught && discarded)
         error.openNul(GENERIC_WRITE);
-    else
+    else if (!errorCaught)
         error.openStd(STD_ERROR_HANDLE, GENERIC_WRITE);
     std::vector<HANDLE> handles;
     for (HANDLE h : {input.get(), output.get(), error.get()})
@@ -276,14 +283,14 @@ ChildResult runChild(const ChildCommand& command)
         CloseHandle(process.hThread);
         throwIfInterrupted();
     }
-    if (!command.outputFile.empty()) {
-        // The caller reads and removes the file at once; an ended child may
-        // still hold it a moment under Wine. Wait (two seconds at most) until
-        // it can be opened alone.
-        output.close();
+    // The caller reads and removes the files at once; an ended child may
+    // still hold them a moment under Wine. Wait (two seconds at most) until
+    // each can be opened alone.
+    const auto waitAlone = [](InheritableHandle& handle, const std::string& name) {
+        handle.close();
         for (int attempt = 0; attempt < 200; ++attempt) {
-            const HANDLE alone = CreateFileA(command.outputFile.c_str(), GENERIC_READ, 0, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const HANDLE alone = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr);
             if (alone != INVALID_HANDLE_VALUE) {
                 CloseHandle(alone);
                 break;
@@ -292,7 +299,11 @@ ChildResult runChild(const ChildCommand& command)
                 break;
             Sleep(10);
         }
-    }
+    };
+    if (!command.outputFile.empty())
+        waitAlone(output, command.outputFile);
+    if (errorCaught)
+        waitAlone(error, command.errorFile);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     return result;

@@ -118,6 +118,11 @@ void requestInterrupt(int signal)
     mark(signal, signal == kSigHup ? "SIGHUP" : signal == kSigInt ? "SIGINT" : "SIGTERM", false);
 }
 
+void clearInterrupt()
+{
+    g_signal = 0;
+}
+
 InterruptibleChild::InterruptibleChild(void* handle, Kind kind)
 {
     const std::lock_guard<std::mutex> lock(childMutex());

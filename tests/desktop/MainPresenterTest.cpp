@@ -9,6 +9,7 @@
 #include "desktop/ReqModsModel.h"
 #include "platform/AnsiText.h"
 #include "settings/IniFile.h"
+#include "sevenzip/Locator.h"
 #include "tests/desktop/FakeMainView.h"
 #include "tests/support/TestSupport.h"
 
@@ -55,8 +56,11 @@ public:
 TEST_F(MainPresenterTest, StartUpWithout7ZipLogsTheSearchAndKeepsTheDefaults)
 {
     presenter.FormCreate();
+    // The design's line, then what to do.
     EXPECT_EQ(view.log, (std::vector<std::string>{"Searching a 7-Zip installation ...",
-                                                  "Error: HKLM\\SOFTWARE\\7-Zip not found :(", ""}));
+                                                  "Error: HKLM\\SOFTWARE\\7-Zip not found :(",
+                                                  " - ? " + missingKeyCause(""), ""}));
+    EXPECT_EQ(presenter.state().sevenZipSearchCause, missingKeyCause(""));
     EXPECT_EQ(presenter.state().sevenZipExe, "");
     EXPECT_EQ(presenter.state().FLastPath, "D:\\");
     EXPECT_EQ(view.events, std::vector<std::string>{"drops:on"});
@@ -176,7 +180,7 @@ TEST_F(MainPresenterTest, DropRules)
         EXPECT_EQ(presenter.state().mizPath, c.mizPath);
     }
     EXPECT_EQ(presenter.state().FLastPath, dir.str() + test::kSep);
-    EXPECT_TRUE(view.log.size() == 3) << "no run started";
+    EXPECT_TRUE(view.log.size() == 4) << "no run started: only the start-up's four lines";
 }
 
 TEST_F(MainPresenterTest, MissionFileTestIsTheExtensionInAnyAsciiCase)

@@ -15,6 +15,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         zrml::win32ui::MessageBoxes::showError(nullptr, arguments.error);
         return zrml::desktop::kUsageExitStatus;
     }
+    // A window program has no console: --help and --version answer in a box.
+    if (!arguments.answer.empty()) {
+        zrml::win32ui::MessageBoxes::showMessage(nullptr, arguments.answer);
+        return 0;
+    }
     zrml::win32ui::StartupOptions options;
     options.exePath = zrml::win32ui::exePath();
     options.archive = arguments.archive;

@@ -46,7 +46,8 @@ TEST(ArchiveArgument, NoneOrOneFileIsTakenAnythingElseIsAOneLineUsageError)
     const std::string usage = " (usage: zorvelt-rml [FILE.miz])";
     for (const Bad& c : std::vector<Bad>{
              {{"-x"}, "zorvelt-rml: unknown option '-x'" + usage},
-             {{"--help"}, "zorvelt-rml: unknown option '--help'" + usage},
+             {{"--helpme"}, "zorvelt-rml: unknown option '--helpme'" + usage},
+             {{"a.miz", "--help"}, "zorvelt-rml: one file at most, got 2" + usage},
              {{"-odd.miz"}, "zorvelt-rml: unknown option '-odd.miz'" + usage},
              {{"a.miz", "b.miz"}, "zorvelt-rml: one file at most, got 2" + usage},
              {{"--", "a.miz", "b.miz"}, "zorvelt-rml: one file at most, got 2" + usage},
@@ -57,6 +58,32 @@ TEST(ArchiveArgument, NoneOrOneFileIsTakenAnythingElseIsAOneLineUsageError)
         EXPECT_EQ(got.error, c.error) << testing::PrintToString(c.args);
         EXPECT_EQ(got.archive, "");
     }
+}
+
+TEST(ArchiveArgument, HelpAndVersionAreAnsweredAndTheToolkitsOptionsLeftToIt)
+{
+    EXPECT_EQ(parseProgramArguments({"--help"}).answer, desktop::programHelp());
+    EXPECT_EQ(parseProgramArguments({"-h"}).answer, desktop::programHelp());
+    EXPECT_EQ(desktop::programHelp().rfind("Usage: zorvelt-rml [FILE.miz]\n", 0), 0u);
+    EXPECT_EQ(parseProgramArguments({"--version"}, [] { return std::string("1.2.3.4"); }).answer,
+              "zorvelt-rml 1.2.3.4\n");
+    // After "--" it is a file's name.
+    EXPECT_EQ(parseProgramArguments({"--", "--help"}).answer, "");
+
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{"-platform", "offscreen", "a.miz"}, {"a.miz"}},
+        {{"--platform=offscreen", "-style", "Fusion", "-reverse", "a.miz"}, {"a.miz"}},
+        {{"-stylesheet=x.qss", "--widgetcount", "--bogus"}, {"--bogus"}},
+        {{"-display", ":1", "-geometry", "10x10", "a.miz", "b.miz"}, {"a.miz", "b.miz"}},
+        // Nothing after "--" is an option, Qt's or ours.
+        {{"--", "-platform", "x"}, {"--", "-platform", "x"}},
+        {{"-reverse=1"}, {"-reverse=1"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(desktop::withoutToolkitOptions(c.args), c.left) << testing::PrintToString(c.args);
 }
 
 std::string quoted(const std::string& text)
@@ -92,6 +119,40 @@ TEST(ArchiveArgument, TheProgramRefusesBadArgumentsWithStatus2BeforeAnyWindow)
         EXPECT_EQ(err.rfind("zorvelt-rml: ", 0), 0u) << err;
         EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
         EXPECT_NE(err.find("usage: zorvelt-rml [FILE.miz]"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(tmp.file("config")));
+}
+
+// Without any display: the arguments are checked, and --help and --version
+// answered, before Qt would abort for want of one.
+TEST(ArchiveArgument, ArgumentsAreCheckedBeforeTheDisplayIsOpened)
+{
+    TempDir tmp;
+    const struct {
+        std::string args;
+        int status;
+        std::string out; // the start of standard output
+        std::string err; // the start of standard error
+    } cases[] = {
+        {"--bogus", 2, "", "zorvelt-rml: unknown option '--bogus' (usage: zorvelt-rml [FILE.miz])\n"},
+        {"-platform xcb a.miz b.miz", 2, "", "zorvelt-rml: one file at most, got 2"},
+        {"--help", 0, "Usage: zorvelt-rml [FILE.miz]\n", ""},
+        {"--version", 0, std::string("zorvelt-rml ") + ZRML_PROJECT_VERSION + "\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string command = "cd " + quoted(tmp.str()) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u " +
+                                    "QT_QPA_PLATFORM HOME=" + quoted(tmp.str()) +
+                                    " XDG_CONFIG_HOME=" + quoted(tmp.file("config")) + " " +
+                                    quoted(ZRML_PROGRAM) + " " + c.args + " >out 2>err";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << readBytes(tmp.file("err"));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << readBytes(tmp.file("err"));
+        const std::string out = readBytes(tmp.file("out")), err = readBytes(tmp.file("err"));
+        EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+        EXPECT_EQ(c.out.empty(), out.empty()) << out;
+        EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+        EXPECT_EQ(c.err.empty(), err.empty()) << err;
     }
     EXPECT_FALSE(fs::exists(tmp.file("config")));
 }

@@ -233,7 +233,7 @@ TEST_F(WholeJob, OutcomesThatLeaveTheArchiveAsItWas)
          true,
          true,
          "remove",
-         {std::string(60, '^'), "Archive update failed :(", "", ""},
+         {std::string(60, '^'), " - ? 7-Zip could not update the copy", "Archive update failed :(", "", ""},
          "Processing 'job.miz' ... done"},
     };
     for (const Case& c : cases) {
@@ -292,12 +292,15 @@ TEST_F(WholeJob, OpenDialogHandsItsFileToTheRunUnexamined)
 
     FileDialogs::setNextFileName(QString::fromStdString(notes));
     w.mnuOpen->trigger();
-    EXPECT_EQ(logLines(w), (std::vector<std::string>{":( Processing cancelled :(", ""}));
+    // The window's log says why: only .miz archives are taken.
+    EXPECT_EQ(logLines(w),
+              (std::vector<std::string>{":( Processing cancelled :(",
+                                        " - ? only .miz archives are taken, not 'notes.zip'", ""}));
     EXPECT_EQ(w.state().mizPath, notes);
     EXPECT_EQ(w.state().FLastPath, folder + "/");
     EXPECT_EQ(w.statusText(), "before the run");
     EXPECT_TRUE(w.btnOpen->isEnabled());
-    EXPECT_EQ(w.lstChanges->currentRow(), 1);
+    EXPECT_EQ(w.lstChanges->currentRow(), 2);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Through the dialog, an archive makes the same run as a drop.
