@@ -119,8 +119,8 @@ public:
                             !isWorkFolderName(ExtractFileName(path)))
                             for (const ArchivePath& a : expandArchivePaths({path}))
                                 touch(a.path);
-                } else if (wanted(path)) {
-                    touch(path);
+                } else if (const auto archive = wanted(path)) {
+                    touch(*archive);
                 }
             }
             if (events.overflow)
@@ -169,12 +169,28 @@ private:
         return true;
     }
 
-    bool wanted(const std::string& path) const
+    // The archive an event's path stands for, if the watch wants it: a
+    // single archive under the name it was given.
+    std::optional<std::string> wanted(const std::string& path) const
     {
-        for (const Root& root : roots_)
-            if (root.file.empty() ? isArchiveName(path) && below(root, path) : path == root.file)
-                return true;
-        return false;
+        for (const Root& root : roots_) {
+            if (root.file.empty() && isArchiveName(path) && below(root, path))
+                return path;
+            if (!root.file.empty() && sameName(path, root.file))
+                return root.file;
+        }
+        return std::nullopt;
+    }
+
+    // Windows names a file in any letter case: the event gives the file's
+    // own, the command line the one typed.
+    static bool sameName(const std::string& a, const std::string& b)
+    {
+#ifdef _WIN32
+        return text::asciiLower(a) == text::asciiLower(b);
+#else
+        return a == b;
+#endif
     }
 
     void touch(const std::string& path)

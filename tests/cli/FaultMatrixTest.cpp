@@ -394,11 +394,12 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
     }
 }
 
-// The stand-in for the signal trials: every run is the real 7-Zip's, but the
-// one numbered HANG_AT notes its process in "$MARKS/<n>" and then waits.
+// The stand-in for the signal trials: the runs before the one numbered HANG_AT
+// are the real 7-Zip's; from that one on each notes its process in
+// "$MARKS/<n>" and then waits.
 const char* const kHangingStandIn = R"(#!/bin/sh
 n=$(( $(cat "$COUNTER" 2>/dev/null || echo 0) + 1 )); echo $n > "$COUNTER"
-[ "$n" = "$HANG_AT" ] || exec "$REAL" "$@"
+[ "$n" -ge "$HANG_AT" ] || exec "$REAL" "$@"
 echo $$ > "$MARKS/$n"
 exec sleep 600
 )";
@@ -462,9 +463,9 @@ TEST(FaultMatrixSignals, EveryRunStopsAndCleansUp)
             fs::copy_file(source, archive);
             args.push_back(archive);
         }
-        // Each child run counts its own 7-Zip runs: one counter a folder's
-        // archive would be shared, so the batch's runs count in one file and
-        // the first to reach the number waits; the others run through.
+        // The batch's runs count their 7-Zip runs in one file, and every run
+        // from that number on waits: a run that went on would finish its
+        // archive before the signal came, and then rightly keep its update.
         setenv("COUNTER", (dir.path() / (trial + ".count")).c_str(), 1);
         setenv("HANG_AT", std::to_string(c.hangAt).c_str(), 1);
         setenv("MARKS", marks.c_str(), 1);
