@@ -300,7 +300,7 @@ std::string MainPresenter::exeFileName() const
 
 std::string MainPresenter::versionText() const
 {
-    return facts_ ? facts_->versionText() : std::string();
+    return facts_ ? facts_->labelText(desktop::AboutLabel::Version) : std::string();
 }
 
 std::string MainPresenter::userAtComputer() const

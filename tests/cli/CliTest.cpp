@@ -437,6 +437,38 @@ TEST_F(CliTest, HungSevenZipFailsInsteadOfHanging)
     EXPECT_EQ(test::readBytes(good), before);
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
+
+// The tool ended from outside (Task Manager, a closed console past its grace
+// time) takes its 7-Zip along, and all that 7-Zip started: they run in a job
+// that ends when the tool's last handle to it goes.
+TEST_F(CliTest, SevenZipEndsWithTheTool)
+{
+    const std::string good = build(dir.file("good.miz"));
+    test::writeStandIn(dir, "sleeper", "sleep 600");
+    const std::string pidFile = dir.file("sleeper.pid");
+    const std::string hang =
+        test::writeStandIn(dir, "hang-7z", "spawn sleeper.exe " + pidFile + "\nsleep 600");
+    std::string line = test::commandLineOf({test::hostPath(ZRML_CLI_PATH), "list", "--7z", hang, good});
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &startup, &process));
+    std::error_code ec;
+    for (int i = 0; i < 3000 && (fs::file_size(pidFile, ec) == 0 || ec); ++i)
+        Sleep(10);
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    ASSERT_TRUE(fs::exists(pidFile)) << "the stand-in never started its child";
+    const DWORD pid = DWORD(std::stoul(test::readBytes(pidFile)));
+    const HANDLE sleeper = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    const bool running = sleeper && WaitForSingleObject(sleeper, 5000) == WAIT_TIMEOUT;
+    if (sleeper)
+        CloseHandle(sleeper);
+    EXPECT_FALSE(running) << "what the tool's 7-Zip started outlived the tool";
+}
 #else
 // A 7-Zip that never ends, and a FIFO given as the archive: neither hangs
 // the tool; both count as failures, and the timed-out run still removes its
