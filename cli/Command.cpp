@@ -53,30 +53,6 @@ bool optionValue(const std::string& name, const std::vector<std::string>& args, 
     return false;
 }
 
-// Entries as the report lists them: each with its state, or, for changed
-// ones, with the line as it is now.
-void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& entries, bool changed)
-{
-    w.key(key);
-    w.beginArray();
-    for (const EntryInfo& e : entries) {
-        w.beginObject();
-        w.key("line");
-        w.value(static_cast<long long>(e.line));
-        w.key("module");
-        w.value(e.module);
-        if (changed) {
-            w.key("text");
-            w.value(e.text);
-        } else {
-            w.key("state");
-            w.value(e.active ? "active" : "neutralised");
-        }
-        w.endObject();
-    }
-    w.endArray();
-}
-
 // A whole number of seconds, 1 to a week.
 // Bytes, or KiB, MiB, GiB with K, M, G; at least 1 byte, at most 1 TiB.
 std::uint64_t parseSize(const std::string& text)
@@ -171,6 +147,28 @@ std::vector<std::string> readModuleList(const std::string& file)
         names.push_back(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
     }
     return names;
+}
+
+void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& entries, bool changed)
+{
+    w.key(key);
+    w.beginArray();
+    for (const EntryInfo& e : entries) {
+        w.beginObject();
+        w.key("line");
+        w.value(static_cast<long long>(e.line));
+        w.key("module");
+        w.value(e.module);
+        if (changed) {
+            w.key("text");
+            w.value(e.text);
+        } else {
+            w.key("state");
+            w.value(e.active ? "active" : "neutralised");
+        }
+        w.endObject();
+    }
+    w.endArray();
 }
 
 std::vector<EntryInfo> rmlEntries(const MissionText& text)

@@ -36,6 +36,11 @@ std::vector<std::string> readModuleList(const std::string& file);
 // Active and neutralised entries of the text's RML, in file order.
 std::vector<EntryInfo> rmlEntries(const MissionText& text);
 
+class JsonWriter;
+// Entries as the JSON reports list them under key: each with its state, or,
+// for changed ones, with the line as it is now.
+void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& entries, bool changed);
+
 struct ArchiveReport {
     std::string path;
     std::string outcome; // "listed", "changed", "unchanged" or "failed"

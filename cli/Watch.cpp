@@ -296,22 +296,8 @@ private:
             report.reason.empty() ? w.null() : w.value(report.reason);
             w.key("retry");
             w.value(retry);
-            for (const auto& [key, list] :
-                 {std::pair{"entries", &report.entries}, {"changed", &report.changed}}) {
-                w.key(key);
-                w.beginArray();
-                for (const EntryInfo& e : *list) {
-                    w.beginObject();
-                    w.key("line");
-                    w.value(static_cast<long long>(e.line));
-                    w.key("module");
-                    w.value(e.module);
-                    w.key(list == &report.changed ? "text" : "state");
-                    w.value(list == &report.changed ? e.text : e.active ? "active" : "neutralised");
-                    w.endObject();
-                }
-                w.endArray();
-            }
+            writeEntries(w, "entries", report.entries, false);
+            writeEntries(w, "changed", report.changed, true);
             w.key("backup");
             report.backup.empty() ? w.null() : w.value(report.backup);
             w.key("notes");
