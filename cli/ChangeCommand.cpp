@@ -42,6 +42,9 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
     state.updateSwitches = options.updateSwitches;
+    state.archiveEngine = options.engine;
+    if (options.engine == ArchiveEngine::BuiltIn && options.level >= 0)
+        state.deflateLevel = options.level;
     state.releaseTextOnceSaved = true;
     state.workFolderSlot = options.workFolderSlot;
     state.sevenZipTimeLimit = context.timeLimit;

@@ -13,7 +13,9 @@ protected:
 public:
     std::string synopsis() const override
     {
-        return "(--all | --module NAME...) [--dry-run] [--json] [--quiet] [--level N] [--jobs N] [--7z EXE] "
+        return "(--all | --module NAME...) [--dry-run] [--json] [--quiet] [--level N] [--jobs N] [--engine "
+               "NAME] "
+               "[--7z EXE] "
                "[--timeout SECONDS] "
                "PATH...";
     }

@@ -118,6 +118,7 @@ Options Command::parse(const std::vector<std::string>& args) const
     Options o;
     bool moduleGiven = false;
     bool endOfOptions = false;
+    std::string engineGiven;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string value;
@@ -133,6 +134,10 @@ Options Command::parse(const std::vector<std::string>& args) const
             if (value.empty())
                 throw UsageError("option '--7z' needs a value");
             o.sevenZip = value;
+        } else if (optionValue("--engine", args, i, value)) {
+            if (value != "builtin" && value != "7zip")
+                throw UsageError("option '--engine' takes 'builtin' or '7zip', not '" + value + "'");
+            engineGiven = value;
         } else if (optionValue("--timeout", args, i, value)) {
             o.timeLimit = parseSeconds(value);
         } else if (changesArchives() && arg == "--quiet") {
@@ -173,6 +178,13 @@ Options Command::parse(const std::vector<std::string>& args) const
             throw UsageError("unknown option '" + arg + "' for " + name());
         }
     }
+    if (engineGiven == "builtin" && !o.sevenZip.empty())
+        throw UsageError("options '--engine builtin' and '--7z' exclude each other");
+    o.engine =
+        engineGiven == "7zip" || !o.sevenZip.empty() ? ArchiveEngine::SevenZip : ArchiveEngine::BuiltIn;
+    // --level is zlib's for the built-in engine, 7-Zip's switches for 7-Zip.
+    if (o.engine == ArchiveEngine::BuiltIn)
+        o.updateSwitches.clear();
     if (o.help)
         return o;
     if (changesArchives()) {
@@ -241,7 +253,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         return runAsChild(options, out, err);
 
     std::error_code ec;
-    Context context{find7Zip(options, err),
+    const bool sevenZip = options.engine == ArchiveEngine::SevenZip;
+    Context context{sevenZip ? find7Zip(options, err) : std::string(),
                     options.timeLimit,
                     exeName,
                     platform::userAtComputer(),
@@ -286,8 +299,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         distinct.insert(archive.path);
     const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
     // Child runs pay off for two archives or more; without a 7-Zip every
-    // run fails at once, here.
-    const std::string self = jobs > 1 && distinct.size() > 1 && !context.sevenZipExe.empty()
+    // 7-Zip run fails at once, here.
+    const std::string self = jobs > 1 && distinct.size() > 1 && (!sevenZip || !context.sevenZipExe.empty())
                                  ? platform::toAnsi(platform::programFile())
                                  : "";
     if (self.empty()) {

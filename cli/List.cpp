@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "builtin/BuiltInEngine.h"
 #include "cli/ScratchDir.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
@@ -19,7 +20,7 @@ std::string List::description() const
            "private temporary folder.\n";
 }
 
-ArchiveReport List::processArchive(const std::string& path, const Options&, Context& context)
+ArchiveReport List::processArchive(const std::string& path, const Options& options, Context& context)
 {
     ArchiveReport report;
     report.path = path;
@@ -38,13 +39,16 @@ ArchiveReport List::processArchive(const std::string& path, const Options&, Cont
     state.sevenZipExe = context.sevenZipExe;
     state.sevenZipTimeLimit = context.timeLimit;
     CliHost host({}, context.exeName, context.user, context.err);
-    const ExtractionResult result = ExtractMission(state, host, copy);
+    const bool builtIn = options.engine == ArchiveEngine::BuiltIn;
+    const ExtractionResult result =
+        builtIn ? ExtractMissionBuiltIn(state, host, copy) : ExtractMission(state, host, copy);
     report.log = host.log();
     if (result.extraction != MissionExtraction::Extracted) {
         report.reason = result.reason;
         return report;
     }
-    state.slMission.loadFromFile(state.workDir + "mission");
+    if (!state.missionInMemory)
+        state.slMission.loadFromFile(state.workDir + "mission");
     report.entries = rmlEntries(state.slMission);
     report.outcome = "listed";
     return report;

@@ -16,6 +16,10 @@ namespace zrml {
 // 13 s; the limit leaves room for machines forty times slower.
 inline constexpr int kSevenZipTimeLimit = 600;
 
+enum class ArchiveEngine { SevenZip, BuiltIn };
+// zlib's level 6: on real missions the new `mission` keeps its size.
+inline constexpr int kDefaultDeflateLevel = 6;
+
 struct RunState {
     bool FMissionExtracted = false; // `mission` was extracted and is present
     std::string FLastPath;          // folder of the last archive, with trailing separator
@@ -35,6 +39,14 @@ struct RunState {
     // Empties slMission once the scan has saved it, before the update (the
     // tool); the window keeps the text until the next Clear.
     bool releaseTextOnceSaved = false;
+    // Which engine reads and writes the archive: 7-Zip (the window's, the
+    // design's way) or the built-in one (the tool's default).
+    ArchiveEngine archiveEngine = ArchiveEngine::SevenZip;
+    // The built-in engine's zlib level for the new `mission`.
+    int deflateLevel = kDefaultDeflateLevel;
+    // The text came from the archive straight into slMission (the built-in
+    // engine): the scan's save and the update use slMission, not a file.
+    bool missionInMemory = false;
     // Which working folder beside the archive the run takes: 0 is
     // tmp-rml-7z (the window's), n the numbered tmp-rml-7z-(n+1), so that
     // a batch's runs in one folder can work side by side.

@@ -51,15 +51,16 @@ std::string missionFileText(MissionExtraction extraction)
     return "mission";
 }
 
-ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::string& archivePath)
+std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
+                                                const std::string& archivePath, bool needs7Zip)
 {
     const std::string folder = ExtractFilePath(archivePath);
-    const std::string name = ExtractFileName(archivePath);
     const std::string ext = ExtractFileExt(archivePath);
 
     state.FMissionExtracted = false;
+    state.missionInMemory = false;
     if (text::asciiLower(ext) != ".miz")
-        return {MissionExtraction::Invalid, "not a .miz archive"};
+        return ExtractionResult{MissionExtraction::Invalid, "not a .miz archive"};
 
     state.workDir = folder + workFolderName(state.workFolderSlot) + kPathSep;
     // Which refusals log: a path that cannot name the folder (a file further
@@ -94,13 +95,26 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     try {
         // 7-Zip is looked for while the current directory is still the
         // caller's: the working folder fills with the archive's members.
-        Resolve7Zip(state);
+        if (needs7Zip)
+            Resolve7Zip(state);
         // Entered by handle first, so that the copy and every later step
         // work in this folder even if its name is taken over meanwhile.
         platform::enterOwnDirectory(state.workDir, *made);
-        // Taken before the copy, so that an edit during the copy shows too.
+        // Taken before the archive is read, so that an edit meanwhile shows too.
         state.archiveIdentity = platform::fileIdentity(archivePath);
         state.archiveMembers.clear();
+    } catch (...) {
+        return cancel(host, ":( Unsolicited error during processing :(");
+    }
+    return std::nullopt;
+}
+
+ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::string& archivePath)
+{
+    if (auto end = EnterWorkFolder(state, host, archivePath, true))
+        return *end;
+    const std::string name = ExtractFileName(archivePath);
+    try {
         platform::copyFileNew(archivePath, name, platform::CopyKind::Scratch);
         // 7-Zip refuses to update a read-only copy; whether the archive itself
         // is read-only is judged when it is replaced.

@@ -122,17 +122,34 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
 
     // The archive must still be the file the run copied (else someone's
     // newer work would be lost), and the updated copy must be sound.
-    if (archiveChanged(state, archivePath)) {
-        host.addLogLine(kArchiveChangedLine);
-        setReason(reason, "the archive was changed during the run");
+    if (!ArchiveUnchanged(state, host, archivePath, reason))
         return false;
-    }
     if (const std::string fault = updatedCopyFault(state, saved); !fault.empty()) {
-        host.addLogLine(":( Check of the updated archive failed: " + fault + " :(");
-        setReason(reason, "the updated archive failed its check: " + fault);
+        LogCheckFault(host, fault, reason);
         return false;
     }
+    return BackupAndReplace(state, host, archivePath, run.exitCode, reason);
+}
 
+bool ArchiveUnchanged(const RunState& state, RunHost& host, const std::string& archivePath,
+                      std::string* reason)
+{
+    if (!archiveChanged(state, archivePath))
+        return true;
+    host.addLogLine(kArchiveChangedLine);
+    setReason(reason, "the archive was changed during the run");
+    return false;
+}
+
+void LogCheckFault(RunHost& host, const std::string& fault, std::string* reason)
+{
+    host.addLogLine(":( Check of the updated archive failed: " + fault + " :(");
+    setReason(reason, "the updated archive failed its check: " + fault);
+}
+
+bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archivePath, std::uint32_t exitCode,
+                      std::string* reason)
+{
     try {
         const std::string stamp = backupStamp(archivePath);
         if (stamp.empty())
@@ -166,16 +183,13 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         platform::copyFileNew(archivePath, state.backupPath);
         if (variant != 0)
             host.addLogLine("Backup file  : '" + state.backupPath + "'");
-        if (archiveChanged(state, archivePath)) {
-            host.addLogLine(kArchiveChangedLine);
-            setReason(reason, "the archive was changed during the run");
+        if (!ArchiveUnchanged(state, host, archivePath, reason))
             return false;
-        }
         platform::moveFileOver(state.mizName, state.FLastPath + state.mizName);
         return true;
     } catch (...) {
         host.addLogLine("Error during archive update :(");
-        logExitCodeBlock(host, run.exitCode);
+        logExitCodeBlock(host, exitCode);
         return false;
     }
 }

@@ -271,6 +271,14 @@ std::string MissionText::toBytes() const
     return out;
 }
 
+void MissionText::writeTo(const std::function<void(std::string_view)>& sink) const
+{
+    encodeTo(*this, encoding_, oddTail_, [&](const std::string& piece) {
+        if (!piece.empty())
+            sink(piece);
+    });
+}
+
 void MissionText::saveToFile(const std::string& path) const
 {
     File f(std::fopen(path.c_str(), "wb"));

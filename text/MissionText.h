@@ -9,6 +9,7 @@
 // Saving ends every line, the last included, with CR LF.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +35,8 @@ public:
 
     void loadFromBytes(std::string bytes);
     std::string toBytes() const;
+    // The bytes saveToFile writes, handed over in pieces of about a megabyte.
+    void writeTo(const std::function<void(std::string_view)>& sink) const;
 
     void clear();
     std::size_t count() const;

@@ -1,0 +1,242 @@
+#include "zip/Deflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "zip/ZipArchive.h"
+
+#ifdef ZRML_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
+namespace zrml::zip {
+
+namespace {
+
+constexpr std::size_t kWindow = 32768;
+// zlib counts in 32-bit units: large inputs go through it in parts.
+constexpr std::size_t kZlibStep = std::size_t(1) << 30;
+
+#ifndef ZRML_HAVE_LIBDEFLATE
+std::string inflateRaw(std::string_view stored, std::uint64_t size)
+{
+    std::string out(std::size_t(size), '\0');
+    z_stream s{};
+    if (inflateInit2(&s, -MAX_WBITS) != Z_OK)
+        throw ZipError("zlib cannot start an inflate");
+    std::size_t inAt = 0, outAt = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (s.avail_in == 0 && inAt < stored.size()) {
+            const std::size_t n = std::min(kZlibStep, stored.size() - inAt);
+            s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data() + inAt));
+            s.avail_in = uInt(n);
+            inAt += n;
+        }
+        if (s.avail_out == 0) {
+            const std::size_t n = std::min(kZlibStep, out.size() - outAt);
+            // One spare byte shows a stream longer than declared.
+            if (n == 0)
+                break;
+            s.next_out = reinterpret_cast<Bytef*>(out.data() + outAt);
+            s.avail_out = uInt(n);
+            outAt += n;
+        }
+        rc = inflate(&s, Z_NO_FLUSH);
+        if (rc == Z_BUF_ERROR && s.avail_in == 0 && inAt == stored.size())
+            break;
+    }
+    const bool ended = rc == Z_STREAM_END;
+    const std::uint64_t produced = s.total_out;
+    inflateEnd(&s);
+    if (!ended)
+        throw ZipError(rc == Z_DATA_ERROR ? "its deflated data is damaged"
+                                          : "its deflated data does not end where its size says");
+    if (produced != size || outAt - s.avail_out != size)
+        throw ZipError("its text is not of the size the archive declares");
+    return out;
+}
+#endif
+
+} // namespace
+
+std::string unpackMember(std::uint16_t method, std::string_view stored, std::uint64_t size)
+{
+    if (method == kStored) {
+        if (stored.size() != size)
+            throw ZipError("its text is not of the size the archive declares");
+        return std::string(stored);
+    }
+    if (method != kDeflated)
+        throw ZipError("it is packed with method " + std::to_string(method) + ", which is not deflate");
+    if (size > deflateSizeBound(stored.size()))
+        throw ZipError("its declared size cannot come from its deflated data");
+#ifdef ZRML_HAVE_LIBDEFLATE
+    std::string out(std::size_t(size), '\0');
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d)
+        throw std::bad_alloc();
+    std::size_t got = 0;
+    const libdeflate_result rc =
+        libdeflate_deflate_decompress(d, stored.data(), stored.size(), out.data(), out.size(), &got);
+    libdeflate_free_decompressor(d);
+    if (rc == LIBDEFLATE_INSUFFICIENT_SPACE || (rc == LIBDEFLATE_SUCCESS && got != size))
+        throw ZipError("its text is not of the size the archive declares");
+    if (rc != LIBDEFLATE_SUCCESS)
+        throw ZipError("its deflated data is damaged");
+    return out;
+#else
+    return inflateRaw(stored, size);
+#endif
+}
+
+std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc)
+{
+#ifdef ZRML_HAVE_LIBDEFLATE
+    return libdeflate_crc32(crc, bytes.data(), bytes.size());
+#else
+    uLong c = crc;
+    for (std::size_t at = 0; at < bytes.size(); at += kZlibStep) {
+        const std::size_t n = std::min(kZlibStep, bytes.size() - at);
+        c = ::crc32(c, reinterpret_cast<const Bytef*>(bytes.data() + at), uInt(n));
+    }
+    return std::uint32_t(c);
+#endif
+}
+
+ParallelDeflate::ParallelDeflate(int level, unsigned threads, std::size_t blockSize)
+    : level_(level), blockSize_(std::max(blockSize, kWindow))
+{
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    maxInFlight_ = 2 * std::size_t(threads);
+    current_.reserve(blockSize_);
+    for (unsigned i = 0; i < threads; ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+ParallelDeflate::~ParallelDeflate()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void ParallelDeflate::write(std::string_view bytes)
+{
+    size_ += bytes.size();
+    while (!bytes.empty()) {
+        // A full block waits until more comes: only finish() knows the last.
+        if (current_.size() == blockSize_)
+            submit(false);
+        const std::size_t n = std::min(bytes.size(), blockSize_ - current_.size());
+        current_.append(bytes.substr(0, n));
+        bytes.remove_prefix(n);
+    }
+}
+
+void ParallelDeflate::submit(bool last)
+{
+    Block block;
+    block.dictionary = tail_;
+    block.last = last;
+    block.inputSize = current_.size();
+    if (current_.size() >= kWindow) {
+        tail_.assign(current_, current_.size() - kWindow, kWindow);
+    } else {
+        tail_ += current_;
+        if (tail_.size() > kWindow)
+            tail_.erase(0, tail_.size() - kWindow);
+    }
+    block.input = std::move(current_);
+    current_.clear();
+    current_.reserve(blockSize_);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return inFlight_ < maxInFlight_; });
+    blocks_.push_back(std::move(block));
+    ++inFlight_;
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void ParallelDeflate::work()
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [&] { return stopping_ || nextToTake_ < blocks_.size(); });
+        if (nextToTake_ >= blocks_.size())
+            return;
+        Block& block = blocks_[nextToTake_++];
+        lock.unlock();
+        compress(block);
+        lock.lock();
+        block.done = true;
+        --inFlight_;
+        changed_.notify_all();
+    }
+}
+
+void ParallelDeflate::compress(Block& block) const
+{
+    block.crc = crc32Of(block.input);
+    z_stream s{};
+    if (deflateInit2(&s, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        block.error = "zlib cannot start a deflate";
+        return;
+    }
+    if (!block.dictionary.empty())
+        deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(block.dictionary.data()),
+                             uInt(block.dictionary.size()));
+    block.output.resize(deflateBound(&s, uLong(block.input.size())) + 16);
+    s.next_in = reinterpret_cast<Bytef*>(block.input.data());
+    s.avail_in = uInt(block.input.size());
+    const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
+    int rc = Z_OK;
+    std::size_t used = 0;
+    // A sync flush is complete once deflate leaves output space unused.
+    do {
+        if (used == block.output.size())
+            block.output.resize(block.output.size() * 2);
+        s.next_out = reinterpret_cast<Bytef*>(block.output.data() + used);
+        s.avail_out = uInt(block.output.size() - used);
+        rc = deflate(&s, flush);
+        used = block.output.size() - s.avail_out;
+    } while ((rc == Z_OK || rc == Z_BUF_ERROR) && (block.last ? rc != Z_STREAM_END : s.avail_out == 0));
+    deflateEnd(&s);
+    if (block.last ? rc != Z_STREAM_END : rc != Z_OK)
+        block.error = "zlib failed on a block";
+    block.output.resize(used);
+    std::string().swap(block.input);
+    std::string().swap(block.dictionary);
+}
+
+Deflated ParallelDeflate::finish()
+{
+    submit(true);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return inFlight_ == 0; });
+    Deflated out;
+    std::size_t total = 0;
+    for (const Block& b : blocks_) {
+        if (!b.error.empty())
+            throw std::runtime_error(b.error);
+        total += b.output.size();
+    }
+    out.data.reserve(total);
+    for (Block& b : blocks_) {
+        out.data += b.output;
+        std::string().swap(b.output);
+    }
+    for (const Block& b : blocks_)
+        out.crc = std::uint32_t(crc32_combine(out.crc, b.crc, z_off_t(b.inputSize)));
+    out.size = size_;
+    return out;
+}
+
+} // namespace zrml::zip
