@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kWindow = 32768;
 // zlib counts in 32-bit units: large inputs go through it in parts.
-constexpr std::size_t kZlibStep = std::size_t(1) << 30;
+[[maybe_unused]] constexpr std::size_t kZlibStep = std::size_t(1) << 30;
 
 #ifndef ZRML_HAVE_LIBDEFLATE
 std::string inflateRaw(std::string_view stored, std::uint64_t size)
