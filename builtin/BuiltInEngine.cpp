@@ -179,7 +179,7 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
         r.method = zip::kDeflated;
         r.crc = packed.crc;
         r.size = packed.size;
-        r.compressedSize = packed.data.size();
+        r.compressedSize = packed.compressedSize;
         std::tie(r.dosTime, r.dosDate) = dosNow();
 
         platform::NewFile out(state.mizName);
@@ -192,7 +192,10 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
                 out.write(piece.bytes);
                 break;
             case zip::Piece::Kind::ReplacementData:
-                out.write(packed.data);
+                for (std::string& piece : packed.pieces) {
+                    out.write(piece);
+                    std::string().swap(piece);
+                }
                 break;
             }
         }

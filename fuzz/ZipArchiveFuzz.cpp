@@ -41,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.index = *index;
         r.crc = packed.crc;
         r.size = packed.size;
-        r.compressedSize = packed.data.size();
+        r.compressedSize = packed.compressedSize;
         std::string out;
         for (const Piece& p : layoutReplacement(source, dir, r)) {
             if (p.kind == Piece::Kind::Copy)
                 out.append(bytes, std::size_t(p.offset), std::size_t(p.size));
             else
-                out += p.kind == Piece::Kind::Bytes ? p.bytes : packed.data;
+                out += p.kind == Piece::Kind::Bytes ? p.bytes : packed.joined();
         }
         const MemorySource written(out);
         const Directory now = readDirectory(written);

@@ -106,12 +106,22 @@ std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc)
 #endif
 }
 
+std::string Deflated::joined() const
+{
+    std::string out;
+    out.reserve(std::size_t(compressedSize));
+    for (const std::string& p : pieces)
+        out += p;
+    return out;
+}
+
 ParallelDeflate::ParallelDeflate(int level, unsigned threads, std::size_t blockSize)
     : level_(level), blockSize_(std::max(blockSize, kWindow))
 {
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
-    maxInFlight_ = 2 * std::size_t(threads);
+    // Enough to keep every thread busy while the text's writer fills the next.
+    maxInFlight_ = std::size_t(threads) + 2;
     current_.reserve(blockSize_);
     for (unsigned i = 0; i < threads; ++i)
         threads_.emplace_back([this] { work(); });
@@ -212,6 +222,7 @@ void ParallelDeflate::compress(Block& block) const
     if (block.last ? rc != Z_STREAM_END : rc != Z_OK)
         block.error = "zlib failed on a block";
     block.output.resize(used);
+    block.output.shrink_to_fit();
     std::string().swap(block.input);
     std::string().swap(block.dictionary);
 }
@@ -222,19 +233,16 @@ Deflated ParallelDeflate::finish()
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return inFlight_ == 0; });
     Deflated out;
-    std::size_t total = 0;
-    for (const Block& b : blocks_) {
+    for (const Block& b : blocks_)
         if (!b.error.empty())
             throw std::runtime_error(b.error);
-        total += b.output.size();
-    }
-    out.data.reserve(total);
+    out.pieces.reserve(blocks_.size());
     for (Block& b : blocks_) {
-        out.data += b.output;
-        std::string().swap(b.output);
-    }
-    for (const Block& b : blocks_)
         out.crc = std::uint32_t(crc32_combine(out.crc, b.crc, z_off_t(b.inputSize)));
+        out.compressedSize += b.output.size();
+        out.pieces.push_back(std::move(b.output));
+    }
+    blocks_.clear();
     out.size = size_;
     return out;
 }

@@ -23,9 +23,14 @@ std::string unpackMember(std::uint16_t method, std::string_view stored, std::uin
 std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc = 0);
 
 struct Deflated {
-    std::string data; // the raw deflate stream
+    // The raw deflate stream in its blocks' pieces, never joined: a second
+    // copy of a large member is memory the run need not hold.
+    std::vector<std::string> pieces;
+    std::uint64_t compressedSize = 0;
     std::uint32_t crc = 0;
     std::uint64_t size = 0; // of the input
+
+    std::string joined() const;
 };
 
 // Takes the text piece by piece and deflates it in blocks on worker threads;
@@ -34,7 +39,7 @@ struct Deflated {
 class ParallelDeflate {
 public:
     // level: zlib's 0 to 9; threads: 0 for one a core.
-    explicit ParallelDeflate(int level, unsigned threads = 0, std::size_t blockSize = std::size_t(1) << 20);
+    explicit ParallelDeflate(int level, unsigned threads = 0, std::size_t blockSize = std::size_t(128) << 10);
     ~ParallelDeflate();
     ParallelDeflate(const ParallelDeflate&) = delete;
     ParallelDeflate& operator=(const ParallelDeflate&) = delete;

@@ -35,13 +35,13 @@ std::string replaced(const std::string& bytes, std::size_t index, const std::str
     r.index = index;
     r.crc = packed.crc;
     r.size = packed.size;
-    r.compressedSize = packed.data.size();
+    r.compressedSize = packed.compressedSize;
     std::string out;
     for (const Piece& p : layoutReplacement(source, dir, r)) {
         if (p.kind == Piece::Kind::Copy)
             out.append(bytes, std::size_t(p.offset), std::size_t(p.size));
         else
-            out += p.kind == Piece::Kind::Bytes ? p.bytes : packed.data;
+            out += p.kind == Piece::Kind::Bytes ? p.bytes : packed.joined();
     }
     return out;
 }
@@ -254,7 +254,7 @@ TEST(ParallelDeflate, GivesOneStreamOfTheWholeInputWhateverTheBlocks)
         const Deflated out = deflate.finish();
         EXPECT_EQ(out.size, text.size());
         EXPECT_EQ(out.crc, crc32Of(text));
-        EXPECT_EQ(unpackMember(kDeflated, out.data, text.size()), text);
+        EXPECT_EQ(unpackMember(kDeflated, out.joined(), text.size()), text);
     }
 }
 
@@ -265,7 +265,7 @@ TEST(ParallelDeflate, PrimedBlocksCostAlmostNothingAgainstOneStream)
     one.write(text);
     ParallelDeflate many(6, 4, 1 << 20);
     many.write(text);
-    const std::size_t whole = one.finish().data.size(), parts = many.finish().data.size();
+    const std::size_t whole = one.finish().compressedSize, parts = many.finish().compressedSize;
     EXPECT_LT(double(parts), double(whole) * 1.01);
 }
 
