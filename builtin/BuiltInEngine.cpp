@@ -137,6 +137,7 @@ ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std
         state.archiveMembers = sortedNames(dir);
         state.slMission.loadFromBytes(std::move(text));
         state.missionInMemory = true;
+        state.missionLoaded = true;
         state.FMissionExtracted = true;
         return {MissionExtraction::Extracted, {}};
     } catch (...) {

@@ -47,7 +47,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options& optio
         report.reason = result.reason;
         return report;
     }
-    if (!state.missionInMemory)
+    if (!state.missionLoaded)
         state.slMission.loadFromFile(state.workDir + "mission");
     report.entries = rmlEntries(state.slMission);
     report.outcome = "listed";

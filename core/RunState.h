@@ -44,6 +44,12 @@ struct RunState {
     ArchiveEngine archiveEngine = ArchiveEngine::SevenZip;
     // The built-in engine's zlib level for the new `mission`.
     int deflateLevel = kDefaultDeflateLevel;
+    // slMission holds the extracted text already (loaded by the extraction,
+    // which summed it on the way): the run does not load it again.
+    bool missionLoaded = false;
+    // What the scan's save wrote to missionFile, summed as it was written;
+    // the 7-Zip update checks 7-Zip's listing of the copy against it.
+    std::optional<ByteSum> missionSavedSum;
     // The text came from the archive straight into slMission (the built-in
     // engine): the scan's save and the update use slMission, not a file.
     bool missionInMemory = false;

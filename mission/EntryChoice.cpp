@@ -79,7 +79,7 @@ bool chooseAndRewrite(RunState& state, RunHost& host, const std::vector<rml::Ent
     // Text read straight from the archive goes back the same way: the
     // update deflates it from memory.
     if (!state.missionInMemory)
-        mission.saveToFile(target);
+        state.missionSavedSum = mission.saveToFile(target);
 
     host.addLogLine("");
     host.addLogLine("New mission file with changes: '" + ExtractFileName(target) + "'");

@@ -110,7 +110,7 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     try {
         // An empty extraction result has no file: the run goes on with an
         // empty text, which the scan reports.
-        if (!state.missionFile.empty() && !state.missionInMemory)
+        if (!state.missionFile.empty() && !state.missionLoaded)
             state.slMission.loadFromFile(state.missionFile);
         host.addLogLine("Lines read   : " + std::to_string(state.slMission.count()));
         host.addLogLine("Save path    : '" + state.FLastPath + "'");

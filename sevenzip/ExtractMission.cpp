@@ -58,7 +58,9 @@ std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
     const std::string ext = ExtractFileExt(archivePath);
 
     state.FMissionExtracted = false;
+    state.missionLoaded = false;
     state.missionInMemory = false;
+    state.missionSavedSum.reset();
     if (text::asciiLower(ext) != ".miz")
         return ExtractionResult{MissionExtraction::Invalid, "not a .miz archive"};
 
@@ -141,11 +143,22 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             if (!platform::plainFileExists("mission"))
                 return {MissionExtraction::Failed, "no mission member in the archive"};
             // Exit code 0 after an extraction cut short must not pass: the
-            // file must be the member the archive lists.
+            // file must be the member the archive lists. The text is loaded
+            // here, summed as it is read, and the run uses it as loaded.
+            std::optional<FileSum> sum;
+            try {
+                state.slMission.loadFromFile("mission");
+                if (const auto loaded = state.slMission.loadedSum())
+                    sum = FileSum{loaded->crc, loaded->size};
+            } catch (const std::exception&) {
+                state.slMission.clear();
+            }
             if (const auto members = listArchive(state, name);
-                members && listedMissionMatches(*members, fileSum("mission"))) {
+                members && listedMissionMatches(*members, sum)) {
                 state.archiveMembers = memberNames(*members);
+                state.missionLoaded = true;
             } else {
+                state.slMission.clear();
                 host.addLogLine(kMissionMismatchLine);
                 return {MissionExtraction::Failed, std::string("7-Zip failure: ") + kMissionMismatchLine};
             }

@@ -94,8 +94,13 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
     if (!state.FMissionExtracted)
         return false;
 
-    // What the run saved, before 7-Zip can touch it.
-    const auto saved = fileSum("mission");
+    // What the run saved, as its save summed it (or read now, before 7-Zip
+    // can touch it, where the text was saved otherwise).
+    std::optional<FileSum> saved;
+    if (state.missionSavedSum)
+        saved = FileSum{state.missionSavedSum->crc, state.missionSavedSum->size};
+    else
+        saved = fileSum("mission");
     const RunOutcome run = Run7Zip(state, updateArgs(state.mizName, state.updateSwitches));
     switch (run.kind) {
     case RunOutcome::Kind::NotStarted:
