@@ -100,8 +100,7 @@ void runBatch(const std::vector<BatchItem>& items, unsigned jobs, const std::fun
 unsigned defaultJobs()
 {
     // Each 7-Zip run packs on one thread, and a run waiting for its 7-Zip
-    // holds little memory: one run a core. (Under Wine, four runs at once took
-    // 0.31x the time of one at a time on the real missions.)
+    // holds little memory: one run a core, on Windows as on Linux.
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 

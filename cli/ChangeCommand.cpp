@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "cli/BackupList.h"
 #include "cli/ScratchDir.h"
 #include "mission/CheckMods.h"
 #include "mission/RestoreMods.h"
@@ -77,7 +78,34 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     report.outcome = result.failed()                                 ? "failed"
                      : result.outcome == RunResult::Outcome::Updated ? "changed"
                                                                      : "unchanged";
+    if (options.keepBackups > 0 && !scratch && result.outcome == RunResult::Outcome::Updated &&
+        !result.backupPath.empty()) {
+        const KeptBackups pruned = keepNewestBackups(path, result.backupPath, options.keepBackups);
+        // Before the empty line that closes the run's log.
+        auto at = !report.log.empty() && report.log.back().empty() ? report.log.end() - 1 : report.log.end();
+        for (const std::string& removed : pruned.removed)
+            at = report.log.insert(at, "Old backup removed: '" + removed + "'") + 1;
+        for (const std::string& kept : pruned.kept)
+            at = report.log.insert(at, "Old backup kept: '" + kept + "'") + 1;
+    }
     return report;
+}
+
+std::vector<std::string> ChangeCommand::notes(const ArchiveReport& report, const Options& options) const
+{
+    // A name that matches no entry may be a typing error; it is said once
+    // for each archive, and is no failure.
+    std::vector<std::string> out;
+    if (report.failed() || options.selection.all)
+        return out;
+    for (const std::string& module : options.selection.modules) {
+        bool found = false;
+        for (const EntryInfo& e : report.entries)
+            found = found || e.module == module;
+        if (!found)
+            out.push_back("no entry of module '" + module + "'");
+    }
+    return out;
 }
 
 void ChangeCommand::printText(const ArchiveReport& report, const Options& options, std::ostream& out) const
@@ -100,7 +128,8 @@ std::string Remove::description() const
            "becomes a Lua comment, the archive is backed up beside itself as\n"
            "NAME.yyyymmdd_hhmmss (its last-write time) and then updated. An archive\n"
            "where no active entry is picked is left as it is. Standard output carries\n"
-           "the activity log of every run, as the window shows it.\n";
+           "the activity log of every run, as the window shows it. A picked module\n"
+           "that has no entry in an archive is named on standard error.\n";
 }
 
 Restore::Restore() : ChangeCommand(RestoreMods)

@@ -13,17 +13,15 @@ protected:
 public:
     std::string synopsis() const override
     {
-        return "(--all | --module NAME...) [--dry-run] [--json] [--quiet] [--level N] [--jobs N] [--engine "
-               "NAME] "
-               "[--7z EXE] "
-               "[--timeout SECONDS] "
-               "PATH...";
+        return "(--all | --module NAME... | --modules-from FILE) [--dry-run] [--json] [--quiet] [--level N] "
+               "[--keep-backups N] [--jobs N] [--engine NAME] [--7z EXE] [--timeout SECONDS] PATH...";
     }
     bool changesArchives() const override { return true; }
 
 protected:
     ArchiveReport processArchive(const std::string& path, const Options& options, Context& context) override;
     void printText(const ArchiveReport& report, const Options& options, std::ostream& out) const override;
+    std::vector<std::string> notes(const ArchiveReport& report, const Options& options) const override;
 
 private:
     ScanStep scan_;

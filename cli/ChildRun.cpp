@@ -39,6 +39,8 @@ ArchiveReport Command::runInChild(const std::string& self, const std::string& pa
             args.push_back("--dry-run");
         if (options.level >= 0)
             args.push_back("--level=" + std::to_string(options.level));
+        if (options.keepBackups > 0)
+            args.push_back("--keep-backups=" + std::to_string(options.keepBackups));
     }
     if (options.workFolderSlot != 0)
         args.push_back("--batch-slot=" + std::to_string(options.workFolderSlot));

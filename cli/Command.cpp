@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -31,6 +32,7 @@ namespace {
 constexpr unsigned kMaxJobs = 256;
 // More archives than any folder holds; the working folder's name stays short.
 constexpr unsigned kMaxSlot = 9999999;
+constexpr unsigned kMaxKeptBackups = 1000000;
 
 bool optionValue(const std::string& name, const std::vector<std::string>& args, std::size_t& i,
                  std::string& value)
@@ -87,7 +89,72 @@ int parseSeconds(const std::string& text)
     return seconds;
 }
 
+// A whole number from low to high.
+unsigned parseCount(const std::string& option, const std::string& value, unsigned low, unsigned high)
+{
+    unsigned n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n < low || n > high)
+        throw UsageError("option '" + option + "' takes a number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not '" + value + "'");
+    return n;
+}
+
+// Seconds with an optional fraction ("2", "0.5"), 0.1 to 600.
+double parseSettle(const std::string& value)
+{
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (ec != std::errc() || end != value.data() + value.size() || !(seconds >= 0.1 && seconds <= 600))
+        throw UsageError("option '--settle' takes seconds from 0.1 to 600, not '" + value + "'");
+    return seconds;
+}
+
 } // namespace
+
+std::vector<std::string> readModuleList(const std::string& file)
+{
+    std::string bytes;
+    // Only a regular file (or a link to one) is opened: a FIFO would block.
+    std::error_code ec;
+    const auto status = std::filesystem::status(toFsPath(file), ec);
+    if (!std::filesystem::exists(status))
+        throw UsageError("module list '" + file + "' does not exist");
+    if (!std::filesystem::is_regular_file(status))
+        throw UsageError("module list '" + file + "' is not a regular file");
+    std::ifstream in(toFsPath(file), std::ios::binary);
+    if (!in)
+        throw UsageError("cannot read the module list '" + file + "'");
+    // A list of names is small; anything larger is not one.
+    constexpr std::size_t kMaxListBytes = 4 << 20;
+    bytes.resize(kMaxListBytes + 1);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(in.gcount()));
+    if (bytes.size() > kMaxListBytes)
+        throw UsageError("module list '" + file + "' is larger than 4 MiB");
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.erase(0, 3);
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        // A '#' at the start or after a blank begins a comment.
+        for (std::size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1))
+            if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t') {
+                line.erase(at);
+                break;
+            }
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos)
+            continue;
+        names.push_back(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
+    }
+    return names;
+}
 
 std::vector<EntryInfo> rmlEntries(const MissionText& text)
 {
@@ -102,10 +169,26 @@ std::vector<EntryInfo> rmlEntries(const MissionText& text)
     return out;
 }
 
+bool Command::takes(OptionScope scope) const
+{
+    switch (scope) {
+    case OptionScope::All:
+    case OptionScope::Jobs:
+        return true;
+    case OptionScope::List:
+        return !changesArchives();
+    case OptionScope::Change:
+    case OptionScope::OneShot:
+        return changesArchives();
+    default:
+        return false;
+    }
+}
+
 std::string Command::help() const
 {
-    std::string text =
-        usageLine(name(), synopsis()) + "\n" + description() + "\n" + optionHelp(changesArchives());
+    std::string text = usageLine(name(), synopsis()) + "\n" + description() + "\n" +
+                       optionHelp([this](OptionScope scope) { return takes(scope); });
     if (changesArchives()) {
         text += '\n';
         text += levelHelp();
@@ -117,6 +200,7 @@ Options Command::parse(const std::vector<std::string>& args) const
 {
     Options o;
     bool moduleGiven = false;
+    std::vector<std::string> listsWithoutNames;
     bool endOfOptions = false;
     std::string engineGiven;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -128,7 +212,8 @@ Options Command::parse(const std::vector<std::string>& args) const
             endOfOptions = true;
         } else if (arg == "-h" || arg == "--help") {
             o.help = true;
-        } else if (arg == "--json") {
+        } else if (arg == "--json" &&
+                   (takes(OptionScope::List) || takes(OptionScope::OneShot) || takes(OptionScope::Watch))) {
             o.json = true;
         } else if (optionValue("--7z", args, i, value)) {
             if (value.empty())
@@ -140,20 +225,20 @@ Options Command::parse(const std::vector<std::string>& args) const
             engineGiven = value;
         } else if (optionValue("--timeout", args, i, value)) {
             o.timeLimit = parseSeconds(value);
-        } else if (changesArchives() && arg == "--quiet") {
+        } else if (takes(OptionScope::Change) && arg == "--quiet") {
             o.quiet = true;
-        } else if (changesArchives() && arg == "--dry-run") {
+        } else if (takes(OptionScope::OneShot) && arg == "--dry-run") {
             o.dryRun = true;
-        } else if (changesArchives() && arg == "--all") {
+        } else if (takes(OptionScope::Change) && arg == "--all") {
             o.selection.all = true;
-        } else if (changesArchives() && optionValue("--level", args, i, value)) {
+        } else if (takes(OptionScope::Change) && optionValue("--level", args, i, value)) {
             const int level = value.size() == 1 && value[0] >= '0' && value[0] <= '9' ? value[0] - '0' : -1;
             const auto switches = updateLevelSwitches(level);
             if (!switches)
                 throw UsageError("option '--level' takes a number from 0 to 9, not '" + value + "'");
             o.level = level;
             o.updateSwitches = *switches;
-        } else if (optionValue("--jobs", args, i, value)) {
+        } else if (takes(OptionScope::Jobs) && optionValue("--jobs", args, i, value)) {
             unsigned jobs = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
             if (ec != std::errc() || end != value.data() + value.size() || jobs < 1 || jobs > kMaxJobs)
@@ -169,11 +254,29 @@ Options Command::parse(const std::vector<std::string>& args) const
         } else if (arg.starts_with("--batch-child=")) {
             o.batchChild = true;
             o.parentExeName = arg.substr(std::string_view("--batch-child=").size());
-        } else if (changesArchives() && optionValue("--module", args, i, value)) {
+        } else if (takes(OptionScope::Change) && optionValue("--module", args, i, value)) {
             if (value.empty())
                 throw UsageError("option '--module' needs a module name");
             o.selection.modules.insert(value);
             moduleGiven = true;
+        } else if (takes(OptionScope::Change) && optionValue("--modules-from", args, i, value)) {
+            if (value.empty())
+                throw UsageError("option '--modules-from' needs a file");
+            const std::vector<std::string> names = readModuleList(value);
+            if (names.empty())
+                listsWithoutNames.push_back(value);
+            o.selection.modules.insert(names.begin(), names.end());
+            moduleGiven = true;
+        } else if (takes(OptionScope::Change) && optionValue("--keep-backups", args, i, value)) {
+            o.keepBackups = parseCount("--keep-backups", value, 1, kMaxKeptBackups);
+        } else if (takes(OptionScope::Report) && optionValue("--format", args, i, value)) {
+            if (value != "table" && value != "csv" && value != "json")
+                throw UsageError("option '--format' takes table, csv or json, not '" + value + "'");
+            o.format = value;
+        } else if (takes(OptionScope::Watch) && optionValue("--settle", args, i, value)) {
+            o.settleSeconds = parseSettle(value);
+        } else if (takes(OptionScope::Watch) && optionValue("--poll", args, i, value)) {
+            o.pollSeconds = int(parseCount("--poll", value, 1, 3600));
         } else {
             throw UsageError("unknown option '" + arg + "' for " + name());
         }
@@ -187,11 +290,13 @@ Options Command::parse(const std::vector<std::string>& args) const
         o.updateSwitches.clear();
     if (o.help)
         return o;
-    if (changesArchives()) {
+    if (takes(OptionScope::Change)) {
         if (o.selection.all && moduleGiven)
             throw UsageError("options '--all' and '--module' exclude each other");
         if (!o.selection.all && !moduleGiven)
-            throw UsageError(name() + " needs '--all' or '--module NAME'");
+            throw UsageError(name() + " needs '--all' or '--module NAME' (or '--modules-from FILE')");
+        if (!o.selection.all && o.selection.modules.empty())
+            throw UsageError("module list '" + listsWithoutNames.front() + "' names no module");
     }
     if (o.paths.empty())
         throw UsageError(name() + " needs at least one PATH");
@@ -281,6 +386,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
                 printText(report, options, out);
             if (report.failed())
                 err << exeName << ": " << report.path << ": " << report.reason << '\n';
+            for (const std::string& note : notes(report, options))
+                err << exeName << ": " << report.path << ": " << note << '\n';
         }
     };
 
@@ -333,10 +440,16 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
             status = 1;
         all.push_back(std::move(*r));
     }
-    if (options.json)
-        printJson(all, options, status, out);
+    printEnd(all, options, status, out);
     out.flush();
     return status;
+}
+
+void Command::printEnd(const std::vector<ArchiveReport>& reports, const Options& options, int status,
+                       std::ostream& out) const
+{
+    if (options.json)
+        printJson(reports, options, status, out);
 }
 
 void Command::printJson(const std::vector<ArchiveReport>& reports, const Options& options, int status,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/CliHost.h"
+#include "cli/Usage.h"
 #include "core/RunState.h"
 #include "text/MissionText.h"
 
@@ -26,6 +27,11 @@ struct EntryInfo {
     bool active = false;
     std::string text; // the left-trimmed line
 };
+
+// The module names of a list file: one a line, blanks at either end aside;
+// blank lines and comments (from a '#' at the start or after a blank) are
+// skipped. Throws UsageError when the file cannot be read.
+std::vector<std::string> readModuleList(const std::string& file);
 
 // Active and neutralised entries of the text's RML, in file order.
 std::vector<EntryInfo> rmlEntries(const MissionText& text);
@@ -63,6 +69,12 @@ struct Options {
     // number to a child run).
     unsigned workFolderSlot = 0;
     int timeLimit = kSevenZipTimeLimit; // seconds for one 7-Zip run
+    // --keep-backups: how many backups this program made of an archive stay
+    // after an update; 0 keeps them all.
+    unsigned keepBackups = 0;
+    std::string format;       // report: "table", "csv" or "json"
+    double settleSeconds = 2; // watch: how long a written archive must stay the same
+    int pollSeconds = 0;      // watch --poll; 0: events where the system gives them
     std::vector<std::string> paths;
 };
 
@@ -94,28 +106,38 @@ public:
     // Runs the command on its arguments (those after the command's name) and
     // gives the exit status: 0 all handled, 1 some archive failed. Throws
     // UsageError for a bad command line.
-    int execute(const std::vector<std::string>& args, const std::string& exeName, std::ostream& out,
-                std::ostream& err);
+    virtual int execute(const std::vector<std::string>& args, const std::string& exeName, std::ostream& out,
+                        std::ostream& err);
 
     // Whether --all, --module, --dry-run and --quiet apply.
     virtual bool changesArchives() const = 0;
+    // Which options of the usage table the command takes.
+    virtual bool takes(OptionScope scope) const;
 
 protected:
     virtual ArchiveReport processArchive(const std::string& path, const Options& options,
                                          Context& context) = 0;
     virtual void printText(const ArchiveReport& report, const Options& options, std::ostream& out) const = 0;
+    // What the command prints once every archive is done: by default the
+    // JSON document when --json is given.
+    virtual void printEnd(const std::vector<ArchiveReport>& reports, const Options& options, int status,
+                          std::ostream& out) const;
+    // Lines for standard error about an archive that did not fail (a module
+    // name that matches no entry of it, say).
+    virtual std::vector<std::string> notes(const ArchiveReport&, const Options&) const { return {}; }
 
-private:
+    Options parse(const std::vector<std::string>& args) const;
+    std::string find7Zip(const Options& options, std::ostream& err) const;
     ArchiveReport runHere(const std::string& path, const std::string& error, const Options& options,
                           Context& context);
+
+private:
     // One archive in a child run of this program in the archive's folder;
     // messages receives what the child wrote on standard error.
     ArchiveReport runInChild(const std::string& self, const std::string& path, const Options& options,
                              const Context& context, std::string& messages) const;
     int runAsChild(const Options& options, std::ostream& out, std::ostream& err);
 
-    Options parse(const std::vector<std::string>& args) const;
-    std::string find7Zip(const Options& options, std::ostream& err) const;
     void printJson(const std::vector<ArchiveReport>& reports, const Options& options, int status,
                    std::ostream& out) const;
 };

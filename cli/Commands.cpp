@@ -5,6 +5,7 @@
 
 #include "cli/ChangeCommand.h"
 #include "cli/List.h"
+#include "cli/Report.h"
 #include "cli/Version.h"
 
 namespace zrml::cli {
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<Command>> allCommands()
     commands.push_back(std::make_unique<List>());
     commands.push_back(std::make_unique<Remove>());
     commands.push_back(std::make_unique<Restore>());
+    commands.push_back(std::make_unique<Report>());
     return commands;
 }
 

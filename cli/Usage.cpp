@@ -20,6 +20,10 @@ constexpr OptionDoc kOptions[] = {
      "report what would change and change nothing: no backup,\nno working folder, the archive keeps its "
      "bytes and "
      "time",
+     OptionScope::OneShot},
+    {"--modules-from FILE",
+     "pick the entries of the modules named in FILE, one a line\n(blank lines and '#' comments aside); joins "
+     "--module",
      OptionScope::Change},
     {"--quiet", "print nothing on standard output", OptionScope::Change},
     {"--level N",
@@ -27,8 +31,13 @@ constexpr OptionDoc kOptions[] = {
      "keeps its size),\n7-Zip's switches for 7-Zip (default: 7-Zip's own, as the\nwindow); see Levels",
      OptionScope::Change},
     {"--json", "print one JSON document instead of text", OptionScope::List},
-    {"--json", "print one JSON document instead of the log", OptionScope::Change},
-    {"--jobs N", "archives handled at once, each in a child run (default:\none per core)", OptionScope::All},
+    {"--keep-backups N",
+     "keep the newest N backups of each archive made with this\noption, remove its older ones (never another "
+     "file)",
+     OptionScope::Change},
+    {"--json", "print one JSON document instead of the log", OptionScope::OneShot},
+    {"--format FORMAT", "table (the default), csv or json", OptionScope::Report},
+    {"--jobs N", "archives handled at once, each in a child run (default:\none per core)", OptionScope::Jobs},
     {"--engine NAME", "what reads and writes the archives: builtin (the default)\nor 7zip, the window's way",
      OptionScope::All},
     {"--7z EXE", "the 7-Zip console program (default: the registry entry);\nimplies --engine 7zip",
@@ -39,19 +48,19 @@ constexpr OptionDoc kOptions[] = {
     {"-V, --version", "show the version", OptionScope::Tool},
 };
 
-// bench/bench.py --levels 100 (15 cores, 7-Zip 26.02): the default run took
-// 10.7 s (with level 5, the same switch) and gave 5.30 MB there.
+// What each level gives; docs/benchmarks.md has what each costs and saves.
 constexpr LevelDoc kLevels[] = {
-    {0, "0.07x", "+1828%"}, {1, "0.12x", "+20.5%"}, {2, "0.12x", "+8.4%"},  {3, "0.13x", "+6.8%"},
-    {4, "0.13x", "+6.7%"},  {5, "1x", "0%"},        {6, "1.41x", "-18.7%"}, {7, "2.01x", "-23.2%"},
-    {8, "2.56x", "-23.2%"}, {9, "3.57x", "-23.2%"},
+    {0, "stored: no compression, the fastest"},
+    {1, "7-Zip's fastest level"},
+    {2, "the fastest level with 64 fast bytes"},
+    {3, "the fastest level with 128 fast bytes"},
+    {4, "the fastest level with 258 fast bytes"},
+    {5, "7-Zip's default, as the window"},
+    {6, "the default with 64 fast bytes"},
+    {7, "the default with 128 fast bytes"},
+    {8, "7-Zip's maximum level with 128 fast bytes"},
+    {9, "7-Zip's ultra level: the smallest, the slowest"},
 };
-
-bool applies(const OptionDoc& option, bool changesArchives)
-{
-    return option.scope == OptionScope::All ||
-           option.scope == (changesArchives ? OptionScope::Change : OptionScope::List);
-}
 
 // The synopsis' top-level groups: words, "[...]" and "(...)" kept whole.
 std::vector<std::string> groups(const std::string& synopsis)
@@ -81,16 +90,17 @@ std::span<const OptionDoc> optionTable()
     return kOptions;
 }
 
-std::string optionHelp(bool changesArchives)
+std::string optionHelp(const std::function<bool(OptionScope)>& takes)
 {
+    const auto applies = [&](const OptionDoc& o) { return takes(o.scope); };
     std::size_t width = 0;
     for (const OptionDoc& o : kOptions)
-        if (applies(o, changesArchives))
+        if (applies(o))
             width = std::max(width, std::string(o.spelling).size());
     const std::string indent(2 + width + 2, ' ');
     std::string text;
     for (const OptionDoc& o : kOptions) {
-        if (!applies(o, changesArchives))
+        if (!applies(o))
             continue;
         const std::string spelling = o.spelling;
         text += "  " + spelling + std::string(width - spelling.size() + 2, ' ');
@@ -108,16 +118,15 @@ std::span<const LevelDoc> levelTable()
 
 std::string levelHelp()
 {
-    std::string text = "Levels (--level N): 7-Zip's switches, and the time of a whole run and the\n"
-                       "archive's size against the default, on a 100 MB mission text:\n";
+    std::string text = "Levels (--level N): 7-Zip's switches for the update; lower levels run\n"
+                       "faster, higher ones pack smaller:\n";
     for (const LevelDoc& l : kLevels) {
         std::string switches;
         const auto levelSwitches = updateLevelSwitches(l.level);
         for (const std::string& s : levelSwitches.value())
             switches += (switches.empty() ? "" : " ") + s;
         char line[96];
-        std::snprintf(line, sizeof line, "  %d  %-16s %7s  %7s\n", l.level, switches.c_str(), l.seconds,
-                      l.size);
+        std::snprintf(line, sizeof line, "  %d  %-16s %s\n", l.level, switches.c_str(), l.gives);
         text += line;
     }
     return text + "Without --level the update passes no switch: 7-Zip's default, the window's.\n";

@@ -11,9 +11,9 @@
 
 namespace zrml {
 
-// The default time limit of one 7-Zip run. The slowest real case measured, the
-// update of a 28 MB mission at the highest compression level (-mx9), takes
-// 13 s; the limit leaves room for machines forty times slower.
+// The default time limit of one 7-Zip run: far above the slowest real case
+// that bench/bench.py measures (a large mission at the highest level), so
+// that a much slower machine stays well within it.
 inline constexpr int kSevenZipTimeLimit = 600;
 
 enum class ArchiveEngine { SevenZip, BuiltIn };
@@ -57,6 +57,9 @@ struct RunState {
     // tmp-rml-7z (the window's), n the numbered tmp-rml-7z-(n+1), so that
     // a batch's runs in one folder can work side by side.
     unsigned workFolderSlot = 0;
+    // The working folder this run's extraction made (its identity); empty
+    // when it made none, so that the run's end removes only its own.
+    std::optional<platform::FileIdentity> workFolderMade;
 
     // sevenZipExe's program as an absolute path (empty: not found), resolved
     // for the text in sevenZipPathOf before the run enters the working folder,

@@ -50,6 +50,16 @@ void enterOwnDirectory(const std::string& path, const FileIdentity& made);
 // A regular file, not a link nor anything else.
 bool plainFileExists(const std::string& path);
 
+// What stands at a name, a link taken as itself: nothing, a regular file, or
+// anything else (a folder, a link, dangling or not, a FIFO, a device).
+enum class EntryKind { None, RegularFile, Other };
+EntryKind entryKind(const std::string& path);
+
+// Whether path is a regular file itself (not reached through a link) holding
+// exactly the bytes of the file reference. Nothing that could block the
+// caller (a FIFO, a device) is ever opened or waited on.
+bool holdsSameBytes(const std::string& path, const std::string& reference);
+
 void setCurrentDirectory(const std::string& path); // throws FileError
 
 // Whether the current user may make new files in the folder (rights and a
@@ -66,9 +76,14 @@ std::string makePrivateTempFolder(const std::string& prefix);
 // file; fails when dest exists, and at once when source is not a regular
 // file (a FIFO is never waited on). A failed copy leaves no dest behind. A
 // scratch copy (a working copy, gone at the end of the run) is not flushed to
-// the disk before it returns; any other is.
+// the disk before it returns; any other is, and fails (leaving no dest) when
+// source was changed while it was copied: it would be a copy of neither state.
+// The copy is written first under a hidden name in tempFolder (dest's own
+// folder when empty; it must lie on dest's file system), so that a process
+// killed midway leaves its partial copy there and nothing at dest.
 enum class CopyKind { Kept, Scratch };
-void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind = CopyKind::Kept);
+void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind = CopyKind::Kept,
+                 const std::string& tempFolder = {});
 
 // Replaces dest with a copy of source in one step: a temporary file in dest's
 // folder, renamed over it, so that dest is either old or new and never half

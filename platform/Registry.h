@@ -1,8 +1,9 @@
 #pragma once
 // Read-only access to the machine's registry hive HKEY_LOCAL_MACHINE, in its
 // 64-bit view, in the manner of a registry object opened with KEY_READ |
-// KEY_WOW64_64KEY. Key paths are relative to the hive ("SOFTWARE\\7-Zip") and
-// compared without letter case, as the registry does.
+// KEY_WOW64_64KEY; on Windows also in its 32-bit view (KEY_WOW64_32KEY), where
+// 32-bit programs such as a 32-bit 7-Zip's set-up write. Key paths are relative to the hive
+// ("SOFTWARE\\7-Zip") and compared without letter case, as the registry does.
 //
 // Linux has no registry: there the hive is a text file in the Windows `.reg`
 // export format (see RegFile.h) at kRegistryFile, written by the set-up.
@@ -36,5 +37,9 @@ inline constexpr const char* kRegistryFile = "/etc/zorvelt-rml/registry.reg";
 // The machine's HKEY_LOCAL_MACHINE. Never fails: a hive that cannot be read
 // answers as one without keys.
 std::unique_ptr<RegistryReader> openLocalMachineRegistry();
+
+// The same hive in its 32-bit view, or null where there is no such view: the
+// registry file of Linux is one view, the 64-bit one.
+std::unique_ptr<RegistryReader> openLocalMachineRegistry32();
 
 } // namespace zrml::platform

@@ -55,6 +55,19 @@ void stop(RunHost& host, RunResult& result, const std::exception& e)
     }
 }
 
+// Leaves the working folder for the archive's own and removes it. Nothing
+// can be reported here (a cancelled run's folder goes after its last line);
+// a folder that stays is removed by the next run beside the archive.
+void removeWorkFolder(const RunState& state, const std::string& archivePath)
+{
+    try {
+        platform::setCurrentDirectory(ExtractFilePath(archivePath));
+        if (platform::directoryExists(state.workDir))
+            platform::deleteTree(state.workDir);
+    } catch (const std::exception&) {
+    }
+}
+
 } // namespace
 
 void ClearAll(RunState& state, RunHost& host)
@@ -80,6 +93,10 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
         builtIn ? ExtractMissionBuiltIn(state, host, archivePath) : ExtractMission(state, host, archivePath);
     state.missionFile = extraction.missionFile();
     if (extraction.extraction == MissionExtraction::Invalid) {
+        // A folder this run made holds a copy of the archive, of no use to
+        // anyone: it goes as at the end of any other run.
+        if (state.workFolderMade)
+            removeWorkFolder(state, archivePath);
         host.addLogLine(":( Processing cancelled :(");
         host.addLogLine("");
         host.setCurrentLogLine(host.logLineCount() - 1);

@@ -39,7 +39,7 @@ done
 # Text files for Windows: CR LF line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 crlf README.md "$stage/README.txt"
-crlf packaging/windows/LICENSE.txt "$stage/LICENSE.txt"
+crlf LICENSE "$stage/LICENSE.txt"
 crlf packaging/windows/7-Zip.txt "$stage/7-Zip.txt"
 (cd "$build" && 7zz a -tzip -mx=9 -- "$name.zip" "$name" >/dev/null)
 echo "package-windows: $build/$name.zip"

@@ -61,6 +61,7 @@ std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
     state.missionLoaded = false;
     state.missionInMemory = false;
     state.missionSavedSum.reset();
+    state.workFolderMade.reset();
     if (text::asciiLower(ext) != ".miz")
         return ExtractionResult{MissionExtraction::Invalid, "not a .miz archive"};
 
@@ -93,6 +94,7 @@ std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
     }
     if (!made || !platform::directoryExists(state.workDir))
         return refused;
+    state.workFolderMade = made;
 
     try {
         // 7-Zip is looked for while the current directory is still the

@@ -4,18 +4,20 @@
 
 namespace zrml {
 
-std::string Find7Zip(RunHost& host, platform::RegistryReader& registry)
+std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform::RegistryReader* fallback)
 {
     // A registry key path, not a file path: the separator is a backslash everywhere.
     static const std::string key = "SOFTWARE\\7-Zip";
     std::string result;
     host.addLogLine("Searching a 7-Zip installation ...");
-    if (!registry.keyExists(key)) {
+    platform::RegistryReader& view =
+        !registry.keyExists(key) && fallback && fallback->keyExists(key) ? *fallback : registry;
+    if (!view.keyExists(key)) {
         host.addLogLine("Error: HKLM\\" + key + " not found :(");
-    } else if (!registry.openKeyReadOnly(key)) {
+    } else if (!view.openKeyReadOnly(key)) {
         host.addLogLine(":( OpenKeyReadOnly failure :(");
     } else {
-        const std::string folder = platform::toAnsi(registry.readString("Path"));
+        const std::string folder = platform::toAnsi(view.readString("Path"));
         result = "\"" + folder + "7z.exe\"";
         host.addLogLine("Found 7-Zip exe: '" + result + "' :)");
         host.addLogLine("Now you can drag'n'drop a .miz archive here >>");
@@ -27,7 +29,8 @@ std::string Find7Zip(RunHost& host, platform::RegistryReader& registry)
 std::string Find7Zip(RunHost& host)
 {
     const auto registry = platform::openLocalMachineRegistry();
-    return Find7Zip(host, *registry);
+    const auto registry32 = platform::openLocalMachineRegistry32();
+    return Find7Zip(host, *registry, registry32.get());
 }
 
 } // namespace zrml

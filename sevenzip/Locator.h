@@ -14,9 +14,13 @@ namespace zrml {
 // a separator); nothing tests that the file exists. Logs the search's lines.
 // A "Path" that is not a text throws platform::RegistryError out of here,
 // after the first log line.
-std::string Find7Zip(RunHost& host, platform::RegistryReader& registry);
+// fallback, where given, is asked when registry has no key: the 32-bit view
+// of the registry, where a 32-bit 7-Zip's set-up writes on 64-bit Windows.
+// The log lines are the same whichever view answers.
+std::string Find7Zip(RunHost& host, platform::RegistryReader& registry,
+                     platform::RegistryReader* fallback = nullptr);
 
-// The same, on the machine's registry.
+// The same, on the machine's registry: its 64-bit view, then its 32-bit one.
 std::string Find7Zip(RunHost& host);
 
 } // namespace zrml

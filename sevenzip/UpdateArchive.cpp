@@ -1,7 +1,6 @@
 #include "sevenzip/UpdateArchive.h"
 
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <vector>
@@ -22,24 +21,6 @@ void logExitCodeBlock(RunHost& host, std::uint32_t code)
     host.addLogLine(" - ? readonly .miz archive");
     host.addLogLine(" - ? locked files");
     host.addLogLine(std::string(60, '^'));
-}
-
-// Whether both files can be read and hold the same bytes.
-bool sameBytes(const std::string& a, const std::string& b)
-{
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb)
-        return false;
-    std::vector<char> ba(1 << 16), bb(1 << 16);
-    while (true) {
-        fa.read(ba.data(), std::streamsize(ba.size()));
-        fb.read(bb.data(), std::streamsize(bb.size()));
-        const auto na = fa.gcount(), nb = fb.gcount();
-        if (na != nb || std::char_traits<char>::compare(ba.data(), bb.data(), std::size_t(na)) != 0)
-            return false;
-        if (na == 0)
-            return fa.eof() && fb.eof();
-    }
 }
 
 void setReason(std::string* reason, const std::string& text)
@@ -161,35 +142,55 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
             throw std::runtime_error("The archive's last-write time cannot be read");
         const std::string datedName = ChangeFileExt(archivePath, stamp);
 
-        // A file at the dated name is replaced only when it holds the
-        // archive's bytes already; anything else there is someone's data
-        // (an earlier backup of another content, the user's own file), and
-        // the backup takes the first free variant of the name instead.
+        // Whatever stands at the dated name stays as it is. A regular file
+        // holding the archive's bytes already is a true backup and is kept
+        // (it may be read-only: an earlier run's copy of a read-only
+        // archive); anything else there (another content, the user's own
+        // file, a folder, a link, a FIFO) is someone's data, never opened
+        // where that could block, and the backup takes the first free
+        // variant of the name instead.
         int variant = 0;
         state.backupPath = datedName;
-        while (platform::fileExists(state.backupPath) && !sameBytes(state.backupPath, archivePath)) {
+        bool kept = false;
+        while (true) {
+            const platform::EntryKind at = platform::entryKind(state.backupPath);
+            if (at == platform::EntryKind::None)
+                break;
+            if (at == platform::EntryKind::RegularFile &&
+                platform::holdsSameBytes(state.backupPath, archivePath)) {
+                kept = true;
+                break;
+            }
             if (++variant > kMaxBackupVariant)
                 throw std::runtime_error("No free backup name");
             state.backupPath = backupName(datedName, variant);
         }
 
-        if (platform::fileExists(state.backupPath)) {
+        // The copy is made in the working folder and linked in whole; an
+        // edit of the archive meanwhile makes it no copy of either state,
+        // and it never stays under a backup name.
+        bool made = false;
+        if (!kept) {
             try {
-                platform::deleteFile(state.backupPath);
-            } catch (const platform::FileError& e) {
-                host.addLogLine("Error deleting existing backup file :(");
-                host.addLogLine(" - ReadOnly file ? ");
-                host.showErrorBox("Error deleting existing backup file :(\n'" +
-                                  ExtractFileName(state.backupPath) + "'\n - ? ReadOnly attribute\n" +
-                                  e.what());
-                return false;
+                platform::copyFileNew(archivePath, state.backupPath, platform::CopyKind::Kept, state.workDir);
+                made = true;
+            } catch (const platform::FileError&) {
+                if (!archiveChanged(state, archivePath))
+                    throw;
             }
         }
-        platform::copyFileNew(archivePath, state.backupPath);
+        if (archiveChanged(state, archivePath)) {
+            if (made) {
+                platform::clearReadOnly(state.backupPath);
+                platform::deleteFile(state.backupPath);
+            }
+            state.backupPath.clear();
+            host.addLogLine(kArchiveChangedLine);
+            setReason(reason, "the archive was changed during the run");
+            return false;
+        }
         if (variant != 0)
             host.addLogLine("Backup file  : '" + state.backupPath + "'");
-        if (!ArchiveUnchanged(state, host, archivePath, reason))
-            return false;
         platform::moveFileOver(state.mizName, state.FLastPath + state.mizName);
         return true;
     } catch (...) {

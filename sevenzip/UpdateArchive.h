@@ -15,11 +15,12 @@ namespace zrml {
 // last-write time (state.backupPath), then replaces state.FLastPath +
 // state.mizName with the updated copy.
 //
-// A backup is never destroyed: a file at the dated name is replaced only when
-// it holds the archive's bytes (a read-only one then stops the update with two
-// log lines and an error box); any other file there keeps its place and the
-// backup takes the first free name of backupName(dated name, 1, 2, ...), which
-// the log names in a "Backup file  : '<path>'" line.
+// A backup is never destroyed: a regular file at the dated name that holds
+// the archive's bytes already is kept as the backup (read-only or not);
+// anything else there (other bytes, a folder, a link, a FIFO) keeps its place
+// unopened and the backup takes the first free name of backupName(dated
+// name, 1, 2, ...), which the log names in a "Backup file  : '<path>'" line.
+// A backup copied while the archive was changed is removed again.
 // Gives true when the archive was backed up and replaced; false without a
 // line when state.FMissionExtracted is not set, and false after a logged
 // failure otherwise. The archive is never changed unless the backup exists.

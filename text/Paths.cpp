@@ -1,5 +1,7 @@
 #include "text/Paths.h"
 
+#include <algorithm>
+
 namespace zrml {
 
 std::size_t fileNameStart(const std::string& path)
@@ -43,6 +45,20 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext)
 std::filesystem::path toFsPath(std::string_view path)
 {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string fittedFileName(std::string_view lead, std::string_view name, std::string_view tail)
+{
+    const std::size_t room =
+        kMaxFileNameBytes > lead.size() + tail.size() ? kMaxFileNameBytes - lead.size() - tail.size() : 0;
+    std::size_t keep = std::min(name.size(), room);
+    // Back to the start of a character: continuation bytes are 10xxxxxx.
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    std::string out(lead);
+    out.append(name.substr(0, keep));
+    out.append(tail);
+    return out;
 }
 
 } // namespace zrml

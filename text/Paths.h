@@ -32,4 +32,13 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 // in the C runtime's locale. A char8_t string is UTF-8 on every platform.
 std::filesystem::path toFsPath(std::string_view path);
 
+// The longest file name the common file systems take, in bytes (ext4, XFS,
+// btrfs; NTFS and FAT count 255 UTF-16 units, which a 255-byte name fits).
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// lead + name + tail, with name cut short (never inside a UTF-8 sequence) so
+// that the whole fits kMaxFileNameBytes: a temporary name beside a file of
+// the longest name still can be made.
+std::string fittedFileName(std::string_view lead, std::string_view name, std::string_view tail);
+
 } // namespace zrml

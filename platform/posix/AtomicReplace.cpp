@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "text/Paths.h"
+
 namespace zrml::platform {
 
 ReplaceTarget replaceTarget(const std::string& path)
@@ -71,7 +73,9 @@ int replaceAtomically(const ReplaceTarget& target, std::optional<mode_t> newMode
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/." + name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temp =
+            folder + "/" +
+            fittedFileName(".", name, ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 #include "platform/posix/AtomicReplace.h"
+#include "text/Paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,13 @@ namespace {
 [[noreturn]] void fail(int err)
 {
     throw FileError(std::strerror(err));
+}
+
+[[noreturn]] void failCopy(int err)
+{
+    if (err == ESTALE)
+        throw FileError("The file was changed while it was copied");
+    fail(err);
 }
 
 std::string withoutTrailingSlash(std::string path)
@@ -133,9 +141,16 @@ void openSource(const std::string& source, Fd& in, struct stat& st)
 }
 
 // Writes source's bytes and last-write time into out; gives errno, or 0.
-int fill(int in, int out, const struct stat& st)
+// With checkSource, ESTALE when the source was written meanwhile.
+int fill(int in, int out, const struct stat& st, bool checkSource = false)
 {
     int err = copyBytes(in, out);
+    struct stat after {};
+    if (!err && checkSource &&
+        (fstat(in, &after) != 0 || after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+         after.st_mtim.tv_nsec != st.st_mtim.tv_nsec || after.st_ctim.tv_sec != st.st_ctim.tv_sec ||
+         after.st_ctim.tv_nsec != st.st_ctim.tv_nsec))
+        err = ESTALE;
     if (!err) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
         if (futimens(out, times) != 0)
@@ -153,7 +168,7 @@ void copyInPlace(int in, const std::string& dest, const struct stat& st, CopyKin
     out.fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out.fd < 0)
         fail(errno);
-    int err = fill(in, out.fd, st);
+    int err = fill(in, out.fd, st, kind == CopyKind::Kept);
     if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
         err = errno;
     const int fd = out.fd;
@@ -162,7 +177,7 @@ void copyInPlace(int in, const std::string& dest, const struct stat& st, CopyKin
         err = errno;
     if (err) {
         unlink(dest.c_str());
-        fail(err);
+        failCopy(err);
     }
 }
 
@@ -270,6 +285,50 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
                         std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+EntryKind entryKind(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || path.empty() ? EntryKind::None : EntryKind::Other;
+    return S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
+}
+
+bool holdsSameBytes(const std::string& path, const std::string& reference)
+{
+    // Neither open may wait: O_NONBLOCK for a FIFO swapped in after a check,
+    // O_NOFOLLOW for a link.
+    Fd a, b;
+    a.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    b.fd = open(reference.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat sa {
+    }, sb{};
+    if (a.fd < 0 || b.fd < 0 || fstat(a.fd, &sa) != 0 || fstat(b.fd, &sb) != 0 || !S_ISREG(sa.st_mode) ||
+        !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+        return false;
+    std::vector<char> ba(1 << 16), bb(1 << 16);
+    while (true) {
+        const ssize_t na = read(a.fd, ba.data(), ba.size());
+        if (na < 0 && errno == EINTR)
+            continue;
+        if (na < 0)
+            return false;
+        for (ssize_t got = 0; got < na;) {
+            const ssize_t nb = read(b.fd, bb.data() + got, std::size_t(na - got));
+            if (nb < 0 && errno == EINTR)
+                continue;
+            if (nb <= 0)
+                return false;
+            got += nb;
+        }
+        if (std::memcmp(ba.data(), bb.data(), std::size_t(na)) != 0)
+            return false;
+        if (na == 0) {
+            char extra;
+            return read(b.fd, &extra, 1) == 0;
+        }
+    }
+}
+
 bool plainFileExists(const std::string& path)
 {
     struct stat st {};
@@ -297,7 +356,8 @@ std::string makePrivateTempFolder(const std::string& prefix)
     return pattern + "/";
 }
 
-void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind)
+void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind,
+                 const std::string& tempFolder)
 {
     Fd in;
     struct stat st {};
@@ -308,9 +368,11 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     // none). Where no hidden file or no hard link can be made, the copy is
     // written in place.
     const auto slash = dest.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : dest.substr(0, slash + 1);
+    const std::string folder = !tempFolder.empty()          ? tempFolder
+                               : slash == std::string::npos ? std::string()
+                                                            : dest.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? dest : dest.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
+    std::string temp = folder + fittedFileName(".", name, ".XXXXXX");
     Fd out;
     out.fd = mkstemp(temp.data());
     if (out.fd < 0) {
@@ -319,7 +381,7 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     }
     int err = fchmod(out.fd, st.st_mode & 07777) != 0 ? errno : 0;
     if (!err)
-        err = fill(in.fd, out.fd, st);
+        err = fill(in.fd, out.fd, st, kind == CopyKind::Kept);
     if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
         err = errno;
     const int fd = out.fd;
@@ -329,7 +391,7 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     const int linkErr = !err && link(temp.c_str(), dest.c_str()) != 0 ? errno : 0;
     unlink(temp.c_str());
     if (err)
-        fail(err);
+        failCopy(err);
     if (linkErr == EPERM || linkErr == ENOTSUP || linkErr == EOPNOTSUPP || linkErr == EMLINK)
         copyInPlace(in.fd, dest, st, kind);
     else if (linkErr)

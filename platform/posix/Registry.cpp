@@ -8,4 +8,9 @@ std::unique_ptr<RegistryReader> openLocalMachineRegistry()
     return openRegistryFile(kRegistryFile);
 }
 
+std::unique_ptr<RegistryReader> openLocalMachineRegistry32()
+{
+    return nullptr;
+}
+
 } // namespace zrml::platform

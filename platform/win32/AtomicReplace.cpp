@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "text/Paths.h"
+
 namespace zrml::platform {
 
 unsigned long replaceAtomically(const std::string& dest,
@@ -13,8 +15,9 @@ unsigned long replaceAtomically(const std::string& dest,
     const auto sep = dest.find_last_of("\\/:");
     const std::string folder = sep == std::string::npos ? std::string() : dest.substr(0, sep + 1);
     const std::string name = dest.substr(sep == std::string::npos ? 0 : sep + 1);
-    const std::string temp = folder + "~" + name + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(counter++) + ".tmp";
+    const std::string temp = folder + fittedFileName("~", name,
+                                                     "." + std::to_string(GetCurrentProcessId()) + "-" +
+                                                         std::to_string(counter++) + ".tmp");
 
     const DWORD destAttributes = GetFileAttributesA(dest.c_str());
     const bool exists = destAttributes != INVALID_FILE_ATTRIBUTES;

@@ -4,6 +4,7 @@
 #include <io.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -11,6 +12,7 @@
 
 #include "platform/win32/AtomicReplace.h"
 #include "platform/win32/SystemMessage.h"
+#include "text/Paths.h"
 
 namespace zrml::platform {
 namespace {
@@ -191,6 +193,54 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
                                      info.ftLastWriteTime.dwLowDateTime)};
 }
 
+EntryKind entryKind(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = GetLastError();
+        return path.empty() || err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? EntryKind::None
+                                                                                          : EntryKind::Other;
+    }
+    return a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)
+               ? EntryKind::Other
+               : EntryKind::RegularFile;
+}
+
+bool holdsSameBytes(const std::string& path, const std::string& reference)
+{
+    const auto open = [](const std::string& name, DWORD flags) {
+        return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, flags, nullptr);
+    };
+    // The name itself, never what a link at it points to.
+    const HANDLE a = open(path, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN);
+    const HANDLE b = open(reference, FILE_FLAG_SEQUENTIAL_SCAN);
+    bool same = false;
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    if (a != INVALID_HANDLE_VALUE && b != INVALID_HANDLE_VALUE && GetFileType(a) == FILE_TYPE_DISK &&
+        GetFileInformationByHandle(a, &ia) && GetFileInformationByHandle(b, &ib) &&
+        !(ia.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        ia.nFileSizeHigh == ib.nFileSizeHigh && ia.nFileSizeLow == ib.nFileSizeLow) {
+        std::string ba(1 << 16, '\0'), bb(1 << 16, '\0');
+        while (true) {
+            DWORD na = 0, nb = 0;
+            if (!ReadFile(a, ba.data(), DWORD(ba.size()), &na, nullptr) ||
+                !ReadFile(b, bb.data(), na ? na : 1, &nb, nullptr) || na != nb ||
+                std::memcmp(ba.data(), bb.data(), na) != 0)
+                break;
+            if (na == 0) {
+                same = true;
+                break;
+            }
+        }
+    }
+    if (a != INVALID_HANDLE_VALUE)
+        CloseHandle(a);
+    if (b != INVALID_HANDLE_VALUE)
+        CloseHandle(b);
+    return same;
+}
+
 bool plainFileExists(const std::string& path)
 {
     const DWORD a = attributes(path);
@@ -233,24 +283,36 @@ std::string makePrivateTempFolder(const std::string& prefix)
     fail(ERROR_ALREADY_EXISTS);
 }
 
-void copyFileNew(const std::string& source, const std::string& dest, CopyKind)
+void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind,
+                 const std::string& tempFolder)
 {
     // Copied under a temporary name and moved in whole (a move without
     // replacing fails when dest exists), so that a run stopped midway never
     // leaves a half copy under dest's name.
     static std::atomic<unsigned> counter{0};
     const auto sep = dest.find_last_of("\\/:");
-    const std::string folder = sep == std::string::npos ? std::string() : dest.substr(0, sep + 1);
-    const std::string temp = folder + "~" + dest.substr(sep == std::string::npos ? 0 : sep + 1) + "." +
-                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+    const std::string folder = !tempFolder.empty()        ? tempFolder
+                               : sep == std::string::npos ? std::string()
+                                                          : dest.substr(0, sep + 1);
+    const std::string temp = folder + fittedFileName("~", dest.substr(sep == std::string::npos ? 0 : sep + 1),
+                                                     "." + std::to_string(GetCurrentProcessId()) + "-" +
+                                                         std::to_string(counter++) + ".tmp");
     if (attributes(dest) != INVALID_FILE_ATTRIBUTES)
         fail(ERROR_FILE_EXISTS);
+    const auto before = kind == CopyKind::Kept ? fileIdentity(source) : std::nullopt;
     if (!CopyFileA(source.c_str(), temp.c_str(), TRUE))
         fail();
-    if (!MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const DWORD err = GetLastError();
+    const auto drop = [&] {
         SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(temp.c_str());
+    };
+    if (kind == CopyKind::Kept && (!before || fileIdentity(source) != before)) {
+        drop();
+        throw FileError("The file was changed while it was copied");
+    }
+    if (!MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
+        drop();
         fail(err);
     }
 }

@@ -7,8 +7,6 @@
 namespace zrml::platform {
 namespace {
 
-constexpr REGSAM kAccess = KEY_READ | KEY_WOW64_64KEY;
-
 std::wstring wide(const std::string& ansi)
 {
     const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
@@ -19,12 +17,14 @@ std::wstring wide(const std::string& ansi)
 
 class LocalMachineRegistry : public RegistryReader {
 public:
+    // view: KEY_WOW64_64KEY or KEY_WOW64_32KEY.
+    explicit LocalMachineRegistry(REGSAM view) : access_(KEY_READ | view) {}
     ~LocalMachineRegistry() override { close(); }
 
     bool keyExists(const std::string& key) override
     {
         HKEY h = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, kAccess, &h) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, access_, &h) != ERROR_SUCCESS)
             return false;
         RegCloseKey(h);
         return true;
@@ -33,7 +33,7 @@ public:
     bool openKeyReadOnly(const std::string& key) override
     {
         close();
-        return RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, kAccess, &open_) == ERROR_SUCCESS;
+        return RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, access_, &open_) == ERROR_SUCCESS;
     }
 
     std::u16string readString(const std::string& name) override
@@ -68,6 +68,7 @@ private:
         open_ = nullptr;
     }
 
+    REGSAM access_;
     HKEY open_ = nullptr;
 };
 
@@ -75,7 +76,12 @@ private:
 
 std::unique_ptr<RegistryReader> openLocalMachineRegistry()
 {
-    return std::make_unique<LocalMachineRegistry>();
+    return std::make_unique<LocalMachineRegistry>(KEY_WOW64_64KEY);
+}
+
+std::unique_ptr<RegistryReader> openLocalMachineRegistry32()
+{
+    return std::make_unique<LocalMachineRegistry>(KEY_WOW64_32KEY);
 }
 
 } // namespace zrml::platform

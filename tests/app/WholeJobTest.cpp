@@ -54,7 +54,7 @@ protected:
     {
         return {kRule,
                 "Program: TEST_SHELL - DCS: Zorvelt",
-                "Version: 2.1.0.61",
+                "Version: " ZRML_PROJECT_VERSION,
                 "User:    " + userAtComputer(),
                 kRule,
                 "",

@@ -491,8 +491,8 @@ TEST_F(Window, HelpItemsAndCreditLabelOpenTheirWindows)
 
     w.mnuAbout->trigger();
     ASSERT_EQ(MessageBoxes::messages().size(), 1);
-    EXPECT_TRUE(
-        MessageBoxes::messages()[0].startsWith("Program: TEST_SHELL - DCS: Zorvelt\nVersion: 2.1.0.61"));
+    EXPECT_TRUE(MessageBoxes::messages()[0].startsWith(
+        "Program: TEST_SHELL - DCS: Zorvelt\nVersion: " ZRML_PROJECT_VERSION));
 }
 
 TEST_F(Window, EscapeClosesNoneOfTheSecondaryWindowsTheirDesignedWayDoes)

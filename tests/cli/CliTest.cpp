@@ -316,7 +316,7 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
     for (const char* option : {"--all", "--module NAME", "--dry-run", "--quiet", "--json", "--7z EXE",
                                "--timeout SECONDS", "--level N", "--jobs N"})
         EXPECT_NE(removeHelp.out.find(option), std::string::npos) << option;
-    EXPECT_EQ(runCli({"--version"}).out, "zorvelt-rml-cli 2.1.0.61\n");
+    EXPECT_EQ(runCli({"--version"}).out, "zorvelt-rml-cli " ZRML_PROJECT_VERSION "\n");
 }
 
 TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)

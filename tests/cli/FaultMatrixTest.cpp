@@ -189,10 +189,8 @@ TEST_F(FaultMatrix, SevenZipThatFailsLiesHangsOrIsKilledLosesNothing)
                 if (!harmless) {
                     EXPECT_TRUE(test::readBytes(archive) == original) << test::readBytes(log);
                 }
-                // A cancelled run leaves its working folder, as designed; any other removes it.
-                if (test::readBytes(log).find(":( Processing cancelled :(") == std::string::npos) {
-                    EXPECT_FALSE(fs::exists(dir.path() / folder / "tmp-rml-7z")) << test::readBytes(log);
-                }
+                // Every run removes its working folder, a cancelled one too.
+                EXPECT_FALSE(fs::exists(dir.path() / folder / "tmp-rml-7z")) << test::readBytes(log);
                 expectNothingLost(dir.path() / folder, fs::path(archive).filename().string(), original,
                                   others, trial);
             }

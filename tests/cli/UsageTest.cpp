@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -8,6 +9,7 @@
 #include "cli/Command.h"
 #include "cli/Commands.h"
 #include "cli/Usage.h"
+#include "sevenzip/UpdateLevel.h"
 #include "tests/support/TestSupport.h"
 
 namespace zrml::cli {
@@ -91,14 +93,23 @@ TEST(Usage, ManualPageAndReadmeAgreeWithTheToolsOwnTable)
         EXPECT_NE(readme.find(line), std::string::npos) << line;
         EXPECT_NE(squeezed(command->help()).find(command->synopsis().substr(0, 20)), std::string::npos);
         for (const OptionDoc& o : optionTable()) {
-            const bool takes =
-                o.scope == OptionScope::All ||
-                o.scope == (command->changesArchives() ? OptionScope::Change : OptionScope::List);
-            if (takes) {
+            if (command->takes(o.scope)) {
                 EXPECT_NE(command->help().find(std::string("  ") + o.spelling + "  "), std::string::npos)
                     << command->name() << ": " << o.spelling;
             }
         }
+    }
+
+    // Every level is a row of the page's table as the help gives it.
+    const auto levels = manSection(page, "LEVELS");
+    for (const LevelDoc& l : levelTable()) {
+        std::string switches;
+        const auto levelSwitches = updateLevelSwitches(l.level);
+        for (const std::string& s : levelSwitches.value())
+            switches += (switches.empty() ? "" : " ") + s;
+        const std::string row = std::to_string(l.level) + "\t" + switches + "\t" + l.gives;
+        EXPECT_NE(std::find(levels.begin(), levels.end(), row), levels.end()) << row;
+        EXPECT_NE(levelHelp().find(l.gives), std::string::npos) << l.gives;
     }
 
     // The page names the program's version.

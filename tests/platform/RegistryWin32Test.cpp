@@ -92,6 +92,21 @@ TEST_F(RegistryWin32, KeyOnlyInThe32BitViewIsNotThere)
     EXPECT_FALSE(registry->openKeyReadOnly(key("only32")));
 }
 
+// Where a 32-bit 7-Zip's set-up writes on 64-bit Windows.
+TEST_F(RegistryWin32, The32BitViewSeesItsOwnKeysOnly)
+{
+    const char value[] = "C:\\Program Files (x86)\\7-Zip\\";
+    write("only32", "Path", REG_SZ, value, sizeof value, KEY_WOW64_32KEY);
+    writeText("only64", "Path", L"C:\\Program Files\\7-Zip\\");
+    const auto registry = openLocalMachineRegistry32();
+    ASSERT_TRUE(registry);
+    EXPECT_TRUE(registry->keyExists(key("only32")));
+    ASSERT_TRUE(registry->openKeyReadOnly(key("only32")));
+    EXPECT_EQ(toAnsi(registry->readString("Path")), value);
+    EXPECT_FALSE(registry->keyExists(key("only64")));
+    EXPECT_FALSE(registry->openKeyReadOnly(key("only64")));
+}
+
 TEST_F(RegistryWin32, MissingPathIsEmptyAndPathThatIsNoTextThrows)
 {
     write("no Path", "Other", REG_SZ, "x", 2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -60,7 +61,7 @@ TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
     const std::vector<std::string> expected = {
         "//-----------------------------------------------------------------",
         "Program: ZORVELT-RML - DCS: Zorvelt",
-        "Version: 2.1.0.61",
+        "Version: " ZRML_PROJECT_VERSION,
         "User:    pilot@hangar",
         "//-----------------------------------------------------------------",
         "",
@@ -170,6 +171,54 @@ TEST_F(MissionRunTest, OtherExtensionIsCancelledWithoutTouchingAnything)
     EXPECT_TRUE(host.controlEvents.empty());
     EXPECT_EQ(fs::current_path(), before);
     EXPECT_EQ(host.busyChanges, (std::vector<std::string>{"busy", "idle"}));
+}
+
+// A cancelled run made the working folder and copied the archive in: the
+// copy is no use to anyone and goes with the folder, in the tool and in both
+// windows alike. A folder the run did not make stays.
+TEST_F(MissionRunTest, CancelledRunsRemoveTheirWorkingFolder)
+{
+#ifndef _WIN32
+    // (A stand-in that kills itself needs POSIX.)
+    const std::string killed = dir.file("7z-killed");
+    test::writeBytes(killed, "#!/bin/sh\nkill -9 $$\n");
+    fs::permissions(killed, fs::perms::owner_all);
+#endif
+    const struct {
+        const char* what;
+        std::string sevenZip; // quoted; empty: none found
+        bool fileAtTheName;   // a file of the user's named tmp-rml-7z
+        std::string line;
+    } cases[] = {
+        {"7-Zip missing", "\"" + dir.file("absent-7z") + "\"", false,
+         "Error CreateProcess : could not start 7_zip archiving :("},
+#ifndef _WIN32
+        {"7-Zip killed", "\"" + killed + "\"", false, ":( GetExitCodeProcess failure :("},
+#endif
+        {"a file of the user's at the folder's name", state.sevenZipExe, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string archive = buildArchive("cancelled.miz");
+        fs::remove_all(dir.path() / "tmp-rml-7z");
+        if (c.fileAtTheName)
+            test::writeBytes(dir.path() / "tmp-rml-7z", "the user's");
+        intake(archive);
+        RunState run = state;
+        run.sevenZipExe = c.sevenZip;
+        RecordingHost h;
+        EXPECT_EQ(ProcessMission(run, h, archive).outcome, RunResult::Outcome::Cancelled);
+        if (!c.line.empty()) {
+            EXPECT_NE(std::find(h.log.begin(), h.log.end(), c.line), h.log.end());
+        }
+        if (c.fileAtTheName) {
+            EXPECT_EQ(test::readBytes(dir.path() / "tmp-rml-7z"), "the user's");
+        } else {
+            EXPECT_EQ(fs::current_path(), dir.path()); // out of the folder, which is gone
+            EXPECT_FALSE(fs::exists(dir.path() / "tmp-rml-7z"));
+        }
+        fs::current_path(cwd.saved());
+    }
 }
 
 TEST_F(MissionRunTest, ArchiveWithoutMissionGoesOnWithAnEmptyText)

@@ -7,6 +7,9 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #ifdef _WIN32
@@ -218,33 +221,34 @@ TEST_F(UpdateArchiveTest, WritableBackupOfTheSameNameIsReplaced)
     EXPECT_EQ(test::readBytes(archive), "updated");
 }
 
-TEST_F(UpdateArchiveTest, ReadOnlyBackupStopsTheUpdate)
+// A read-only file of the archive's bytes at the dated name (the backup of a
+// run on the read-only archive, tried again after the archive was made
+// writable) is the backup already: kept, neither deleted nor copied again.
+TEST_F(UpdateArchiveTest, ReadOnlyBackupOfTheArchivesBytesIsKept)
 {
     test::writeBytes(backup(), "original");
     fs::permissions(backup(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_FALSE(UpdateArchive(state, host, archive));
-    EXPECT_EQ(host.log, (Lines{"Error deleting existing backup file :(", " - ReadOnly file ? "}));
-    ASSERT_EQ(host.errorBoxes.size(), 1u);
-    EXPECT_EQ(host.errorBoxes[0],
-              "Error deleting existing backup file :(\n'my_test_mission.20230130_001636'\n"
-#ifdef _WIN32
-              " - ? ReadOnly attribute\n" +
-                  platform::systemMessage(ERROR_ACCESS_DENIED));
-#else
-              " - ? ReadOnly attribute\nPermission denied");
-#endif
+    const auto before = platform::fileIdentity(backup());
+    EXPECT_TRUE(UpdateArchive(state, host, archive));
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_TRUE(host.errorBoxes.empty());
+    EXPECT_EQ(state.backupPath, backup());
     EXPECT_EQ(test::readBytes(backup()), "original");
-    expectUnchanged();
-    EXPECT_EQ(test::readBytes("my_test_mission.miz"), "updated"); // the updated copy stays
+    EXPECT_EQ(platform::fileIdentity(backup()), before);
+    EXPECT_EQ(test::readBytes(archive), "updated");
 }
 
-// Whatever stands at the dated name with other bytes than the archive's keeps
-// its place; the backup takes the first free variant and the log names it.
-TEST_F(UpdateArchiveTest, OtherFilesAtTheBackupNameAreKept)
+// Whatever stands at the dated name that is not a regular file of the
+// archive's bytes keeps its place, unopened (a FIFO there would block any
+// reader); the backup takes the first free variant and the log names it.
+TEST_F(UpdateArchiveTest, OtherEntriesAtTheBackupNameAreKept)
 {
+    // What a name holds: bytes for a file, or one of the markers below.
+    const std::string folder = "<folder>", dangling = "<dangling link>", fifo = "<fifo>",
+                      linkToFifo = "<link to a fifo>", linkToOriginal = "<link to the archive's bytes>";
     const struct {
         const char* what;
-        Lines taken; // contents at the dated name, then at _1, _2, ...
+        Lines taken; // at the dated name, then at _1, _2, ...
         bool readOnly;
         std::string expected; // where the backup goes
     } cases[] = {
@@ -252,16 +256,39 @@ TEST_F(UpdateArchiveTest, OtherFilesAtTheBackupNameAreKept)
         {"the user's own read-only file", {"my notes"}, true, "_1"},
         {"two names taken", {"older backup", "another"}, false, "_2"},
         {"a variant holds the archive's bytes", {"older backup", "original"}, true, "_1"},
+        {"a folder", {folder}, false, "_1"},
+#ifndef _WIN32
+        {"a dangling link", {dangling}, false, "_1"},
+        {"a FIFO", {fifo}, false, "_1"},
+        {"a link to a FIFO", {linkToFifo, fifo}, false, "_2"},
+        {"a link to a file of the archive's bytes", {linkToOriginal}, false, "_1"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         prepare("my_test_mission.miz");
+        const std::string elsewhere = dir.file("elsewhere");
+        test::writeBytes(elsewhere, "original");
         for (std::size_t i = 0; i < c.taken.size(); ++i) {
             const std::string name = backupName(backup(), int(i));
-            fs::remove(name);
-            test::writeBytes(name, c.taken[i]);
-            if (c.readOnly && c.taken[i] != "original")
-                fs::permissions(name, fs::perms::owner_read);
+            fs::remove_all(name);
+            if (c.taken[i] == folder) {
+                fs::create_directory(name);
+#ifndef _WIN32
+            } else if (c.taken[i] == dangling) {
+                fs::create_symlink(dir.file("nowhere"), name);
+            } else if (c.taken[i] == fifo) {
+                ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+            } else if (c.taken[i] == linkToFifo) {
+                fs::create_symlink(backupName(backup(), int(i + 1)), name);
+            } else if (c.taken[i] == linkToOriginal) {
+                fs::create_symlink(elsewhere, name);
+#endif
+            } else {
+                test::writeBytes(name, c.taken[i]);
+                if (c.readOnly && c.taken[i] != "original")
+                    fs::permissions(name, fs::perms::owner_read);
+            }
         }
         RecordingHost h;
         EXPECT_TRUE(UpdateArchive(state, h, archive));
@@ -270,16 +297,66 @@ TEST_F(UpdateArchiveTest, OtherFilesAtTheBackupNameAreKept)
         EXPECT_EQ(test::readBytes(state.backupPath), "original");
         EXPECT_EQ(test::readBytes(archive), "updated");
         for (std::size_t i = 0; i < c.taken.size(); ++i) {
-            if (backupName(backup(), int(i)) != state.backupPath) {
-                EXPECT_EQ(test::readBytes(backupName(backup(), int(i))), c.taken[i]);
-            }
+            const std::string name = backupName(backup(), int(i));
+            if (name == state.backupPath)
+                continue;
+            const auto kind = fs::symlink_status(name).type();
+            if (c.taken[i] == folder)
+                EXPECT_EQ(kind, fs::file_type::directory);
+            else if (c.taken[i] == fifo)
+                EXPECT_EQ(kind, fs::file_type::fifo);
+            else if (c.taken[i] == dangling || c.taken[i] == linkToFifo || c.taken[i] == linkToOriginal)
+                EXPECT_EQ(kind, fs::file_type::symlink);
+            else
+                EXPECT_EQ(test::readBytes(name), c.taken[i]);
         }
-        for (std::size_t i = 0; i < c.taken.size(); ++i) {
-            fs::permissions(backupName(backup(), int(i)), fs::perms::owner_all);
-            fs::remove(backupName(backup(), int(i)));
+        EXPECT_EQ(test::readBytes(elsewhere), "original");
+        for (std::size_t i = 0; i <= c.taken.size(); ++i) {
+            const std::string name = backupName(backup(), int(i));
+            std::error_code ec;
+            fs::permissions(name, fs::perms::owner_all,
+                            fs::perm_options::replace | fs::perm_options::nofollow, ec);
+            fs::remove_all(name);
         }
     }
 }
+
+// An edit of the archive while its backup is copied: the other program's
+// bytes stay, and the copy, which is neither state, never stays as a backup.
+#ifndef _WIN32
+TEST_F(UpdateArchiveTest, ArchiveChangedDuringTheBackupCopyLeavesNoBackup)
+{
+    // A large archive, appended to from another thread while the copy runs.
+    const std::string big(32 << 20, 'o');
+    test::writeBytes(archive, big);
+    test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
+    state.archiveIdentity = platform::fileIdentity(archive);
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+        // Waits until the copy has begun (its hidden file in the working
+        // folder) or has just ended (the backup's name).
+        while (!stop && !fs::exists(backup())) {
+            bool copying = false;
+            for (const auto& e : fs::directory_iterator(state.workDir))
+                copying = copying || e.path().filename().string().front() == '.';
+            if (copying)
+                break;
+        }
+        std::FILE* f = std::fopen(archive.c_str(), "ab");
+        std::fputs("the other program's edit", f);
+        std::fclose(f);
+    });
+    const bool updated = UpdateArchive(state, host, archive);
+    stop = true;
+    editor.join();
+    EXPECT_FALSE(updated);
+    EXPECT_EQ(host.log, (Lines{kArchiveChangedLine}));
+    EXPECT_EQ(test::readBytes(archive), big + "the other program's edit");
+    for (const auto& e : fs::directory_iterator(dir.path() / "m"))
+        EXPECT_TRUE(e.path().filename() == "my_test_mission.miz" || e.path().filename() == "tmp-rml-7z")
+            << e.path();
+}
+#endif
 
 // Two runs within one two-second slot, and op.miz beside op.MIZ of the same
 // time: every original stays in a backup of its own.
@@ -319,15 +396,6 @@ TEST_F(UpdateArchiveTest, ReadOnlyArchiveIsBackedUpButNotReplaced)
     EXPECT_EQ(host.log, updateFailureBlock());
     expectUnchanged();
     EXPECT_EQ(test::readBytes(backup()), "original");
-}
-
-TEST_F(UpdateArchiveTest, BackupThatCannotBeWritten)
-{
-    fs::create_directory(backup()); // a folder of that name: not a file to delete, and no copy lands there
-    EXPECT_FALSE(UpdateArchive(state, host, archive));
-    EXPECT_EQ(host.log, updateFailureBlock());
-    expectUnchanged();
-    EXPECT_TRUE(fs::is_empty(backup()));
 }
 
 #ifndef _WIN32

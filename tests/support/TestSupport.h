@@ -102,6 +102,7 @@ std::optional<std::string> extractMember(const std::string& zipPath, const std::
 class CwdGuard {
 public:
     CwdGuard() : saved_(fs::current_path()) {}
+    const fs::path& saved() const { return saved_; }
     ~CwdGuard()
     {
         std::error_code ec;
@@ -131,7 +132,7 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> errorBoxes;
     std::string exeName = "zorvelt-rml";
-    std::string version = "2.1.0.61";
+    std::string version = ZRML_PROJECT_VERSION;
     std::string user = "pilot@hangar";
 
     void addLogLine(const std::string& line) override { log.push_back(line); }

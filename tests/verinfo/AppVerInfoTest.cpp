@@ -26,6 +26,9 @@ namespace {
 
 using verinfo::VersionNode;
 
+// The file version the build writes into the version table.
+const std::u16string kVersion = u"" ZRML_PROJECT_VERSION;
+
 std::u16string u16(const std::string& s)
 {
     return std::u16string(s.begin(), s.end());
@@ -65,7 +68,7 @@ VersionNode sampleTree()
 {
     VersionNode table;
     table.key = u"040904E4";
-    table.children = {verinfo::textNode(u"FileVersion", u"2.1.0.61"),
+    table.children = {verinfo::textNode(u"FileVersion", kVersion),
                       verinfo::textNode(u"CompanyName", u"Zorvelt RML developers")};
     VersionNode strings;
     strings.key = u"StringFileInfo";
@@ -124,7 +127,7 @@ TEST(AppVerInfo, ReadsTheProgramsOwnResource)
     TAppVerInfo info(u16(selfExecutable()));
     const std::u16string t = info.GetTranslation();
     EXPECT_EQ(t, u"040904e4"); // the block itself is named 040904E4
-    EXPECT_EQ(info.GetFileVersion(t), u"2.1.0.61");
+    EXPECT_EQ(info.GetFileVersion(t), kVersion);
     EXPECT_EQ(info.GetProductVersion(t), u"2.0");
     EXPECT_EQ(info.GetFileDescription(t),
               u"Modification of a DCS World mission file (.miz) in order to modify "
@@ -137,7 +140,7 @@ TEST(AppVerInfo, ReadsTheProgramsOwnResource)
     EXPECT_EQ(info.GetAuthor(t), u"Zorvelt RML developers");
     EXPECT_EQ(info.GetProductName(t), u"");
     EXPECT_EQ(info.GetInternalName(t), u"");
-    EXPECT_EQ(info.GetStringValue(u"040904E4", u"fileversion"), u"2.1.0.61");
+    EXPECT_EQ(info.GetStringValue(u"040904E4", u"fileversion"), kVersion);
 }
 
 #ifndef _WIN32
@@ -153,7 +156,7 @@ TEST(AppVerInfo, TheResourceCompilerBuildsTheSameBlockFromTheTable)
     ASSERT_TRUE(fromCompiler && embedded);
     EXPECT_EQ(*fromCompiler, *embedded);
     TAppVerInfo info(u16(*own));
-    EXPECT_EQ(info.GetFileVersion(info.GetTranslation()), u"2.1.0.61");
+    EXPECT_EQ(info.GetFileVersion(info.GetTranslation()), kVersion);
 }
 #endif
 
@@ -262,7 +265,7 @@ TEST(AppVerInfo, DamagedBlocksGiveEmptyAnswers)
         std::u16string fileVersion;
     };
     const std::vector<Case> cases = {
-        {"intact", [](auto&) {}, u"040904e4", u"2.1.0.61"},
+        {"intact", [](auto&) {}, u"040904e4", kVersion},
         {"root length 0", [](auto& b) { set16(b, 0, 0); }, u"", u""},
         {"root length below its header", [](auto& b) { set16(b, 0, 5); }, u"", u""},
         {"root length past the block", [](auto& b) { set16(b, 0, unsigned(b.size() + 1)); }, u"", u""},
@@ -272,26 +275,26 @@ TEST(AppVerInfo, DamagedBlocksGiveEmptyAnswers)
         {"key running past its node", [](auto& b) { set16(b, nodeOffset(b, u"FileVersion"), 10); },
          u"040904e4", u""},
         {"translation longer than its node", tree([&](VersionNode& r) { var(r).valueLength = 200; }), u"",
-         u"2.1.0.61"},
+         kVersion},
         {"translation of 10 bytes", tree([&](VersionNode& r) {
              var(r) = verinfo::binaryNode(
                  u"Translation", bytesOf({0x09, 0x04, 0xE4, 0x04, 0x07, 0x04, 0xB0, 0x04, 0x0C, 0x04}));
          }),
-         u"040904e4,040704b0", u"2.1.0.61"},
+         u"040904e4,040704b0", kVersion},
         {"translation of 3 bytes", tree([&](VersionNode& r) {
              var(r) = verinfo::binaryNode(u"Translation", bytesOf({0x09, 0x04, 0xE4}));
          }),
-         u"", u"2.1.0.61"},
-        {"no translation array", tree([](VersionNode& r) { r.children.pop_back(); }), u"", u"2.1.0.61"},
+         u"", kVersion},
+        {"no translation array", tree([](VersionNode& r) { r.children.pop_back(); }), u"", kVersion},
         {"text without its NUL, a node following", tree([&](VersionNode& r) {
              VersionNode& v = table(r).children[0];
              v.value.pop_back(); // the NUL's two bytes
              v.value.pop_back();
              v.valueLength = 8;
          }),
-         u"040904e4", u"2.1.0.61"},
+         u"040904e4", kVersion},
         {"text length overstated", tree([&](VersionNode& r) { table(r).children[0].valueLength = 500; }),
-         u"040904e4", u"2.1.0.61"},
+         u"040904e4", kVersion},
     };
     TempDir dir;
     for (const Case& c : cases) {

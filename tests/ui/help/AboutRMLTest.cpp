@@ -50,7 +50,7 @@ TEST_F(AboutWindow, ShowsTheProgramsOwnResource)
     EXPECT_EQ(about.windowTitle(), "About test_help_ui");
     EXPECT_EQ(about.lblProductname->text(), "");
     EXPECT_EQ(about.lblFilename->text(), "test_help_ui");
-    EXPECT_EQ(about.lblVersion->text(), "2.1.0.61");
+    EXPECT_EQ(about.lblVersion->text(), ZRML_PROJECT_VERSION);
     EXPECT_EQ(about.lblDescription->text(), kDescription);
     EXPECT_EQ(about.lblComment->text(), kComments);
     EXPECT_EQ(about.lblCopyright->text(), kCopyright);
@@ -76,14 +76,14 @@ TEST_F(AboutWindow, MessagesAreComposedAsDesigned)
     TfrmAbout about;
     EXPECT_EQ(about.GetUserAtComputer(), userAtComputer());
     EXPECT_EQ(about.programInfoMessage(),
-              "Program: TEST_HELP_UI - DCS: Zorvelt\nVersion: 2.1.0.61\nUser: " + userAtComputer() +
-                  "\n\nAutomated RML configuration using 7-Zip tool.");
+              "Program: TEST_HELP_UI - DCS: Zorvelt\nVersion: " ZRML_PROJECT_VERSION "\nUser: " +
+                  userAtComputer() + "\n\nAutomated RML configuration using 7-Zip tool.");
     const std::string date = about.ExeDateText().toStdString();
     EXPECT_EQ(about.versionInfoMessage(),
               std::string("Program Version Information:\r\rProduct:\t\rDescription:\t") + kDescription +
                   "\rExecutable:\ttest_help_ui\rDate/Time:\t" + date +
-                  "\rVersion:\t\t2.1.0.61\rCopyright:\t" + kCopyright + "\rComments:\t" + kComments +
-                  "\rAuthor:\t\tZorvelt RML developers");
+                  "\rVersion:\t\t" ZRML_PROJECT_VERSION "\rCopyright:\t" + kCopyright + "\rComments:\t" +
+                  kComments + "\rAuthor:\t\tZorvelt RML developers");
 
     about.ShowProgramInfo();
     about.ShowVersionInfo();

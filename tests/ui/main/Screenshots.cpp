@@ -22,7 +22,7 @@ int main(int argc, char** argv)
 
     zrml::ui::TfrmMainRML window(&dialog);
     for (const char* line :
-         {"7-Zip found: \"/usr/bin/7zz\" :)", "", "Program   : zorvelt-rml 2.1.0.61",
+         {"7-Zip found: \"/usr/bin/7zz\" :)", "", "Program   : zorvelt-rml " ZRML_PROJECT_VERSION,
           "User      : pilot@hangar", "Mission   : Caucasus Strike.miz", "Size      : 1,234,567 bytes", "",
           "RML entry : A-4E-C (line 1042)", "RML entry : Hercules (line 1043)"})
         window.addLogLine(line);

@@ -54,7 +54,7 @@ protected:
     {
         return {kRule,
                 "Program: TEST_WIN32UI.EXE - DCS: Zorvelt",
-                "Version: 2.1.0.61",
+                "Version: " ZRML_PROJECT_VERSION,
                 "User:    " + userAtComputer(),
                 kRule,
                 "",
@@ -410,8 +410,8 @@ TEST_F(Win32Ui, ShortcutsActOnceWithCtrlAndAltAndPassTheKeyOn)
     pressKey(w.lstChanges, 'I', true, true, false);
     ASSERT_EQ(MessageBoxes::messages().size(), 2u);
     EXPECT_EQ(MessageBoxes::messages()[0],
-              "Program: TEST_WIN32UI.EXE - DCS: Zorvelt\nVersion: 2.1.0.61\nUser: " + userAtComputer() +
-                  "\n\nAutomated RML configuration using 7-Zip tool.");
+              "Program: TEST_WIN32UI.EXE - DCS: Zorvelt\nVersion: " ZRML_PROJECT_VERSION "\nUser: " +
+                  userAtComputer() + "\n\nAutomated RML configuration using 7-Zip tool.");
     const std::string info = MessageBoxes::messages()[1];
     EXPECT_EQ(info, p.about()->versionInfoMessage());
     EXPECT_EQ(info.find('\n'), std::string::npos);
@@ -419,7 +419,7 @@ TEST_F(Win32Ui, ShortcutsActOnceWithCtrlAndAltAndPassTheKeyOn)
                   "Program Version Information:\r\rProduct:\t\rDescription:\tModification of a DCS World", 0),
               0u);
     EXPECT_NE(info.find("\rExecutable:\ttest_win32ui.exe\r"), std::string::npos);
-    EXPECT_NE(info.find("\rVersion:\t\t2.1.0.61\r"), std::string::npos);
+    EXPECT_NE(info.find("\rVersion:\t\t" ZRML_PROJECT_VERSION "\r"), std::string::npos);
 
     // The speed buttons never take the focus.
     SetFocus(w.lstChanges);
@@ -530,7 +530,7 @@ TEST_F(Win32Ui, AboutAndInstructionsWindowsShowTheirTexts)
     win32ui::Program& p = shell.start();
     win32ui::TfrmAbout& a = *p.about();
     EXPECT_EQ(win32ui::windowText(a.Handle), "About test_win32ui");
-    EXPECT_EQ(win32ui::windowText(a.lblVersion), "2.1.0.61");
+    EXPECT_EQ(win32ui::windowText(a.lblVersion), ZRML_PROJECT_VERSION);
     EXPECT_EQ(win32ui::windowText(a.lblProductname), "");
     EXPECT_EQ(win32ui::windowText(a.lblFilename), "test_win32ui.exe");
     EXPECT_EQ(win32ui::windowText(a.lblDescription), "Modification of a DCS World mission file (.miz) in "

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "cli/BackupList.h"
+#include "mission/RmlScan.h"
+#include "platform/FileSystem.h"
+#include "tests/cli/ToolRun.h"
+
+namespace zrml {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// Backups pruned by --keep-backups: only those this program made of that
+// archive, the newest kept; every file of the user's stays, however its name
+// looks.
+class KeepBackups : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::sevenZipProgram().empty())
+            GTEST_SKIP() << "7zz is not installed";
+    }
+
+    // The archive written afresh with an active entry, last written on the
+    // given day of January 2021 at noon (so the backup's name is known).
+    void save(int day)
+    {
+        test::buildArchive(archive, test::missionMembers());
+        test::setModified(archive, test::localTime(2021, 1, day, 12, 0, 0));
+    }
+
+    test::ToolRun remove(const Lines& extra)
+    {
+        Lines args{"remove", "--7z", test::sevenZipProgram(), "--all"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(archive);
+        return test::runTool(args);
+    }
+
+    std::string backup(int day) const
+    {
+        return dir.file("op.202101" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "_120000");
+    }
+
+    test::TempDir dir;
+    std::string archive = dir.file("op.miz");
+};
+
+TEST_F(KeepBackups, OnlyItsOwnOlderBackupsOfThatArchiveGo)
+{
+    // Files of the user's that look like backups of op.miz, or of another
+    // archive, and a backup made by a run without the option.
+    const Lines userFiles{"op.20201231_235958",     "op.20201231_235958_1", "op.miz.bak",
+                          "op.20210101_120000.txt", "op2.20200101_000000",  "Op.20200101_000000"};
+    for (const std::string& name : userFiles)
+        test::writeBytes(dir.file(name), "mine: " + name);
+    save(1);
+    ASSERT_EQ(remove({}).status, 0);
+    ASSERT_TRUE(fs::exists(backup(1)));
+    const std::string earlyBackup = test::readBytes(backup(1));
+
+    for (int day = 2; day <= 5; ++day) {
+        save(day);
+        const test::ToolRun r = remove({"--keep-backups", "2"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (day == 4) {
+            EXPECT_NE(r.out.find("Old backup removed: '" + backup(2) + "'"), std::string::npos) << r.out;
+        }
+    }
+    // Made with the option: days 2 to 5; the newest two stay.
+    EXPECT_FALSE(fs::exists(backup(2)));
+    EXPECT_FALSE(fs::exists(backup(3)));
+    EXPECT_TRUE(fs::exists(backup(4)));
+    EXPECT_TRUE(fs::exists(backup(5)));
+    // The backup made without the option is not on the list: it stays.
+    EXPECT_EQ(test::readBytes(backup(1)), earlyBackup);
+    for (const std::string& name : userFiles)
+        EXPECT_EQ(test::readBytes(dir.file(name)), "mine: " + name) << name;
+}
+
+TEST_F(KeepBackups, AListedNameNowHoldingAnotherFileIsLeftAlone)
+{
+    for (int day = 1; day <= 2; ++day) {
+        save(day);
+        ASSERT_EQ(remove({"--keep-backups=5"}).status, 0);
+    }
+    // The user puts a file of their own at the first backup's name, and
+    // the second is replaced by a link to a file elsewhere.
+    test::writeBytes(backup(1), "my own notes");
+    std::error_code ec;
+    fs::remove(backup(2));
+    test::writeBytes(dir.file("target"), "link target");
+    fs::create_symlink(dir.file("target"), backup(2), ec);
+    const bool linked = !ec;
+    if (!linked)
+        test::writeBytes(backup(2), "another file of mine");
+
+    for (int day = 3; day <= 5; ++day) {
+        save(day);
+        const test::ToolRun r = remove({"--keep-backups", "1"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(test::readBytes(backup(1)), "my own notes");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(backup(2))));
+    EXPECT_EQ(test::readBytes(dir.file("target")), "link target");
+    EXPECT_FALSE(fs::exists(backup(3)));
+    EXPECT_FALSE(fs::exists(backup(4)));
+    EXPECT_TRUE(fs::exists(backup(5)));
+}
+
+TEST_F(KeepBackups, DryRunsAndUnchangedRunsRemoveNothing)
+{
+    for (int day = 1; day <= 3; ++day) {
+        save(day);
+        ASSERT_EQ(remove({"--keep-backups", "3"}).status, 0);
+    }
+    save(4);
+    EXPECT_EQ(remove({"--keep-backups", "1", "--dry-run"}).status, 0);
+    // Nothing left to change: no update, no pruning.
+    ASSERT_EQ(remove({}).status, 0);
+    EXPECT_EQ(remove({"--keep-backups", "1"}).status, 0);
+    for (int day = 1; day <= 4; ++day)
+        EXPECT_TRUE(fs::exists(backup(day))) << day;
+
+    const test::ToolRun zero = remove({"--keep-backups", "0"});
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_NE(zero.err.find("option '--keep-backups' takes a number from 1 to"), std::string::npos)
+        << zero.err;
+}
+
+TEST(BackupList, AHandEditedLineNamingAnotherFolderIsNotFollowed)
+{
+    test::TempDir dir;
+    fs::create_directory(dir.file("sub"));
+    const std::string archive = dir.file("sub/op.miz");
+    test::writeBytes(archive, "archive");
+    test::writeBytes(dir.file("elsewhere"), "a file outside");
+    const auto id = platform::fileIdentity(dir.file("elsewhere")).value();
+    const std::string line = std::to_string(id.device) + " " + std::to_string(id.file) + " " +
+                             std::to_string(id.size) + " " + std::to_string(id.writeTime) + " ";
+    test::writeBytes(cli::backupListPath(archive), "# list\n" + line + ".." + test::kSep + "elsewhere\n");
+    for (int i = 0; i < 3; ++i) {
+        test::writeBytes(dir.file("sub/op.2021010" + std::to_string(i) + "_000000"), std::to_string(i));
+        cli::keepNewestBackups(archive, dir.file("sub/op.2021010" + std::to_string(i) + "_000000"), 1);
+    }
+    EXPECT_EQ(test::readBytes(dir.file("elsewhere")), "a file outside");
+    EXPECT_TRUE(fs::exists(dir.file("sub/op.20210102_000000")));
+    EXPECT_FALSE(fs::exists(dir.file("sub/op.20210101_000000")));
+}
+
+} // namespace
+} // namespace zrml
