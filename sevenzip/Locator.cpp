@@ -4,7 +4,8 @@
 
 namespace zrml {
 
-std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform::RegistryReader* fallback)
+std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform::RegistryReader* fallback,
+                     const std::string& missingHint)
 {
     // A registry key path, not a file path: the separator is a backslash everywhere.
     static const std::string key = "SOFTWARE\\7-Zip";
@@ -14,6 +15,8 @@ std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform
         !registry.keyExists(key) && fallback && fallback->keyExists(key) ? *fallback : registry;
     if (!view.keyExists(key)) {
         host.addLogLine("Error: HKLM\\" + key + " not found :(");
+        if (!missingHint.empty())
+            host.addLogLine(missingHint);
     } else if (!view.openKeyReadOnly(key)) {
         host.addLogLine(":( OpenKeyReadOnly failure :(");
     } else {
@@ -26,11 +29,11 @@ std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform
     return result;
 }
 
-std::string Find7Zip(RunHost& host)
+std::string Find7Zip(RunHost& host, const std::string& missingHint)
 {
     const auto registry = platform::openLocalMachineRegistry();
     const auto registry32 = platform::openLocalMachineRegistry32();
-    return Find7Zip(host, *registry, registry32.get());
+    return Find7Zip(host, *registry, registry32.get(), missingHint);
 }
 
 } // namespace zrml

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "platform/Registry.h"
+#include "run/EngineSetting.h"
 #include "run/MissionRun.h"
 #include "run/SaveLog.h"
 #include "settings/IniFile.h"
@@ -189,13 +190,16 @@ void TfrmMainRML::FormCreate()
     const TIniFile ini(settingsFile_);
     const auto [width, height] = readGeometry(ini, "MAIN", *this);
     state_.FLastPath = ini.ReadString("PATH", "LastPath", kDefaultLastPath);
+    state_.archiveEngine = windowEngine(ini);
+    const std::string hint =
+        state_.archiveEngine == ArchiveEngine::SevenZip ? missing7ZipHint(settingsFile_) : std::string();
     sizeKeeper_->setOuterSize(width, height);
 
     if (openRegistry_) {
         const auto registry = openRegistry_();
-        state_.sevenZipExe = Find7Zip(*this, *registry);
+        state_.sevenZipExe = Find7Zip(*this, *registry, nullptr, hint);
     } else {
-        state_.sevenZipExe = Find7Zip(*this);
+        state_.sevenZipExe = Find7Zip(*this, hint);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Registry.h"
+#include "run/EngineSetting.h"
 #include "run/MissionRun.h"
 #include "run/SaveLog.h"
 #include "settings/IniFile.h"
@@ -163,12 +164,15 @@ void TfrmMainRML::FormCreate()
     const TIniFile ini(settingsFile_);
     readGeometry(ini, "MAIN", Handle);
     state_.FLastPath = ini.ReadString("PATH", "LastPath", kDefaultLastPath);
+    state_.archiveEngine = windowEngine(ini);
+    const std::string hint =
+        state_.archiveEngine == ArchiveEngine::SevenZip ? missing7ZipHint(settingsFile_) : std::string();
 
     if (openRegistry_) {
         const auto registry = openRegistry_();
-        state_.sevenZipExe = Find7Zip(*this, *registry);
+        state_.sevenZipExe = Find7Zip(*this, *registry, nullptr, hint);
     } else {
-        state_.sevenZipExe = Find7Zip(*this);
+        state_.sevenZipExe = Find7Zip(*this, hint);
     }
 }
 

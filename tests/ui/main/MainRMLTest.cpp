@@ -8,11 +8,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/RegFile.h"
+#include "run/EngineSetting.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipFixture.h"
 #include "text/Paths.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/main/uMainRML.h"
@@ -38,6 +42,44 @@ protected:
     TfrmReqMods dialog;
     TfrmMainRML window{&dialog};
 };
+
+TEST_F(MainWindowTest, TheBuiltInEngineKeyLetsTheWindowRunWithoutAnySevenZip)
+{
+    // No 7-Zip on this machine: the search names the key, unless it is set,
+    // and with it set a run reads the archive without 7-Zip.
+    const std::string reg = tmp.file("registry.reg");
+    test::writeBytes(reg, "Windows Registry Editor Version 5.00\r\n");
+    const struct {
+        const char* settings;
+        bool builtIn;
+    } cases[] = {{"", false}, {"[ENGINE]\r\nBuiltIn=0\r\n", false}, {"[engine]\r\nbuiltin = 1\r\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TfrmReqMods mods;
+        TfrmMainRML w{&mods};
+        const std::string ini = tmp.file("zorvelt-rml.ini");
+        test::writeBytes(ini, c.settings);
+        w.setSettingsFile(ini);
+        w.setRegistryOpener([reg] { return platform::openRegistryFile(reg); });
+        w.FormCreate();
+        const std::vector<std::string> hinted = {"Searching a 7-Zip installation ...",
+                                                 "Error: HKLM\\SOFTWARE\\7-Zip not found :(",
+                                                 missing7ZipHint(ini), ""};
+        const std::vector<std::string> plain = {"Searching a 7-Zip installation ...",
+                                                "Error: HKLM\\SOFTWARE\\7-Zip not found :(", ""};
+        EXPECT_EQ(logLines(w), c.builtIn ? plain : hinted);
+
+        const std::string archive = tmp.file("plain.miz");
+        std::filesystem::remove(archive);
+        test::writeBytes(archive,
+                         test::zipBytes(test::archiveOf({test::member("mission", "mission = {}\n")})));
+        w.state().mizPath = archive;
+        w.state().FLastPath = tmp.str() + test::kSep;
+        w.ProcessMission(archive);
+        const auto lines = logLines(w);
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "Lines read   : 1") != lines.end(), c.builtIn);
+    }
+}
 
 TEST_F(MainWindowTest, SaveLogWritesEveryLineInTheCodePageWithCrLfAndNoMark)
 {
