@@ -169,37 +169,36 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
             return false;
         }
         index = *found;
-
-        zip::ParallelDeflate deflate(state.deflateLevel);
+        r.index = index;
+        r.method = zip::kDeflated;
+        std::tie(r.dosTime, r.dosDate) = dosNow();
+        // The new data goes to the file as its blocks are done: the start
+        // of the archive first, then a local header that gets its CRC and
+        // sizes once they are known.
+        const std::vector<zip::Piece> before = zip::layoutReplacement(source, dir, r);
+        platform::NewFile out(state.mizName);
+        out.copyFrom(file, before[0].offset, before[0].size);
+        out.write(before[1].bytes);
+        zip::ParallelDeflate deflate(state.deflateLevel, 0, zip::kDefaultBlockSize,
+                                     [&](std::string_view piece) { out.write(piece); });
         state.slMission.writeTo([&](std::string_view piece) { deflate.write(piece); });
-        zip::Deflated packed = deflate.finish();
+        const zip::Deflated packed = deflate.finish();
         // The tool needs the text no more: the written archive holds it.
         if (state.releaseTextOnceSaved)
             state.slMission.clear();
-        r.index = index;
-        r.method = zip::kDeflated;
         r.crc = packed.crc;
         r.size = packed.size;
         r.compressedSize = packed.compressedSize;
-        std::tie(r.dosTime, r.dosDate) = dosNow();
-
-        platform::NewFile out(state.mizName);
-        for (const zip::Piece& piece : zip::layoutReplacement(source, dir, r)) {
-            switch (piece.kind) {
-            case zip::Piece::Kind::Copy:
-                out.copyFrom(file, piece.offset, piece.size);
-                break;
-            case zip::Piece::Kind::Bytes:
-                out.write(piece.bytes);
-                break;
-            case zip::Piece::Kind::ReplacementData:
-                for (std::string& piece : packed.pieces) {
-                    out.write(piece);
-                    std::string().swap(piece);
-                }
-                break;
-            }
+        const std::vector<zip::Piece> pieces = zip::layoutReplacement(source, dir, r);
+        if (pieces[1].bytes.size() != before[1].bytes.size())
+            throw zip::ZipError("a mission of 4 GiB or more is beyond the built-in engine (--engine 7zip)");
+        for (std::size_t i = 3; i < pieces.size(); ++i) {
+            if (pieces[i].kind == zip::Piece::Kind::Copy)
+                out.copyFrom(file, pieces[i].offset, pieces[i].size);
+            else
+                out.write(pieces[i].bytes);
         }
+        out.writeAt(before[0].size, pieces[1].bytes);
         out.close();
     } catch (const std::exception& e) {
         host.addLogLine(kUnwrittenCopyPrefix + std::string(e.what()) + " :(");

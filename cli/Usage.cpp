@@ -118,7 +118,8 @@ std::span<const LevelDoc> levelTable()
 
 std::string levelHelp()
 {
-    std::string text = "Levels (--level N): 7-Zip's switches for the update; lower levels run\n"
+    std::string text = "Levels (--level N): the built-in engine's zlib level (default 6), or with\n"
+                       "--engine 7zip these 7-Zip switches for the update; lower levels run\n"
                        "faster, higher ones pack smaller:\n";
     for (const LevelDoc& l : kLevels) {
         std::string switches;
@@ -129,7 +130,7 @@ std::string levelHelp()
         std::snprintf(line, sizeof line, "  %d  %-16s %s\n", l.level, switches.c_str(), l.gives);
         text += line;
     }
-    return text + "Without --level the update passes no switch: 7-Zip's default, the window's.\n";
+    return text + "Without --level, 7-Zip's update passes no switch: its default, the window's.\n";
 }
 
 std::string usageLine(const std::string& command, const std::string& synopsis)

@@ -37,6 +37,8 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     void write(std::string_view bytes);
+    // Overwrites bytes already written, at offset (a header filled in late).
+    void writeAt(std::uint64_t offset, std::string_view bytes);
     // Appends size bytes of source from offset.
     void copyFrom(const ReadOnlyFile& source, std::uint64_t offset, std::uint64_t size);
     void close();

@@ -115,8 +115,8 @@ std::string Deflated::joined() const
     return out;
 }
 
-ParallelDeflate::ParallelDeflate(int level, unsigned threads, std::size_t blockSize)
-    : level_(level), blockSize_(std::max(blockSize, kWindow))
+ParallelDeflate::ParallelDeflate(int level, unsigned threads, std::size_t blockSize, Sink sink)
+    : level_(level), blockSize_(std::max(blockSize, kWindow)), sink_(std::move(sink))
 {
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
@@ -173,22 +173,48 @@ void ParallelDeflate::submit(bool last)
     ++inFlight_;
     lock.unlock();
     changed_.notify_all();
+    // What is done goes on at once: to the sink, or into the result.
+    drain(false);
 }
 
 void ParallelDeflate::work()
 {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [&] { return stopping_ || nextToTake_ < blocks_.size(); });
-        if (nextToTake_ >= blocks_.size())
+        changed_.wait(lock, [&] { return stopping_ || nextToTake_ < base_ + blocks_.size(); });
+        if (nextToTake_ >= base_ + blocks_.size())
             return;
-        Block& block = blocks_[nextToTake_++];
+        Block& block = blocks_[nextToTake_++ - base_];
         lock.unlock();
         compress(block);
         lock.lock();
         block.done = true;
         --inFlight_;
         changed_.notify_all();
+    }
+}
+
+void ParallelDeflate::drain(bool all)
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        if (all)
+            changed_.wait(lock, [&] { return blocks_.empty() || blocks_.front().done; });
+        if (blocks_.empty() || !blocks_.front().done)
+            return;
+        Block block = std::move(blocks_.front());
+        blocks_.pop_front();
+        ++base_;
+        lock.unlock();
+        if (!block.error.empty())
+            throw std::runtime_error(block.error);
+        result_.crc = std::uint32_t(crc32_combine(result_.crc, block.crc, z_off_t(block.inputSize)));
+        result_.compressedSize += block.output.size();
+        if (sink_)
+            sink_(block.output);
+        else
+            result_.pieces.push_back(std::move(block.output));
+        lock.lock();
     }
 }
 
@@ -203,7 +229,9 @@ void ParallelDeflate::compress(Block& block) const
     if (!block.dictionary.empty())
         deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(block.dictionary.data()),
                              uInt(block.dictionary.size()));
-    block.output.resize(deflateBound(&s, uLong(block.input.size())) + 16);
+    // Text deflates to a fraction of its size; a block that does not grows
+    // its buffer, so that the blocks in flight hold little beside their input.
+    block.output.resize(block.input.size() / 8 + 4096);
     s.next_in = reinterpret_cast<Bytef*>(block.input.data());
     s.avail_in = uInt(block.input.size());
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
@@ -230,21 +258,9 @@ void ParallelDeflate::compress(Block& block) const
 Deflated ParallelDeflate::finish()
 {
     submit(true);
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return inFlight_ == 0; });
-    Deflated out;
-    for (const Block& b : blocks_)
-        if (!b.error.empty())
-            throw std::runtime_error(b.error);
-    out.pieces.reserve(blocks_.size());
-    for (Block& b : blocks_) {
-        out.crc = std::uint32_t(crc32_combine(out.crc, b.crc, z_off_t(b.inputSize)));
-        out.compressedSize += b.output.size();
-        out.pieces.push_back(std::move(b.output));
-    }
-    blocks_.clear();
-    out.size = size_;
-    return out;
+    drain(true);
+    result_.size = size_;
+    return std::move(result_);
 }
 
 } // namespace zrml::zip

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,19 +34,26 @@ struct Deflated {
     std::string joined() const;
 };
 
-// Takes the text piece by piece and deflates it in blocks on worker threads;
-// finish() gives the whole stream. At most a few blocks a thread wait at any
-// time, so memory stays near the compressed size.
+// Takes the text piece by piece and deflates it in blocks on worker threads.
+// The stream's pieces go, in order and as soon as they are done, to the sink
+// (on the thread that calls write() and finish()), or else into finish()'s
+// result. A few blocks a thread wait at most, so that with a sink memory
+// holds little more than those.
+inline constexpr std::size_t kDefaultBlockSize = std::size_t(256) << 10;
+
 class ParallelDeflate {
 public:
+    using Sink = std::function<void(std::string_view)>;
     // level: zlib's 0 to 9; threads: 0 for one a core.
-    explicit ParallelDeflate(int level, unsigned threads = 0, std::size_t blockSize = std::size_t(128) << 10);
+    explicit ParallelDeflate(int level, unsigned threads = 0, std::size_t blockSize = kDefaultBlockSize,
+                             Sink sink = {});
     ~ParallelDeflate();
     ParallelDeflate(const ParallelDeflate&) = delete;
     ParallelDeflate& operator=(const ParallelDeflate&) = delete;
 
     void write(std::string_view bytes);
-    // Throws std::runtime_error when zlib failed on a block.
+    // Throws std::runtime_error when zlib failed on a block; what the sink
+    // throws comes out of write() and finish().
     Deflated finish();
 
 private:
@@ -58,6 +66,7 @@ private:
     };
     void submit(bool last);
     void work();
+    void drain(bool all);
     void compress(Block& block) const;
 
     const int level_;
@@ -68,7 +77,10 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Block> blocks_; // in stream order, kept in place; inputs freed once compressed
+    const Sink sink_;
+    Deflated result_;
+    std::deque<Block> blocks_; // in stream order, kept in place until drained
+    std::size_t base_ = 0;     // the stream index of blocks_.front()
     std::size_t nextToTake_ = 0, inFlight_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;

@@ -106,7 +106,12 @@ struct Piece {
     std::string bytes;                  // Bytes
 };
 
-// Lays out the archive with the member replaced: every byte before, between
+// Lays out the archive with the member replaced, in six pieces in this
+// order: the old file's bytes before the member's record (Copy), its new
+// local header (Bytes), its new data (ReplacementData), the old file's bytes
+// after the record up to the directory (Copy), the new central directory and
+// the end records (Bytes). The local header's size depends only on whether
+// the new sizes need ZIP64 (4 GiB or more). Every byte before, between
 // and after the other members' local records (their headers, data and
 // descriptors) is copied as it is, in the file's order; the replaced member
 // gets a new local header and its new data; the central directory follows

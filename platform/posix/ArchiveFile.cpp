@@ -98,6 +98,22 @@ void NewFile::write(std::string_view bytes)
     written_ += bytes.size();
 }
 
+void NewFile::writeAt(std::uint64_t offset, std::string_view bytes)
+{
+    if (offset > written_ || bytes.size() > written_ - offset)
+        throw FileError(path_ + ": a write past what was written");
+    while (!bytes.empty()) {
+        const ssize_t w = pwrite(int(handle_), bytes.data(), bytes.size(), off_t(offset));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(path_, errno);
+        }
+        bytes.remove_prefix(std::size_t(w));
+        offset += std::uint64_t(w);
+    }
+}
+
 void NewFile::copyFrom(const ReadOnlyFile& source, std::uint64_t offset, std::uint64_t size)
 {
     // In the kernel where it can (and as shared blocks where the file system

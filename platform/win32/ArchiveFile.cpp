@@ -97,6 +97,28 @@ void NewFile::write(std::string_view bytes)
     }
 }
 
+void NewFile::writeAt(std::uint64_t offset, std::string_view bytes)
+{
+    if (offset > written_ || bytes.size() > written_ - offset)
+        throw FileError(path_ + ": a write past what was written");
+    while (!bytes.empty()) {
+        OVERLAPPED at{};
+        at.Offset = DWORD(offset & 0xffffffffu);
+        at.OffsetHigh = DWORD(offset >> 32);
+        DWORD put = 0;
+        const DWORD want = DWORD(std::min<std::size_t>(bytes.size(), kStep));
+        if (!WriteFile(h(handle_), bytes.data(), want, &put, &at))
+            fail(path_);
+        bytes.remove_prefix(put);
+        offset += put;
+    }
+    // Later writes go on at the end.
+    LARGE_INTEGER end{};
+    end.QuadPart = LONGLONG(written_);
+    if (!SetFilePointerEx(h(handle_), end, nullptr, FILE_BEGIN))
+        fail(path_);
+}
+
 void NewFile::copyFrom(const ReadOnlyFile& source, std::uint64_t offset, std::uint64_t size)
 {
     std::vector<char> buf(kStep);

@@ -255,6 +255,16 @@ TEST(ParallelDeflate, GivesOneStreamOfTheWholeInputWhateverTheBlocks)
         EXPECT_EQ(out.size, text.size());
         EXPECT_EQ(out.crc, crc32Of(text));
         EXPECT_EQ(unpackMember(kDeflated, out.joined(), text.size()), text);
+
+        // Through a sink the same stream comes, in order, and nothing stays.
+        std::string streamed;
+        ParallelDeflate sunk(c.level, c.threads, c.block, [&](std::string_view p) { streamed += p; });
+        sunk.write(text);
+        const Deflated rest = sunk.finish();
+        EXPECT_TRUE(rest.pieces.empty());
+        EXPECT_EQ(rest.compressedSize, streamed.size());
+        EXPECT_EQ(rest.crc, out.crc);
+        EXPECT_EQ(streamed, out.joined());
     }
 }
 
