@@ -22,7 +22,8 @@ constexpr std::size_t kWindow = 32768;
 #ifndef ZRML_HAVE_LIBDEFLATE
 std::string inflateRaw(std::string_view stored, std::uint64_t size)
 {
-    std::string out(std::size_t(size), '\0');
+    // One spare byte shows a stream that runs longer than declared.
+    std::string out(std::size_t(size) + 1, '\0');
     z_stream s{};
     if (inflateInit2(&s, -MAX_WBITS) != Z_OK)
         throw ZipError("zlib cannot start an inflate");
@@ -35,27 +36,25 @@ std::string inflateRaw(std::string_view stored, std::uint64_t size)
             s.avail_in = uInt(n);
             inAt += n;
         }
-        if (s.avail_out == 0) {
+        if (s.avail_out == 0 && outAt < out.size()) {
             const std::size_t n = std::min(kZlibStep, out.size() - outAt);
-            // One spare byte shows a stream longer than declared.
-            if (n == 0)
-                break;
             s.next_out = reinterpret_cast<Bytef*>(out.data() + outAt);
             s.avail_out = uInt(n);
             outAt += n;
         }
+        // Z_BUF_ERROR: no input or no room left, so no progress is possible.
         rc = inflate(&s, Z_NO_FLUSH);
-        if (rc == Z_BUF_ERROR && s.avail_in == 0 && inAt == stored.size())
-            break;
     }
-    const bool ended = rc == Z_STREAM_END;
-    const std::uint64_t produced = s.total_out;
+    // Counted here: zlib's own count has 32 bits on Windows.
+    const std::uint64_t produced = outAt - s.avail_out;
     inflateEnd(&s);
-    if (!ended)
-        throw ZipError(rc == Z_DATA_ERROR ? "its deflated data is damaged"
-                                          : "its deflated data does not end where its size says");
-    if (produced != size || outAt - s.avail_out != size)
+    if (rc == Z_DATA_ERROR)
+        throw ZipError("its deflated data is damaged");
+    if (produced != size && (rc == Z_STREAM_END || produced > size))
         throw ZipError("its text is not of the size the archive declares");
+    if (rc != Z_STREAM_END)
+        throw ZipError("its deflated data does not end where its size says");
+    out.resize(std::size_t(size));
     return out;
 }
 #endif
