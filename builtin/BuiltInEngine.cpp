@@ -7,6 +7,7 @@
 #include "platform/ArchiveFile.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTimes.h"
+#include "platform/Interrupt.h"
 #include "sevenzip/UpdateArchive.h"
 #include "text/Paths.h"
 #include "zip/Deflate.h"
@@ -40,7 +41,13 @@ ExtractionResult failed(RunHost& host, const std::string& prefix, const std::str
 {
     const std::string line = prefix + why + " :(";
     host.addLogLine(line);
-    return {MissionExtraction::Failed, line};
+    return {MissionExtraction::Failed, line, {}, true};
+}
+
+ExtractionResult cancelled(RunHost& host, const std::string& line)
+{
+    host.addLogLine(line);
+    return {MissionExtraction::Invalid, "processing cancelled: " + line, {}, true};
 }
 
 std::vector<std::string> sortedNames(const zip::Directory& dir)
@@ -119,8 +126,11 @@ ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std
             return failed(host, kUnreadableArchivePrefix, e.what());
         }
         if (!index || isLink(dir.members[*index]))
-            return {MissionExtraction::Failed, "no mission member in the archive"};
+            return {MissionExtraction::Failed, "no mission member in the archive", {}, false};
         const zip::Member& m = dir.members[*index];
+        // As listed, like 7-Zip's path: a small archive can claim gigabytes.
+        if (m.size > state.missionSizeLimit)
+            return cancelled(host, missionTooLargeLine(m.size, state.missionSizeLimit));
         std::string text;
         try {
             if (m.encrypted())
@@ -139,11 +149,11 @@ ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std
         state.missionInMemory = true;
         state.missionLoaded = true;
         state.FMissionExtracted = true;
-        return {MissionExtraction::Extracted, {}};
+        return {MissionExtraction::Extracted, {}, {}, false};
+    } catch (const platform::Interrupted& e) {
+        return cancelled(host, std::string(":( Processing ") + e.what() + " :(");
     } catch (...) {
-        host.addLogLine(":( Unsolicited error during processing :(");
-        return {MissionExtraction::Invalid,
-                "processing cancelled: :( Unsolicited error during processing :("};
+        return cancelled(host, ":( Unsolicited error during processing :(");
     }
 }
 

@@ -42,6 +42,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.sevenZipSearchCause = context.sevenZipCause;
     state.updateSwitches = options.updateSwitches;
     state.archiveEngine = options.engine;
     if (options.engine == ArchiveEngine::BuiltIn && options.level >= 0)
@@ -49,6 +50,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     state.releaseTextOnceSaved = true;
     state.workFolderSlot = options.workFolderSlot;
     state.sevenZipTimeLimit = context.timeLimit;
+    state.missionSizeLimit = options.missionSizeLimit;
     state.mizPath = runPath;
     state.FLastPath = ExtractFilePath(runPath);
     CliHost host(options.selection, context.exeName, context.user, context.err);

@@ -7,6 +7,7 @@
 #include "cli/Command.h"
 #include "cli/WorkerReport.h"
 #include "platform/Console.h"
+#include "platform/Interrupt.h"
 #include "platform/UserInfo.h"
 #include "platform/WorkerProcess.h"
 #include "sevenzip/Run7Zip.h"
@@ -42,6 +43,8 @@ ArchiveReport Command::runInChild(const std::string& self, const std::string& pa
         if (options.keepBackups > 0)
             args.push_back("--keep-backups=" + std::to_string(options.keepBackups));
     }
+    if (options.missionSizeLimit != kMissionSizeLimit)
+        args.push_back("--max-mission-size=" + std::to_string(options.missionSizeLimit));
     if (options.workFolderSlot != 0)
         args.push_back("--batch-slot=" + std::to_string(options.workFolderSlot));
     args.push_back("--");
@@ -76,6 +79,7 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
         throw UsageError("a child run takes one archive");
     std::error_code ec;
     Context context{options.sevenZip.empty() ? std::string() : "\"" + options.sevenZip + "\"",
+                    {},
                     options.timeLimit,
                     options.parentExeName,
                     platform::userAtComputer(),
@@ -83,6 +87,8 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
                     out,
                     err};
     const ArchiveReport report = runHere(options.paths.front(), {}, options, context);
+    if (platform::interrupted())
+        return platform::interruptExitStatus();
     out.flush();
     platform::setBinaryStandardOutput();
     out << encodeWorkerReport(report);

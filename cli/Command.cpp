@@ -17,6 +17,8 @@
 #include "mission/RmlScan.h"
 #include "platform/AnsiText.h"
 #include "platform/Console.h"
+#include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "platform/ProgramFile.h"
 #include "platform/Registry.h"
 #include "platform/UserInfo.h"
@@ -76,6 +78,21 @@ void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& 
 }
 
 // A whole number of seconds, 1 to a week.
+// Bytes, or KiB, MiB, GiB with K, M, G; at least 1 byte, at most 1 TiB.
+std::uint64_t parseSize(const std::string& text)
+{
+    std::uint64_t number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    const std::string unit(end, text.data() + text.size());
+    const int shift = unit.empty() ? 0 : unit == "K" ? 10 : unit == "M" ? 20 : unit == "G" ? 30 : -1;
+    constexpr std::uint64_t most = std::uint64_t(1) << 40;
+    if (ec != std::errc() || end == text.data() || shift < 0 || number < 1 || number > (most >> shift))
+        throw UsageError("option '--max-mission-size' takes a size from 1 byte to 1024G (bytes, or with K, M "
+                         "or G), not '" +
+                         text + "'");
+    return number << shift;
+}
+
 int parseSeconds(const std::string& text)
 {
     int seconds = 0;
@@ -225,6 +242,8 @@ Options Command::parse(const std::vector<std::string>& args) const
             engineGiven = value;
         } else if (optionValue("--timeout", args, i, value)) {
             o.timeLimit = parseSeconds(value);
+        } else if (optionValue("--max-mission-size", args, i, value)) {
+            o.missionSizeLimit = parseSize(value);
         } else if (takes(OptionScope::Change) && arg == "--quiet") {
             o.quiet = true;
         } else if (takes(OptionScope::OneShot) && arg == "--dry-run") {
@@ -303,14 +322,14 @@ Options Command::parse(const std::vector<std::string>& args) const
     return o;
 }
 
-std::string Command::find7Zip(const Options& options, std::ostream& err) const
+std::string Command::find7Zip(const Options& options, std::ostream& err, std::string& cause) const
 {
     if (!options.sevenZip.empty())
         return "\"" + options.sevenZip + "\"";
     CliHost search({}, {}, {}, err);
     std::string exe;
     try {
-        exe = Find7Zip(search);
+        exe = Find7Zip(search, &cause);
     } catch (const std::exception& e) {
         search.addLogLine(std::string("Error: ") + e.what());
     }
@@ -359,7 +378,10 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
 
     std::error_code ec;
     const bool sevenZip = options.engine == ArchiveEngine::SevenZip;
-    Context context{sevenZip ? find7Zip(options, err) : std::string(),
+    std::string sevenZipCause;
+    std::string sevenZipExe = sevenZip ? find7Zip(options, err, sevenZipCause) : std::string();
+    Context context{std::move(sevenZipExe),
+                    std::move(sevenZipCause),
                     options.timeLimit,
                     exeName,
                     platform::userAtComputer(),
@@ -376,6 +398,9 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     std::vector<std::string> messages(archives.size());
     std::size_t printed = 0, finished = 0;
     const auto finish = [&](std::size_t i) {
+        // Once the tool is asked to stop, only the one line below is printed.
+        if (platform::interrupted())
+            return;
         ++finished;
         if (progress)
             err << "[" << finished << "/" << archives.size() << "] " << archives[i].path << '\n';
@@ -395,15 +420,31 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     // their own, numbered in the archives' order, so that they can overlap
     // and print the same whatever --jobs is. Runs of one archive (named
     // twice) still go one after another.
-    std::vector<Options> perArchive(archives.size(), options);
+    // Each run gets the options without the paths: a copy of them all for
+    // every archive grew with the square of their number.
+    Options shared = options;
+    shared.paths.clear();
+    shared.paths.shrink_to_fit();
+    std::vector<unsigned> slots(archives.size(), options.workFolderSlot);
     if (changesArchives()) {
         std::map<std::string, unsigned> taken;
         for (std::size_t i = 0; i < archives.size(); ++i)
-            perArchive[i].workFolderSlot = std::min(taken[ExtractFilePath(archives[i].path)]++, kMaxSlot);
+            slots[i] = std::min(taken[ExtractFilePath(archives[i].path)]++, kMaxSlot);
     }
-    std::set<std::string> distinct;
-    for (const ArchivePath& archive : archives)
-        distinct.insert(archive.path);
+    const auto optionsFor = [&](std::size_t i) {
+        Options one = shared;
+        one.workFolderSlot = slots[i];
+        return one;
+    };
+    // One file reached by two names (a link, a hard link) is one archive: its
+    // runs go one after another like those of a name given twice.
+    std::vector<std::string> fileKeys;
+    for (const ArchivePath& archive : archives) {
+        const auto identity = platform::fileIdentity(archive.path);
+        fileKeys.push_back(identity ? std::to_string(identity->device) + ":" + std::to_string(identity->file)
+                                    : archive.path);
+    }
+    const std::set<std::string> distinct(fileKeys.begin(), fileKeys.end());
     const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
     // Child runs pay off for two archives or more; without a 7-Zip every
     // 7-Zip run fails at once, here.
@@ -411,24 +452,32 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
                                  ? platform::toAnsi(platform::programFile())
                                  : "";
     if (self.empty()) {
-        for (std::size_t i = 0; i < archives.size(); ++i) {
-            reports[i] = runHere(archives[i].path, archives[i].error, perArchive[i], context);
+        for (std::size_t i = 0; i < archives.size() && !platform::interrupted(); ++i) {
+            reports[i] = runHere(archives[i].path, archives[i].error, optionsFor(i), context);
             finish(i);
         }
     } else {
         std::vector<BatchItem> items;
-        for (const ArchivePath& archive : archives) {
+        for (std::size_t i = 0; i < archives.size(); ++i) {
             std::error_code sizeError;
-            const auto size = std::filesystem::file_size(archive.path, sizeError);
-            items.push_back({archive.path, sizeError ? 1 : size + 1});
+            const auto size = std::filesystem::file_size(archives[i].path, sizeError);
+            items.push_back({fileKeys[i], sizeError ? 1 : size + 1});
         }
         const auto run = [&](std::size_t i) {
             const ArchivePath& archive = archives[i];
+            if (platform::interrupted())
+                return;
             reports[i] = archive.error.empty()
-                             ? runInChild(self, archive.path, perArchive[i], context, messages[i])
-                             : runHere(archive.path, archive.error, perArchive[i], context);
+                             ? runInChild(self, archive.path, optionsFor(i), context, messages[i])
+                             : runHere(archive.path, archive.error, optionsFor(i), context);
         };
         runBatch(items, jobs, run, finish);
+    }
+    if (platform::interrupted()) {
+        out.flush();
+        err << exeName << ": " << platform::interruptName()
+            << ": stopped; the archives in progress keep their bytes and their working files are removed\n";
+        return platform::interruptExitStatus();
     }
     for (const std::string& folder : emptyFolders)
         err << exeName << ": no .miz archive below '" << folder << "'\n";

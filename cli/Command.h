@@ -68,7 +68,8 @@ struct Options {
     // a batch numbers the archives of each folder (a hidden option hands the
     // number to a child run).
     unsigned workFolderSlot = 0;
-    int timeLimit = kSevenZipTimeLimit; // seconds for one 7-Zip run
+    int timeLimit = kSevenZipTimeLimit;                 // seconds for one 7-Zip run
+    std::uint64_t missionSizeLimit = kMissionSizeLimit; // --max-mission-size, in bytes
     // --keep-backups: how many backups this program made of an archive stay
     // after an update; 0 keeps them all.
     unsigned keepBackups = 0;
@@ -80,7 +81,8 @@ struct Options {
 
 // What every archive of one invocation shares.
 struct Context {
-    std::string sevenZipExe; // quoted, as the engine expects it
+    std::string sevenZipExe;   // quoted, as the engine expects it
+    std::string sevenZipCause; // why the search found no usable 7-Zip (RunState::sevenZipSearchCause)
     int timeLimit = kSevenZipTimeLimit;
     std::string exeName;
     std::string user;
@@ -127,7 +129,7 @@ protected:
     virtual std::vector<std::string> notes(const ArchiveReport&, const Options&) const { return {}; }
 
     Options parse(const std::vector<std::string>& args) const;
-    std::string find7Zip(const Options& options, std::ostream& err) const;
+    std::string find7Zip(const Options& options, std::ostream& err, std::string& cause) const;
     ArchiveReport runHere(const std::string& path, const std::string& error, const Options& options,
                           Context& context);
 

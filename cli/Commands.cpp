@@ -7,6 +7,7 @@
 #include "cli/List.h"
 #include "cli/Report.h"
 #include "cli/Version.h"
+#include "cli/Watch.h"
 
 namespace zrml::cli {
 
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<Command>> allCommands()
     commands.push_back(std::make_unique<Remove>());
     commands.push_back(std::make_unique<Restore>());
     commands.push_back(std::make_unique<Report>());
+    commands.push_back(std::make_unique<Watch>());
     return commands;
 }
 

@@ -6,6 +6,7 @@
 #include "builtin/BuiltInEngine.h"
 #include "cli/ScratchDir.h"
 #include "platform/FileSystem.h"
+#include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
@@ -26,7 +27,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options& optio
     report.path = path;
     report.outcome = "failed";
     if (text::asciiLower(ExtractFileExt(path)) != ".miz") {
-        report.reason = "not a .miz archive";
+        report.reason = withCause("not a .miz archive", notMizCause(ExtractFileName(path)));
         return report;
     }
 
@@ -37,7 +38,9 @@ ArchiveReport List::processArchive(const std::string& path, const Options& optio
 
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
+    state.sevenZipSearchCause = context.sevenZipCause;
     state.sevenZipTimeLimit = context.timeLimit;
+    state.missionSizeLimit = options.missionSizeLimit;
     CliHost host({}, context.exeName, context.user, context.err);
     const bool builtIn = options.engine == ArchiveEngine::BuiltIn;
     const ExtractionResult result =

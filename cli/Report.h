@@ -11,7 +11,9 @@ public:
     std::string summary() const override { return "show which missions require which modules"; }
     std::string synopsis() const override
     {
-        return "[--format table|csv|json] [--jobs N] [--engine NAME] [--7z EXE] [--timeout SECONDS] PATH...";
+        return "[--format table|csv|json] [--jobs N] [--engine NAME] [--7z EXE] [--timeout SECONDS] "
+               "[--max-mission-size "
+               "SIZE] PATH...";
     }
     std::string description() const override;
     bool takes(OptionScope scope) const override;

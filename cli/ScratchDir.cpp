@@ -7,10 +7,19 @@
 
 namespace zrml::cli {
 
+namespace {
+
+// The process's id in the name tells a later run whose folder it is.
+constexpr const char* kPrefix = "zorvelt-rml-";
+
+} // namespace
+
 ScratchDir::ScratchDir()
 {
+    // What a list or dry run that was killed left behind.
+    platform::removeLeftoverTempFolders(kPrefix);
     try {
-        folder_ = platform::makePrivateTempFolder("zorvelt-rml-");
+        folder_ = platform::makePrivateTempFolder(kPrefix + std::to_string(platform::processId()) + "-");
     } catch (const platform::FileError& e) {
         throw std::runtime_error(std::string("cannot make a temporary folder: ") + e.what());
     }

@@ -36,6 +36,15 @@ constexpr OptionDoc kOptions[] = {
      "file)",
      OptionScope::Change},
     {"--json", "print one JSON document instead of the log", OptionScope::OneShot},
+    {"--json", "print one JSON object a line for every run instead of\nthe log", OptionScope::Watch},
+    {"--settle SECONDS",
+     "act on a written archive once it has stayed the same this\nlong (default: 2; 0.1 to 600, decimals "
+     "allowed)",
+     OptionScope::Watch},
+    {"--poll SECONDS",
+     "look at the archives every SECONDS (1 to 3600) instead of\ntaking the system's events (default: only "
+     "where it\ngives none, every 10 s)",
+     OptionScope::Watch},
     {"--format FORMAT", "table (the default), csv or json", OptionScope::Report},
     {"--jobs N", "archives handled at once, each in a child run (default:\none per core)", OptionScope::Jobs},
     {"--engine NAME", "what reads and writes the archives: builtin (the default)\nor 7zip, the window's way",
@@ -44,6 +53,8 @@ constexpr OptionDoc kOptions[] = {
      OptionScope::All},
     {"--timeout SECONDS", "stop a 7-Zip run after this long and count it as\nfailed (default: 600)",
      OptionScope::All},
+    {"--max-mission-size SIZE",
+     "refuse an archive whose mission is larger: bytes, or with\nK, M or G (default: 1G)", OptionScope::All},
     {"-h, --help", "show this help", OptionScope::All},
     {"-V, --version", "show the version", OptionScope::Tool},
 };

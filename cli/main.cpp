@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Version.h"
+#include "platform/Interrupt.h"
 #include "text/Paths.h"
 
 #ifdef _WIN32
@@ -10,6 +11,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread: Ctrl+C and the like end the 7-Zip runs and let each
+    // run remove its working files.
+    zrml::platform::watchForInterrupts();
     std::ios::sync_with_stdio(false);
 #ifdef _WIN32
     // argv[0] is what the user typed (with or without ".exe"); the name is the

@@ -1,4 +1,5 @@
 # Cross build for Windows x64 with Debian's mingw-w64 (posix-threads g++):
+#   cmake --preset win64   (the tests; win64-release: the download's build), or
 #   cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 # Everything but the Qt window is built, tests included. Each exe is linked
 # statically, so it runs without the compiler's DLLs beside it. Programs built

@@ -2,10 +2,13 @@
 // The state that a processing run shares between its steps: the main
 // window's two fields and the globals of its unit, gathered in one object so
 // that every window, tool and test owns its own.
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "text/MissionText.h"
 
@@ -16,6 +19,10 @@ namespace zrml {
 // that a much slower machine stays well within it.
 inline constexpr int kSevenZipTimeLimit = 600;
 
+// The largest `mission` a run extracts, as the archive lists it: the largest
+// real missions are a few hundred megabytes, and the run holds the whole
+// text in memory.
+inline constexpr std::uint64_t kMissionSizeLimit = std::uint64_t(1) << 30;
 enum class ArchiveEngine { SevenZip, BuiltIn };
 // zlib's level 6: on real missions the new `mission` keeps its size.
 inline constexpr int kDefaultDeflateLevel = 6;
@@ -60,17 +67,27 @@ struct RunState {
     // The working folder this run's extraction made (its identity); empty
     // when it made none, so that the run's end removes only its own.
     std::optional<platform::FileIdentity> workFolderMade;
+    // The run's lock on its archive (see platform/FileLock.h), held from the
+    // extraction to the run's end; empty outside a run.
+    std::shared_ptr<platform::FileLock> archiveLock;
 
     // sevenZipExe's program as an absolute path (empty: not found), resolved
     // for the text in sevenZipPathOf before the run enters the working folder,
     // whose files must never be taken for 7-Zip.
     std::string sevenZipPath;
     std::string sevenZipPathOf;
+    // Why the start-up's search found no usable 7-Zip (Find7Zip's cause
+    // line), so that a run that cannot start it says so again: a run begun
+    // at once with the program's file argument clears the start-up's lines.
+    std::string sevenZipSearchCause;
 
     // What the extraction saw: the archive's identity before the copy-in, and
     // the sorted member names of the copy, which the updated copy must keep.
     std::optional<platform::FileIdentity> archiveIdentity;
     std::vector<std::string> archiveMembers;
+
+    // Bytes the listed `mission` may have; a larger one cancels the run.
+    std::uint64_t missionSizeLimit = kMissionSizeLimit;
 
     // Seconds a 7-Zip run may take before it is killed and counts as failed.
     int sevenZipTimeLimit = kSevenZipTimeLimit;

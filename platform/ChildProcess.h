@@ -26,6 +26,7 @@ struct ChildResult {
 // off the terminal it was started from).
 enum class ChildOutput { Inherited, Discarded };
 void setChildOutput(ChildOutput output);
+ChildOutput childOutput();
 
 // One child run, given both ways: POSIX hands the program its arguments one
 // by one (no shell, nothing split again); Windows passes the command line,
@@ -36,6 +37,9 @@ struct ChildCommand {
     std::string commandLine;       // the same run as one Windows command line
     int timeLimitSeconds = 0;      // 0 waits without a limit
     std::string outputFile;        // a new file for the child's standard output; empty: the caller's
+    // A new file for the child's standard error; empty, or when it cannot be
+    // made, as setChildOutput says.
+    std::string errorFile;
 };
 
 // The program as an absolute path, or empty when there is none. A path with a

@@ -119,6 +119,30 @@ struct FileIdentity {
 // The identity of the file at path (links followed); empty when it has none.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
 
+// The whole content of a small regular file (a link is followed), read
+// without ever waiting on a FIFO or device. What stands at path decides:
+enum class SmallFileRead {
+    Read,       // bytes holds the content
+    Missing,    // nothing there
+    NotAFile,   // a folder, FIFO, device or other non-file: no content to read
+    TooLarge,   // larger than maxBytes: not read
+    Unreadable, // there but cannot be read (rights, I/O)
+};
+SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
+
+// Removes the temporary files that a replacement of the file at path left
+// beside it when its process was killed: only regular files of the running
+// user named as the replacement names them, of a process that no longer
+// runs. Nothing is reported.
+void removeLeftoverTemporaries(const std::string& path);
+
+// The private temporary folders (makePrivateTempFolder) named prefix +
+// "<process id>-..." whose process no longer runs, as a killed process left
+// them: removed with their contents (on POSIX only the running user's).
+void removeLeftoverTempFolders(const std::string& prefix);
+// The id of the running process, as such folder names hold it.
+unsigned long processId();
+
 // Deletes a file; a read-only one is refused with FileError.
 void deleteFile(const std::string& path);
 

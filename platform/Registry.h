@@ -6,7 +6,8 @@
 // ("SOFTWARE\\7-Zip") and compared without letter case, as the registry does.
 //
 // Linux has no registry: there the hive is a text file in the Windows `.reg`
-// export format (see RegFile.h) at kRegistryFile, written by the set-up.
+// export format (see RegFile.h): the user's own (userRegistryFile) when it
+// exists, else the machine's at kRegistryFile, written by the set-up.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,10 +29,17 @@ public:
     // The text value of the open key: empty when there is no such value.
     // Throws RegistryError for a value that is not a text, or with no key open.
     virtual std::u16string readString(const std::string& name) = 0;
+    // The file the hive was read from, for messages; empty for a real registry.
+    virtual std::string source() const { return {}; }
 };
 
 #ifndef _WIN32
 inline constexpr const char* kRegistryFile = "/etc/zorvelt-rml/registry.reg";
+// $XDG_CONFIG_HOME/zorvelt-rml/registry.reg (an absolute XDG_CONFIG_HOME), else
+// $HOME/.config/zorvelt-rml/registry.reg; empty when neither is set.
+std::string userRegistryFile();
+// The user's file when it exists, else kRegistryFile.
+std::string registryFileInUse();
 #endif
 
 // The machine's HKEY_LOCAL_MACHINE. Never fails: a hive that cannot be read

@@ -6,6 +6,7 @@
 #include "builtin/BuiltInEngine.h"
 #include "mission/CheckMods.h"
 #include "platform/FileSystem.h"
+#include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
 #include "text/Ascii.h"
@@ -21,7 +22,11 @@ namespace {
 class ActiveRun {
 public:
     explicit ActiveRun(RunState& state) : state_(state) { state_.runActive = true; }
-    ~ActiveRun() { state_.runActive = false; }
+    ~ActiveRun()
+    {
+        state_.archiveLock.reset();
+        state_.runActive = false;
+    }
 
 private:
     RunState& state_;
@@ -52,6 +57,7 @@ void stop(RunHost& host, RunResult& result, const std::exception& e)
     if (result.outcome != RunResult::Outcome::Stopped) {
         result.outcome = RunResult::Outcome::Stopped;
         result.reason = line;
+        result.error = e.what();
     }
 }
 
@@ -88,6 +94,23 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
 
     host.setBusyCursor(true);
     ClearAll(state, host);
+    // Another run of this program on the same archive would take the working
+    // folder from under this one, or this one from under it.
+    auto lock = std::make_shared<platform::FileLock>();
+    if (lock->lock(archivePath) == platform::FileLock::Result::Busy) {
+        host.addLogLine(kArchiveBusyLine);
+        host.addLogLine(":( Processing cancelled :(");
+        host.addLogLine("");
+        host.setCurrentLogLine(host.logLineCount() - 1);
+        host.setBusyCursor(false);
+        return {RunResult::Outcome::Cancelled,
+                "processing cancelled: the archive is busy in another run",
+                {},
+                {}};
+    }
+    state.archiveLock = lock;
+    // What a replacement killed midway left beside the archive: no run of it is under way now.
+    platform::removeLeftoverTemporaries(archivePath);
     const bool builtIn = state.archiveEngine == ArchiveEngine::BuiltIn;
     const ExtractionResult extraction =
         builtIn ? ExtractMissionBuiltIn(state, host, archivePath) : ExtractMission(state, host, archivePath);
@@ -98,13 +121,15 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
         if (state.workFolderMade)
             removeWorkFolder(state, archivePath);
         host.addLogLine(":( Processing cancelled :(");
+        if (!extraction.causeLogged && !extraction.cause.empty())
+            host.addLogLine(causeLine(extraction.cause));
         host.addLogLine("");
         host.setCurrentLogLine(host.logLineCount() - 1);
         host.setBusyCursor(false);
-        return {RunResult::Outcome::Cancelled, extraction.reason, {}};
+        return {RunResult::Outcome::Cancelled, extraction.reason, {}, {}};
     }
     if (extraction.extraction == MissionExtraction::Failed)
-        result = {RunResult::Outcome::NotExtracted, extraction.reason, {}};
+        result = {RunResult::Outcome::NotExtracted, extraction.reason, {}, {}};
 
     host.setControlEnabled(RunControl::Exit, false);
     host.setControlEnabled(RunControl::Open, false);

@@ -13,6 +13,10 @@
 
 namespace zrml {
 
+// The run's line when another run of this program holds the archive.
+inline constexpr const char* kArchiveBusyLine =
+    ":( The .miz archive is being processed by another run: it stays as it is :(";
+
 // The Clear command: empties the mission text, the log, the entry indices,
 // the dialog's items and the remembered backup path, in this order.
 void ClearAll(RunState& state, RunHost& host);

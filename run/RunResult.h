@@ -20,6 +20,9 @@ struct RunResult {
     Outcome outcome = Outcome::Busy;
     std::string reason;     // why it failed, in a report's words; empty otherwise
     std::string backupPath; // the dated backup, once the archive was updated
+    // The first error's own text when a step raised one (Stopped): what a
+    // window shows in its error box after the log line.
+    std::string error;
 
     // True for every outcome that leaves the archive not handled as asked.
     bool failed() const

@@ -1,35 +1,46 @@
 #!/usr/bin/env bash
-# Makes the Windows download, zorvelt-rml-<version>-win64.zip: the static,
-# stripped programs, the README as text, the licence and a note on 7-Zip.
+# Makes the Windows downloads: the portable zorvelt-rml-<version>-win64.zip
+# (the static, stripped programs, the README as text, the licence and a note
+# on 7-Zip) and the setup program zorvelt-rml-<version>-win64-setup.exe
+# (packaging/windows/zorvelt-rml.nsi, NSIS) that installs the same files.
 #   scripts/package-windows.sh [build folder]   (default build/win64-release)
-# A release cross build with mingw-w64; its version-resource tool runs under
-# Wine in a prefix inside the build folder. The zip lands in the build folder.
+#   scripts/package-windows.sh --reuse <build folder>
+# The first makes a release cross build with mingw-w64; its version-resource
+# tool runs under Wine in a prefix inside the build folder. --reuse packages
+# the programs that a cross build in that folder has already made, whatever
+# its build type (the test command packages its test build so). Both
+# downloads land in the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
+reuse=false
+if [ "${1:-}" = "--reuse" ]; then
+  reuse=true
+  shift
+  [ -n "${1:-}" ] || { echo "package-windows: --reuse needs the build folder" >&2; exit 2; }
+fi
 build=${1:-build/win64-release}
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=$(zrml_jobs)
 version=$(sed -n 's/^project(ZorveltRML VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package-windows: no version in CMakeLists.txt" >&2; exit 1; }
+command -v makensis >/dev/null || { echo "package-windows: makensis is missing (bash scripts/deps.sh test)" >&2; exit 1; }
 
-export WINEPREFIX=$PWD/$build/wine
-export WINEDEBUG=-all
-mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
+if ! $reuse; then
+  zrml_wine_start "$build/wine"
+  trap zrml_wine_stop EXIT
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DZRML_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
+  cmake --preset win64-release -B "$build" >/dev/null
+  cmake --build "$build" -j "$jobs" >/dev/null
+fi
 
 name=zorvelt-rml-$version-win64
 stage=$build/$name
-rm -rf "$stage" "$build/$name.zip"
+setup=$build/$name-setup.exe
+rm -rf "$stage" "$build/$name.zip" "$setup"
 mkdir -p "$stage"
-# Every program the build made: the command-line tool, and the desktop
-# program where the build has it.
-for exe in "$build/cli/zorvelt-rml-cli.exe" "$build"/ui/win32/*.exe; do
-  [ -f "$exe" ] || continue
+# Both programs: the command-line tool and the desktop program.
+for exe in "$build/cli/zorvelt-rml-cli.exe" "$build/ui/win32/zorvelt-rml.exe"; do
+  [ -f "$exe" ] || { echo "package-windows: $exe is missing: the cross build has not made it" >&2; exit 1; }
   x86_64-w64-mingw32-strip -o "$stage/$(basename "$exe")" "$exe"
   if x86_64-w64-mingw32-objdump -p "$stage/$(basename "$exe")" | grep -qiE "DLL Name: (libstdc|libgcc|libwinpthread)"; then
     echo "package-windows: $(basename "$exe") needs a compiler DLL; it must be linked statically" >&2
@@ -43,3 +54,6 @@ crlf LICENSE "$stage/LICENSE.txt"
 crlf packaging/windows/7-Zip.txt "$stage/7-Zip.txt"
 (cd "$build" && 7zz a -tzip -mx=9 -- "$name.zip" "$name" >/dev/null)
 echo "package-windows: $build/$name.zip"
+makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" -DICON="$PWD/ui/win32/zorvelt-rml.ico" \
+  -DOUTFILE="$(realpath "$build")/$name-setup.exe" packaging/windows/zorvelt-rml.nsi >/dev/null
+echo "package-windows: $setup"

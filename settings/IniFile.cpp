@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/ReplaceFile.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
@@ -20,27 +20,42 @@ namespace {
 
 using text::trim;
 
+// Far above what the windows' sections need: a larger file is not ours.
+constexpr std::size_t kMaxSettingsFileBytes = 1 << 20;
+
 bool sameName(std::string_view a, std::string_view b)
 {
     return text::equalsIgnoringAsciiCase(a, b);
 }
 
-// The file's lines; openError is set when the file is there but cannot be opened.
-std::vector<std::string> readLines(const std::string& fileName, int* openError = nullptr)
+// The file's lines. Only a regular file of a settings file's size is read;
+// anything else at the name (a FIFO, a device, a folder, a huge file) reads
+// as missing. refusal, when given, gets why such a file or one that cannot be
+// read must not be replaced by a write.
+std::vector<std::string> readLines(const std::string& fileName, std::string* refusal = nullptr)
 {
     std::vector<std::string> lines;
+    std::string bytes;
     errno = 0;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        if (openError && errno != ENOENT)
-            *openError = errno ? errno : EIO;
+    const platform::SmallFileRead read = platform::readSmallFile(fileName, kMaxSettingsFileBytes, bytes);
+    const int err = errno ? errno : EIO;
+    if (read != platform::SmallFileRead::Read) {
+        if (refusal && read == platform::SmallFileRead::NotAFile)
+            *refusal = "not a regular file";
+        else if (refusal && read == platform::SmallFileRead::TooLarge)
+            *refusal = "larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes, no settings file";
+        else if (refusal && read == platform::SmallFileRead::Unreadable)
+            *refusal = std::strerror(err);
         return lines;
     }
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
+            line.remove_suffix(1);
+        lines.emplace_back(line);
     }
     return lines;
 }
@@ -177,10 +192,10 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         writeError(fileName_, "invalid section or key name");
 
     // A file that is there but cannot be read is never overwritten with a new one.
-    int openError = 0;
-    auto lines = readLines(fileName_, &openError);
-    if (openError)
-        writeError(fileName_, std::strerror(openError));
+    std::string refusal;
+    auto lines = readLines(fileName_, &refusal);
+    if (!refusal.empty())
+        writeError(fileName_, refusal);
     const auto place = locate(lines, section, key);
     if (place.keyLine) {
         std::string& line = lines[*place.keyLine];

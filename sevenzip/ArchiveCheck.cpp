@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
+#include "sevenzip/Causes.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
@@ -257,15 +261,59 @@ std::optional<std::vector<ListedMember>> parseTechnicalListing(std::string_view 
     return members;
 }
 
-std::optional<std::vector<ListedMember>> listArchive(const RunState& state, const std::string& name)
+namespace {
+
+// Why a listing that 7-Zip ended cleanly cannot be read. 7-Zip exits with 0
+// even when its output could not be written (a full disk): more bytes in the
+// listing's file tell whether that is so, with the system's message.
+std::string unreadableListingCause()
 {
-    const RunOutcome run = Run7ZipCheck(state, listArgs(name), kListingFile);
+    std::FILE* f = std::fopen(kListingFile, "ab");
+    if (!f)
+        return std::string("the listing could not be written: ") + std::strerror(errno);
+    const std::vector<char> probe(1 << 16, '\n');
+    errno = 0;
+    const bool written = std::fwrite(probe.data(), 1, probe.size(), f) == probe.size() && std::fflush(f) == 0;
+    const int error = errno;
+    std::fclose(f);
+    if (!written)
+        return std::string("the listing could not be written: ") + std::strerror(error ? error : ENOSPC);
+    return "7-Zip's listing could not be read";
+}
+
+std::string listingCause(const RunState& state, const RunOutcome& run, const std::string& reason)
+{
+    switch (run.kind) {
+    case RunOutcome::Kind::NotStarted:
+        return notStartedCause(state);
+    case RunOutcome::Kind::NoExitCode:
+        return "7-Zip's listing ended without an exit code";
+    case RunOutcome::Kind::TimedOut:
+        return timeLimitLine(state.sevenZipTimeLimit);
+    case RunOutcome::Kind::Exited:
+        break;
+    }
+    if (run.exitCode != 0)
+        return "7-Zip's listing ended with exit code " + exitCodeText(run.exitCode) +
+               (reason.empty() ? "" : ": " + reason);
+    return unreadableListingCause();
+}
+
+} // namespace
+
+std::optional<std::vector<ListedMember>> listArchive(const RunState& state, const std::string& name,
+                                                     ListingProblem* problem)
+{
+    std::string reason;
+    const RunOutcome run = Run7ZipCheck(state, listArgs(name), kListingFile, problem ? &reason : nullptr);
     std::optional<std::vector<ListedMember>> members;
     if (run.kind == RunOutcome::Kind::Exited && run.exitCode == 0) {
         std::ifstream in(kListingFile, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         members = parseTechnicalListing(text);
     }
+    if (!members && problem)
+        *problem = {run, listingCause(state, run, reason)};
     std::remove(kListingFile);
     return members;
 }

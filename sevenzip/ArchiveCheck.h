@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/RunState.h"
+#include "platform/ChildProcess.h"
 
 namespace zrml {
 
@@ -37,9 +38,17 @@ std::uint32_t crc32(std::uint32_t crc, std::string_view bytes);
 // The CRC-32 of A followed by B, from that of A, that of B and B's length.
 std::uint32_t crc32Combine(std::uint32_t crcA, std::uint32_t crcB, std::uint64_t lengthB);
 
+// Why a listing could not be had: how 7-Zip ended, and the cause in plain
+// words ("the listing could not be written: No space left on device").
+struct ListingProblem {
+    platform::ChildResult run;
+    std::string cause;
+};
+
 // Lists the archive `name` in the current directory through 7-Zip. Empty
-// when 7-Zip fails or its listing cannot be read.
-std::optional<std::vector<ListedMember>> listArchive(const RunState& state, const std::string& name);
+// when 7-Zip fails or its listing cannot be read; *problem then says why.
+std::optional<std::vector<ListedMember>> listArchive(const RunState& state, const std::string& name,
+                                                     ListingProblem* problem = nullptr);
 
 // Whether the listing's root `mission` has the sum given (of the file
 // `mission`): same size, and the same CRC where the listing gives one.

@@ -1,6 +1,7 @@
 #pragma once
 // The working folder `tmp-rml-7z` beside the archive, and the extraction of
 // the archive's copy there.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@
 namespace zrml {
 
 inline constexpr const char* kWorkDirName = "tmp-rml-7z";
+// An empty file in every working folder the runs make: a numbered folder
+// (a batch's) is removed by a later run only when it holds one.
+inline constexpr const char* kWorkFolderMark = ".zorvelt-rml-work";
 
 // The working folder's name for a slot (RunState::workFolderSlot):
 // tmp-rml-7z for 0, then tmp-rml-7z-2, tmp-rml-7z-3, ...
@@ -21,6 +25,10 @@ bool isWorkFolderName(std::string_view name);
 // The extraction's line when 7-Zip ended with 0 but its `mission` is not the
 // member its own listing shows (cut short, or no listing at all).
 inline constexpr const char* kMissionMismatchLine = ":( 7-Zip's 'mission' is not the archive's member :(";
+
+// The extraction's line when the archive lists a `mission` larger than
+// RunState::missionSizeLimit; the run is then cancelled before extracting it.
+std::string missionTooLargeLine(std::uint64_t size, std::uint64_t limit);
 
 // The three ends of an extraction.
 enum class MissionExtraction {
@@ -34,7 +42,13 @@ std::string missionFileText(MissionExtraction extraction);
 
 struct ExtractionResult {
     MissionExtraction extraction = MissionExtraction::Invalid;
-    std::string reason; // why it is not Extracted, in a report's words; empty when it is
+    std::string reason; // why it is not Extracted, in a report's words (with the cause); empty when it is
+    // The cause in plain words, when one is known. The extraction logs its
+    // cause line after its own failure line; where it writes no line (not a
+    // .miz, a working folder the file system refused), causeLogged is false
+    // and the run logs the cause after its "Processing cancelled" line.
+    std::string cause;
+    bool causeLogged = false;
 
     std::string missionFile() const { return missionFileText(extraction); }
 };

@@ -1,8 +1,44 @@
 #include "sevenzip/Run7Zip.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "sevenzip/Causes.h"
+
 namespace zrml {
 
 namespace {
+
+constexpr const char* kErrorFile = "~7z-errors.txt";
+
+// The archive operand: the argument after "--".
+std::string archiveOperand(const SevenZipArgs& args)
+{
+    const auto dashes = std::find(args.parts.begin(), args.parts.end(), "--");
+    return dashes != args.parts.end() && dashes + 1 != args.parts.end() ? *(dashes + 1) : std::string();
+}
+
+RunOutcome runCatching(platform::ChildCommand command, const SevenZipArgs& args, std::string* reason)
+{
+    if (!reason)
+        return platform::runChild(command);
+    command.errorFile = kErrorFile;
+    const RunOutcome outcome = platform::runChild(command);
+    std::string text;
+    {
+        std::ifstream in(kErrorFile, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(kErrorFile);
+    if (!text.empty() && platform::childOutput() == platform::ChildOutput::Inherited) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+    *reason = sevenZipReason(text, archiveOperand(args));
+    return outcome;
+}
 
 // A Windows file name holds no double quote and never ends in a backslash,
 // so plain quotes give the name back whole on a Windows command line. On
@@ -20,7 +56,7 @@ void Resolve7Zip(RunState& state)
     state.sevenZipPathOf = state.sevenZipExe;
 }
 
-RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args)
+RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args, std::string* reason)
 {
     state.sevenZipArgs = args.text;
     if (state.sevenZipPathOf != state.sevenZipExe || state.sevenZipExe.empty())
@@ -29,17 +65,27 @@ RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args)
         return RunOutcome{};
     // The command line names the resolved program too, so that Windows does
     // not search for it again.
-    return platform::runChild(platform::ChildCommand{
-        state.sevenZipPath, args.parts, quoted(state.sevenZipPath) + args.text, state.sevenZipTimeLimit, {}});
+    return runCatching(platform::ChildCommand{state.sevenZipPath,
+                                              args.parts,
+                                              quoted(state.sevenZipPath) + args.text,
+                                              state.sevenZipTimeLimit,
+                                              {},
+                                              {}},
+                       args, reason);
 }
 
-RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile)
+RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile,
+                        std::string* reason)
 {
     if (state.sevenZipPath.empty())
         return RunOutcome{};
-    return platform::runChild(platform::ChildCommand{state.sevenZipPath, args.parts,
-                                                     quoted(state.sevenZipPath) + args.text,
-                                                     state.sevenZipTimeLimit, outputFile});
+    return runCatching(platform::ChildCommand{state.sevenZipPath,
+                                              args.parts,
+                                              quoted(state.sevenZipPath) + args.text,
+                                              state.sevenZipTimeLimit,
+                                              outputFile,
+                                              {}},
+                       args, reason);
 }
 
 SevenZipArgs listArgs(const std::string& archiveName)

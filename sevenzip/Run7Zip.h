@@ -27,15 +27,21 @@ void Resolve7Zip(RunState& state);
 
 // Stores args.text in state.sevenZipArgs and runs 7-Zip (state.sevenZipExe,
 // the quoted executable, as Resolve7Zip resolved it; resolved now when it has
-// not been) in the current directory, waiting without a time limit. Exit code
-// 0 alone is success. An empty or unresolved sevenZipExe starts nothing. A
-// run longer than state.sevenZipTimeLimit seconds is killed (TimedOut).
-RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args);
+// not been) in the current directory. Exit code 0 alone is success. An empty
+// or unresolved sevenZipExe starts nothing. A run longer than
+// state.sevenZipTimeLimit seconds is killed (TimedOut).
+//
+// With reason given, 7-Zip's standard error is caught in a file of the
+// current directory and *reason gets its one-line reason (sevenZipReason);
+// where 7-Zip's console report is not discarded, the text still goes to this
+// program's standard error.
+RunOutcome Run7Zip(RunState& state, const SevenZipArgs& args, std::string* reason = nullptr);
 
 // A run that checks an archive: the same program and time limit as Run7Zip,
 // standard output into outputFile (when given); state.sevenZipArgs keeps the
 // text of the job's own runs.
-RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile);
+RunOutcome Run7ZipCheck(const RunState& state, const SevenZipArgs& args, const std::string& outputFile,
+                        std::string* reason = nullptr);
 
 // The program that a quoted executable text names: the text inside one pair
 // of enclosing double quotes, or the text itself when it has none.

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "sevenzip/ArchiveCheck.h"
+#include "sevenzip/Causes.h"
 #include "sevenzip/Run7Zip.h"
 #include "text/Paths.h"
 
@@ -23,10 +25,16 @@ void logExitCodeBlock(RunHost& host, std::uint32_t code)
     host.addLogLine(std::string(60, '^'));
 }
 
-void setReason(std::string* reason, const std::string& text)
+// An error whose message is the whole cause, path included.
+class WholeCause : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void setReason(std::string* reason, const std::string& text, const std::string& cause = {})
 {
     if (reason)
-        *reason = text;
+        *reason = withCause(text, cause);
 }
 
 // A changed archive, not a missing one: that is the update-failure block's case.
@@ -36,19 +44,54 @@ bool archiveChanged(const RunState& state, const std::string& archivePath)
     return now && state.archiveIdentity && *now != *state.archiveIdentity;
 }
 
-// Why the updated copy must not replace the archive; empty when it may.
-std::string updatedCopyFault(const RunState& state, const std::optional<FileSum>& saved)
+// Why the updated copy must not replace the archive: the failure line and
+// its cause; an empty line when it may.
+struct CopyFault {
+    std::string line;
+    std::string cause;
+};
+
+std::string checkLine(const std::string& fault)
 {
-    const auto members = listArchive(state, state.mizName);
-    if (!members)
-        return "it cannot be opened";
+    return ":( Check of the updated archive failed: " + fault + " :(";
+}
+
+// A check's 7-Zip run that did not give its answer: the time limit (the line
+// the extraction and the update write too) or a start that failed.
+CopyFault checkRunFault(const RunState& state, const RunOutcome& run, const std::string& what,
+                        const std::string& otherwise)
+{
+    if (run.kind == RunOutcome::Kind::TimedOut)
+        return {timeLimitLine(state.sevenZipTimeLimit), "the time limit struck while 7-Zip " + what};
+    if (run.kind == RunOutcome::Kind::NotStarted)
+        return {checkLine("7-Zip could not be started"), notStartedCause(state)};
+    return {checkLine(otherwise), {}};
+}
+
+CopyFault updatedCopyFault(const RunState& state, const std::optional<FileSum>& saved)
+{
+    ListingProblem problem;
+    const auto members = listArchive(state, state.mizName, &problem);
+    if (!members) {
+        CopyFault fault = checkRunFault(state, problem.run, "listed the updated copy", "it cannot be opened");
+        if (fault.cause.empty())
+            fault.cause = problem.cause;
+        return fault;
+    }
     if (memberNames(*members) != state.archiveMembers)
-        return "its members differ from the original's";
+        return {checkLine("its members differ from the original's"), {}};
     if (!saved || !listedMissionMatches(*members, *saved))
-        return "its mission is not the saved text";
-    const RunOutcome test = Run7ZipCheck(state, testMissionArgs(state.mizName), "");
-    if (test.kind != RunOutcome::Kind::Exited || test.exitCode != 0)
-        return "its mission does not pass 7-Zip's test";
+        return {checkLine("its mission is not the saved text"), {}};
+    std::string sevenZipSays;
+    const RunOutcome test = Run7ZipCheck(state, testMissionArgs(state.mizName), "", &sevenZipSays);
+    if (test.kind != RunOutcome::Kind::Exited || test.exitCode != 0) {
+        CopyFault fault =
+            checkRunFault(state, test, "tested the updated copy", "its mission does not pass 7-Zip's test");
+        if (fault.cause.empty() && test.kind == RunOutcome::Kind::Exited)
+            fault.cause = "7-Zip's test ended with exit code " + exitCodeText(test.exitCode) +
+                          (sevenZipSays.empty() ? "" : ": " + sevenZipSays);
+        return fault;
+    }
     return {};
 }
 
@@ -82,14 +125,25 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         saved = FileSum{state.missionSavedSum->crc, state.missionSavedSum->size};
     else
         saved = fileSum("mission");
-    const RunOutcome run = Run7Zip(state, updateArgs(state.mizName, state.updateSwitches));
+    std::string sevenZipSays;
+    const RunOutcome run = Run7Zip(state, updateArgs(state.mizName, state.updateSwitches), &sevenZipSays);
     switch (run.kind) {
-    case RunOutcome::Kind::NotStarted:
-        host.addLogLine("Error CreateProcess : could not start 7-Zip archiving :(");
+    case RunOutcome::Kind::NotStarted: {
+        const std::string line = "Error CreateProcess : could not start 7-Zip archiving :(";
+        host.addLogLine(line);
+        const std::string cause = notStartedCause(state);
+        logCause(host, cause, nullptr);
+        setReason(reason, "7-Zip failure: " + line, cause);
         return false;
-    case RunOutcome::Kind::NoExitCode:
-        host.addLogLine(":( GetExitCodeProcess failure :(");
+    }
+    case RunOutcome::Kind::NoExitCode: {
+        const std::string line = ":( GetExitCodeProcess failure :(";
+        host.addLogLine(line);
+        const std::string cause = "7-Zip ended without an exit code: it was killed";
+        logCause(host, cause, nullptr);
+        setReason(reason, "7-Zip failure: " + line, cause);
         return false;
+    }
     case RunOutcome::Kind::TimedOut:
         host.addLogLine(timeLimitLine(state.sevenZipTimeLimit));
         setReason(reason, "7-Zip failure: " + timeLimitLine(state.sevenZipTimeLimit));
@@ -97,6 +151,10 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
     case RunOutcome::Kind::Exited:
         if (run.exitCode != 0) {
             logExitCodeBlock(host, run.exitCode);
+            const std::string cause =
+                "7-Zip could not update the copy" + (sevenZipSays.empty() ? "" : ": " + sevenZipSays);
+            logCause(host, cause, nullptr);
+            setReason(reason, "7-Zip failure: " + exitCodeLine(run.exitCode), cause);
             return false;
         }
         break;
@@ -110,8 +168,11 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
     // newer work would be lost), and the updated copy must be sound.
     if (!ArchiveUnchanged(state, host, archivePath, reason))
         return false;
-    if (const std::string fault = updatedCopyFault(state, saved); !fault.empty()) {
-        LogCheckFault(host, fault, reason);
+    if (const CopyFault fault = updatedCopyFault(state, saved); !fault.line.empty()) {
+        host.addLogLine(fault.line);
+        if (!fault.cause.empty())
+            logCause(host, fault.cause, nullptr);
+        setReason(reason, "the updated archive failed its check: " + fault.line, fault.cause);
         return false;
     }
     return BackupAndReplace(state, host, archivePath, run.exitCode, reason);
@@ -129,17 +190,41 @@ bool ArchiveUnchanged(const RunState& state, RunHost& host, const std::string& a
 
 void LogCheckFault(RunHost& host, const std::string& fault, std::string* reason)
 {
-    host.addLogLine(":( Check of the updated archive failed: " + fault + " :(");
-    setReason(reason, "the updated archive failed its check: " + fault);
+    const std::string line = ":( Check of the updated archive failed: " + fault + " :(";
+    host.addLogLine(line);
+    setReason(reason, "the updated archive failed its check: " + line);
 }
 
 bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archivePath, std::uint32_t exitCode,
                       std::string* reason)
 {
+
+    // What the guarded steps are doing, for the cause of an error they raise.
+    std::string doing, doingPath;
+    const auto step = [&](const char* what, const std::string& path) {
+        doing = what;
+        doingPath = path;
+    };
+    // Windows' exclusive open and replacement would meet the run's own lock.
+    const auto pauseLock = [&] {
+        if (state.archiveLock)
+            state.archiveLock->pauseForExclusiveUse();
+    };
+    const auto resumeLock = [&] {
+        if (state.archiveLock)
+            state.archiveLock->resume();
+    };
     try {
+        step("reading the archive's last-write time", archivePath);
+        pauseLock();
         const std::string stamp = backupStamp(archivePath);
+        resumeLock();
         if (stamp.empty())
-            throw std::runtime_error("The archive's last-write time cannot be read");
+            throw WholeCause(platform::fileExists(archivePath)
+                                 ? "the archive's last-write time cannot be read: another program holds it "
+                                   "open, or the time lies outside 1980-2107: '" +
+                                       archivePath + "'"
+                                 : "the archive is gone: '" + archivePath + "'");
         const std::string datedName = ChangeFileExt(archivePath, stamp);
 
         // Whatever stands at the dated name stays as it is. A regular file
@@ -150,6 +235,7 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
         // where that could block, and the backup takes the first free
         // variant of the name instead.
         int variant = 0;
+        step("looking for a free backup name", datedName);
         state.backupPath = datedName;
         bool kept = false;
         while (true) {
@@ -162,7 +248,8 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
                 break;
             }
             if (++variant > kMaxBackupVariant)
-                throw std::runtime_error("No free backup name");
+                throw std::runtime_error("Every name up to _" + std::to_string(kMaxBackupVariant) +
+                                         " is taken");
             state.backupPath = backupName(datedName, variant);
         }
 
@@ -171,6 +258,7 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
         // and it never stays under a backup name.
         bool made = false;
         if (!kept) {
+            step("writing the backup", state.backupPath);
             try {
                 platform::copyFileNew(archivePath, state.backupPath, platform::CopyKind::Kept, state.workDir);
                 made = true;
@@ -191,11 +279,29 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
         }
         if (variant != 0)
             host.addLogLine("Backup file  : '" + state.backupPath + "'");
+        // The updated copy takes the lock along when it is renamed over the archive.
+        if (state.archiveLock)
+            state.archiveLock->lockAlso(state.mizName);
+        step("replacing the archive", state.FLastPath + state.mizName);
+        pauseLock();
         platform::moveFileOver(state.mizName, state.FLastPath + state.mizName);
+        resumeLock();
         return true;
+    } catch (const platform::Interrupted&) {
+        throw; // the run's own closing steps report it
+    } catch (const std::exception& e) {
+        // The design's block guesses; the line after it says what happened.
+        host.addLogLine("Error during archive update :(");
+        logExitCodeBlock(host, exitCode);
+        const std::string cause = dynamic_cast<const WholeCause*>(&e) ? std::string(e.what())
+                                                                      : stepCause(e.what(), doing, doingPath);
+        logCause(host, cause, nullptr);
+        setReason(reason, "Error during archive update :(", cause);
+        return false;
     } catch (...) {
         host.addLogLine("Error during archive update :(");
         logExitCodeBlock(host, exitCode);
+        setReason(reason, "Error during archive update :(");
         return false;
     }
 }

@@ -3,8 +3,10 @@
 # it (lintian, desktop-file-validate, appstreamcli, the MIME entry), installs it
 # with apt-get, lets the installed tool and the installed desktop program each
 # process a copy of a mission, purges the package and checks that nothing of
-# it is left. Then scripts/setup-7zip.sh makes 7-Zip findable again as the
-# source checkout's set-up has it.
+# it is left. The machine's own 7-Zip set-up (its registry file and the
+# set-up's 7z.exe link) is saved first and put back exactly as it was at the
+# end: the trial changes it only while it runs, and its desktop run reads a
+# registry file of its own, in the trial's configuration folder.
 #
 # Usage: packaging/linux/trial.sh [BUILT_CLI]
 #   BUILT_CLI: the build's zorvelt-rml-cli whose result the installed one must
@@ -12,6 +14,7 @@
 # Needs root (or sudo) for apt-get. Trials on one machine take turns.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib.sh
 root=$PWD
 built_cli=$(realpath "${1:-build/package/cli/zorvelt-rml-cli}")
 
@@ -102,11 +105,27 @@ members() { 7zz l -slt -- "$1" | sed -n 's/^Path = //p' | tail -n +2 | sort; }
 # One trial at a time: installing and purging changes the machine's registry file.
 exec 9>/tmp/zorvelt-rml-package-trial.lock
 flock 9
+machine_reg=/etc/zorvelt-rml/registry.reg
+machine_link=/usr/local/lib/zorvelt-rml/7-Zip/7z.exe
+saved=$tmp/machine
+mkdir -p "$saved"
+for f in "$machine_reg" "$machine_link"; do
+  if [ -e "$f" ] || [ -L "$f" ]; then cp -a "$f" "$saved/$(basename "$f")"; fi
+done
 restore() {
   if dpkg-query -W -f='${db:Status-Status}' zorvelt-rml 2>/dev/null | grep -qv '^not-installed$'; then
     apt_get purge zorvelt-rml >/dev/null || true
   fi
-  bash scripts/setup-7zip.sh >/dev/null
+  # The machine's set-up as it was before the trial, byte for byte.
+  for f in "$machine_reg" "$machine_link"; do
+    if [ -e "$saved/$(basename "$f")" ] || [ -L "$saved/$(basename "$f")" ]; then
+      "${sudo_cmd[@]}" mkdir -p "$(dirname "$f")"
+      "${sudo_cmd[@]}" cp -a "$saved/$(basename "$f")" "$f.trial-restore"
+      "${sudo_cmd[@]}" mv -f "$f.trial-restore" "$f"
+    else
+      "${sudo_cmd[@]}" rm -f "$f"
+    fi
+  done
   cleanup
 }
 trap restore EXIT
@@ -140,7 +159,8 @@ zcat /usr/share/man/man1/zorvelt-rml.1.gz /usr/share/man/man1/zorvelt-rml-cli.1.
 step "installed zorvelt-rml-cli through the installed registry file"
 installed=$(copy_mission "$tmp/installed")
 built=$(copy_mission "$tmp/built")
-(cd "$tmp/installed" && /usr/bin/zorvelt-rml-cli remove --all mission.miz >"$tmp/installed.log") ||
+(cd "$tmp/installed" && HOME=$tmp/home XDG_CONFIG_HOME=$tmp/cli-config /usr/bin/zorvelt-rml-cli remove --all mission.miz \
+  >"$tmp/installed.log") ||
   fail "installed zorvelt-rml-cli: $(cat "$tmp/installed.log")"
 (cd "$tmp/built" && "$built_cli" remove --all --7z "$(command -v 7zz)" mission.miz >"$tmp/built.log") ||
   fail "built zorvelt-rml-cli: $(cat "$tmp/built.log")"
@@ -153,13 +173,13 @@ cmp -s <(member "$installed") <(member "$built") || fail "the installed tool's m
 
 step "installed desktop program with an archive argument (virtual display)"
 gui=$(copy_mission "$tmp/gui")
-mkdir -p "$tmp/home" "$tmp/run"
+mkdir -p "$tmp/home" "$tmp/run" "$tmp/config/zorvelt-rml"
 chmod 700 "$tmp/run"
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-export DISPLAY=:$(head -n 1 "$tmp/display")
+# The desktop run's own registry file, read before the machine's: the
+# package's text, so that the run finds the package's 7z.exe through it.
+cp "$content/etc/zorvelt-rml/registry.reg" "$tmp/config/zorvelt-rml/registry.reg"
+zrml_xvfb_start "$tmp/xvfb.log" || fail "Xvfb did not start"
+xvfb_pid=$zrml_xvfb_pid
 # The program starts once the window manager runs: a window mapped while it
 # starts up can be left unmapped.
 openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &

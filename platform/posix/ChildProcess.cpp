@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "platform/Interrupt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -73,6 +74,11 @@ void setChildOutput(ChildOutput output)
     g_childOutput = output;
 }
 
+ChildOutput childOutput()
+{
+    return g_childOutput;
+}
+
 std::string findProgram(const std::string& program)
 {
     if (program.empty())
@@ -99,8 +105,22 @@ std::string findProgram(const std::string& program)
     return {};
 }
 
+// The child starts with no signal blocked and the stop signals at their
+// default: a tool that takes them in a thread of its own blocks them.
+static void resetSignals(posix_spawnattr_t& attributes)
+{
+    sigset_t none, stops;
+    sigemptyset(&none);
+    sigemptyset(&stops);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&stops, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
+}
+
 ChildResult runChild(const ChildCommand& command)
 {
+    throwIfInterrupted();
     ChildResult result;
     const std::string program = findProgram(command.program);
     if (program.empty())
@@ -122,7 +142,9 @@ ChildResult runChild(const ChildCommand& command)
         posix_spawn_file_actions_destroy(&actions);
         return result;
     }
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    resetSignals(attributes);
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!command.outputFile.empty())
@@ -130,7 +152,15 @@ ChildResult runChild(const ChildCommand& command)
                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     else if (g_childOutput == ChildOutput::Discarded)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (g_childOutput == ChildOutput::Discarded)
+    // Opened here, not by the spawn: a file that cannot be made must not
+    // keep the child from starting.
+    const int errorFd =
+        command.errorFile.empty()
+            ? -1
+            : open(command.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+    else if (g_childOutput == ChildOutput::Discarded)
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Like a child started without inherited handles: only the standard three.
@@ -141,9 +171,13 @@ ChildResult runChild(const ChildCommand& command)
     const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (errorFd >= 0)
+        close(errorFd);
     if (rc != 0)
         return result;
 
+    // Ended with its group when the tool is asked to stop.
+    const InterruptibleChild stoppable(pid, InterruptibleChild::Kind::SevenZip);
     int status = 0;
     pid_t waited = 0;
     bool timedOut = false;
@@ -162,6 +196,7 @@ ChildResult runChild(const ChildCommand& command)
             waited = waitpid(pid, &status, 0);
         } while (waited < 0 && errno == EINTR);
     }
+    throwIfInterrupted();
     if (timedOut) {
         result.kind = ChildResult::Kind::TimedOut;
     } else if (waited == pid && WIFEXITED(status)) {

@@ -1,8 +1,12 @@
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "platform/posix/AtomicReplace.h"
 #include "text/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +24,8 @@ namespace {
 
 [[noreturn]] void fail(int err)
 {
+    if (err == ECANCELED)
+        throwIfInterrupted();
     throw FileError(std::strerror(err));
 }
 
@@ -102,6 +108,9 @@ int copyBytes(int in, int out)
 #endif
     std::vector<char> buf(1 << 16);
     while (true) {
+        // A copy of a large archive stops within a block of the request.
+        if (interrupted())
+            return ECANCELED;
         const ssize_t n = read(in, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR)
@@ -451,6 +460,123 @@ void flushFile(const std::string& path)
     f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (f.fd >= 0)
         fsync(f.fd);
+}
+
+SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    Fd f;
+    f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (f.fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? SmallFileRead::Missing
+               : errno == ENXIO                    ? SmallFileRead::NotAFile // a FIFO without a writer
+                                                   : SmallFileRead::Unreadable;
+    if (fstat(f.fd, &st) != 0)
+        return SmallFileRead::Unreadable;
+    if (!S_ISREG(st.st_mode))
+        return SmallFileRead::NotAFile;
+    if (std::uintmax_t(st.st_size) > maxBytes)
+        return SmallFileRead::TooLarge;
+    bytes.resize(std::size_t(st.st_size));
+    std::size_t have = 0;
+    // A file that grows while it is read stops at the limit all the same.
+    while (true) {
+        if (have == bytes.size()) {
+            if (bytes.size() >= maxBytes + 1)
+                break;
+            bytes.resize(std::min(bytes.size() + 4096, maxBytes + 1));
+        }
+        const ssize_t n = read(f.fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            bytes.clear();
+            return SmallFileRead::Unreadable;
+        }
+        if (n == 0)
+            break;
+        have += std::size_t(n);
+    }
+    bytes.resize(have);
+    if (have > maxBytes) {
+        bytes.clear();
+        return SmallFileRead::TooLarge;
+    }
+    return SmallFileRead::Read;
+}
+
+void removeLeftoverTemporaries(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // replaceAtomically's names: "." + name (cut to fit) + ".tmp<pid>-<n>".
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(dir)) {
+        const std::string entry = e->d_name;
+        const auto tmp = entry.rfind(".tmp");
+        if (entry.size() < 2 || entry[0] != '.' || tmp == std::string::npos)
+            continue;
+        const std::string tail = entry.substr(tmp + 4);
+        const auto dash = tail.find('-');
+        if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
+            tail.find_first_not_of("0123456789-") != std::string::npos ||
+            tail.find('-', dash + 1) != std::string::npos)
+            continue;
+        if (entry != fittedFileName(".", name, entry.substr(tmp)))
+            continue;
+        const long pid = std::strtol(tail.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        stale.push_back(folder + entry);
+    }
+    closedir(dir);
+    for (const std::string& file : stale) {
+        struct stat st {};
+        if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            unlink(file.c_str());
+    }
+}
+
+unsigned long processId()
+{
+    return static_cast<unsigned long>(getpid());
+}
+
+void removeLeftoverTempFolders(const std::string& prefix)
+{
+    std::error_code ec;
+    const std::string base = std::filesystem::temp_directory_path(ec).string();
+    if (ec || base.empty())
+        return;
+    DIR* dir = opendir(base.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (!name.starts_with(prefix))
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        stale.push_back(base + "/" + name);
+    }
+    closedir(dir);
+    for (const std::string& folder : stale) {
+        struct stat st {};
+        if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+            deleteTree(folder);
+    }
 }
 
 void clearReadOnly(const std::string& path)

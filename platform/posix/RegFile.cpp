@@ -152,7 +152,9 @@ std::optional<RegValue> parseData(std::string_view data, bool& erase)
 
 class FileRegistry : public RegistryReader {
 public:
-    explicit FileRegistry(RegHive hive) : hive_(std::move(hive)) {}
+    FileRegistry(RegHive hive, std::string path) : hive_(std::move(hive)), path_(std::move(path)) {}
+
+    std::string source() const override { return path_; }
 
     bool keyExists(const std::string& key) override { return exists(fullKey(key)); }
 
@@ -197,6 +199,7 @@ private:
     }
 
     RegHive hive_;
+    std::string path_;
     std::optional<std::string> open_;
 };
 
@@ -308,7 +311,7 @@ std::unique_ptr<RegistryReader> openRegistryFile(const std::string& path)
         if (in.good() || in.eof())
             hive = parseRegFile(ss.str());
     }
-    return std::make_unique<FileRegistry>(hive ? std::move(*hive) : RegHive{});
+    return std::make_unique<FileRegistry>(hive ? std::move(*hive) : RegHive{}, path);
 }
 
 } // namespace zrml::platform

@@ -1,6 +1,8 @@
 #include "platform/WorkerProcess.h"
+#include "platform/Interrupt.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -45,9 +47,21 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
     if (errorFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    // No signal blocked in the child: it takes the stop signals itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, stops;
+    sigemptyset(&none);
+    sigemptyset(&stops);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&stops, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(pipeFd[1]);
     if (rc != 0) {
         close(pipeFd[0]);
@@ -56,6 +70,8 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
         return result;
     }
 
+    // Asked to stop with the tool; it removes its own working files.
+    const InterruptibleChild stoppable(pid, InterruptibleChild::Kind::ChildRun);
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = read(pipeFd[0], buffer, sizeof buffer);

@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "platform/Interrupt.h"
 #include "platform/win32/CommandLine.h"
 
 #include <algorithm>
@@ -109,6 +110,11 @@ void setChildOutput(ChildOutput output)
     g_childOutput = output;
 }
 
+ChildOutput childOutput()
+{
+    return g_childOutput;
+}
+
 std::string findProgram(const std::string& program)
 {
     if (program.empty())
@@ -157,6 +163,7 @@ std::string findProgram(const std::string& program)
 
 ChildResult runChild(const ChildCommand& command)
 {
+    throwIfInterrupted();
     ChildResult result;
     // The child must see exactly the arguments meant: a name that the child's
     // split would cut or join differently does not run.
@@ -186,9 +193,11 @@ ChildResult runChild(const ChildCommand& command)
     } else {
         output.openStd(STD_OUTPUT_HANDLE, GENERIC_WRITE);
     }
-    if (discarded)
+    // A file that cannot be made must not keep the child from starting.
+    const bool errorCaught = !command.errorFile.empty() && error.openNew(command.errorFile);
+    if (!errorCaught && discarded)
         error.openNul(GENERIC_WRITE);
-    else
+    else if (!errorCaught)
         error.openStd(STD_ERROR_HANDLE, GENERIC_WRITE);
     std::vector<HANDLE> handles;
     for (HANDLE h : {input.get(), output.get(), error.get()})
@@ -242,8 +251,16 @@ ChildResult runChild(const ChildCommand& command)
     DeleteProcThreadAttributeList(list);
     if (!started)
         return result;
+    // The job ends 7-Zip with everything it started when its last handle
+    // closes: when the tool itself ends, however it ends.
     const HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
     const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
+    const InterruptibleChild stoppable(inJob ? job : process.hProcess, InterruptibleChild::Kind::SevenZip);
     ResumeThread(process.hThread);
 
     const DWORD limit = command.timeLimitSeconds > 0 ? DWORD(command.timeLimitSeconds) * 1000 : INFINITE;
@@ -261,14 +278,19 @@ ChildResult runChild(const ChildCommand& command)
     }
     if (job)
         CloseHandle(job);
-    if (!command.outputFile.empty()) {
-        // The caller reads and removes the file at once; an ended child may
-        // still hold it a moment under Wine. Wait (two seconds at most) until
-        // it can be opened alone.
-        output.close();
+    if (interrupted()) {
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        throwIfInterrupted();
+    }
+    // The caller reads and removes the files at once; an ended child may
+    // still hold them a moment under Wine. Wait (two seconds at most) until
+    // each can be opened alone.
+    const auto waitAlone = [](InheritableHandle& handle, const std::string& name) {
+        handle.close();
         for (int attempt = 0; attempt < 200; ++attempt) {
-            const HANDLE alone = CreateFileA(command.outputFile.c_str(), GENERIC_READ, 0, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const HANDLE alone = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr);
             if (alone != INVALID_HANDLE_VALUE) {
                 CloseHandle(alone);
                 break;
@@ -277,7 +299,11 @@ ChildResult runChild(const ChildCommand& command)
                 break;
             Sleep(10);
         }
-    }
+    };
+    if (!command.outputFile.empty())
+        waitAlone(output, command.outputFile);
+    if (errorCaught)
+        waitAlone(error, command.errorFile);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     return result;

@@ -4,9 +4,11 @@
 #include <io.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include <windows.h>
 
@@ -349,6 +351,136 @@ void moveFileOver(const std::string& source, const std::string& dest)
 void flushFile(const std::string&)
 {
     // replaceFile's move writes through; nothing to start ahead of it.
+}
+
+SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+            return SmallFileRead::Missing;
+        const DWORD a = attributes(path);
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) ? SmallFileRead::NotAFile
+                                                                              : SmallFileRead::Unreadable;
+    }
+    SmallFileRead result = SmallFileRead::Read;
+    LARGE_INTEGER size{};
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        result = SmallFileRead::NotAFile;
+    } else if (!GetFileSizeEx(h, &size)) {
+        result = SmallFileRead::Unreadable;
+    } else if (std::uint64_t(size.QuadPart) > maxBytes) {
+        result = SmallFileRead::TooLarge;
+    } else {
+        bytes.resize(std::size_t(size.QuadPart));
+        DWORD got = 0;
+        std::size_t have = 0;
+        while (have < bytes.size() &&
+               ReadFile(h, bytes.data() + have, DWORD(bytes.size() - have), &got, nullptr) && got > 0)
+            have += got;
+        if (have < bytes.size()) {
+            bytes.clear();
+            result = SmallFileRead::Unreadable;
+        }
+    }
+    CloseHandle(h);
+    return result;
+}
+
+void removeLeftoverTemporaries(const std::string& path)
+{
+    const auto sep = path.find_last_of("\\/:");
+    const std::string folder = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+    const std::string name = path.substr(sep == std::string::npos ? 0 : sep + 1);
+    // replaceAtomically's and copyFileNew's names: "~" + name (cut to fit) + ".<pid>-<n>.tmp".
+    WIN32_FIND_DATAA found;
+    const HANDLE h = FindFirstFileA((folder + "~*.tmp").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::string> stale;
+    do {
+        const std::string entry = found.cFileName;
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::string body = entry.substr(0, entry.size() - 4);
+        const auto dot = body.rfind('.');
+        if (dot == std::string::npos)
+            continue;
+        const std::string tail = body.substr(dot + 1);
+        const auto dash = tail.find('-');
+        if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
+            tail.find_first_not_of("0123456789-") != std::string::npos)
+            continue;
+        if (entry != fittedFileName("~", name, entry.substr(dot)))
+            continue;
+        const DWORD pid = DWORD(std::strtoul(tail.substr(0, dash).c_str(), nullptr, 10));
+        if (pid == GetCurrentProcessId())
+            continue;
+        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (process) {
+            const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+            CloseHandle(process);
+            if (!ended)
+                continue;
+        } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+            continue;
+        }
+        stale.push_back(folder + entry);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    for (const std::string& file : stale) {
+        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(file.c_str());
+    }
+}
+
+unsigned long processId()
+{
+    return GetCurrentProcessId();
+}
+
+void removeLeftoverTempFolders(const std::string& prefix)
+{
+    std::error_code ec;
+    const std::string base = std::filesystem::temp_directory_path(ec).string();
+    if (ec || base.empty())
+        return;
+    const std::string folder = isSep(base.back()) ? base : base + "\\";
+    WIN32_FIND_DATAA found;
+    const HANDLE h = FindFirstFileA((folder + prefix + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::string> stale;
+    do {
+        const std::string name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const DWORD pid = DWORD(std::strtoul(rest.substr(0, dash).c_str(), nullptr, 10));
+        if (pid == GetCurrentProcessId())
+            continue;
+        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (process) {
+            const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+            CloseHandle(process);
+            if (!ended)
+                continue;
+        } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+            continue;
+        }
+        stale.push_back(folder + name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    for (const std::string& f : stale)
+        deleteTree(f);
 }
 
 void clearReadOnly(const std::string& path)

@@ -1,4 +1,5 @@
 #include "platform/WorkerProcess.h"
+#include "platform/Interrupt.h"
 #include "platform/win32/CommandLine.h"
 
 #include <mutex>
@@ -87,6 +88,8 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
         return result;
     }
 
+    // It shares the console and gets Ctrl+C itself; a stop asked otherwise ends it.
+    const InterruptibleChild stoppable(process.hProcess, InterruptibleChild::Kind::ChildRun);
     char buffer[1 << 16];
     DWORD got = 0;
     while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)

@@ -69,11 +69,11 @@ RunOutput runEngine(ArchiveEngine engine, const test::TempDir& dir, const std::s
 }
 
 // The log without the lines that only one engine's steps write: 7-Zip's exit
-// codes, the built-in engine's reasons for what it cannot read.
+// codes and their causes, the built-in engine's reasons for what it cannot read.
 std::vector<std::string> withoutEngineLines(std::vector<std::string> log)
 {
     const auto own = [](const std::string& line) {
-        return line.starts_with("Ooops :( 7-Zip exit code = ") ||
+        return line.starts_with("Ooops :( 7-Zip exit code = ") || line.starts_with(" - ? 7-Zip ") ||
                line.starts_with(kUnreadableArchivePrefix) || line.starts_with(kUnreadableMissionPrefix) ||
                line.starts_with(kUnwrittenCopyPrefix);
     };

@@ -24,6 +24,7 @@
 #include "mission/RmlScan.h"
 #include "platform/UserInfo.h"
 #include "run/MissionRun.h"
+#include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
 #include "tests/support/TestSupport.h"
 #include "text/Paths.h"
@@ -358,6 +359,59 @@ TEST_F(CliTest, ExitStatusTellsWhetherEveryArchiveWasHandled)
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
 
+// The cause line of the log is the end of the reason on standard error and
+// in the JSON report too, word for word.
+TEST_F(CliTest, FailuresNameTheirCauseOnStandardErrorAndInTheReport)
+{
+    const std::string damaged = dir.file("damaged.miz");
+    test::writeBytes(damaged, "PK\x03\x04 this is not an archive");
+    const std::string zip = build(dir.file("other.zip"));
+    const std::string good = build(dir.file("good.miz"));
+    const struct {
+        Lines args;
+        std::string path;
+        std::string cause; // the start of the cause
+    } cases[] = {
+        {{"remove", "--all", "--7z", sevenZip, damaged}, damaged, "7-Zip could not read the archive: "},
+        {{"remove", "--all", "--7z", sevenZip, zip}, zip, "only .miz archives are taken, not 'other.zip'"},
+        {{"list", "--7z", sevenZip, zip}, zip, "only .miz archives are taken, not 'other.zip'"},
+        {{"remove", "--all", "--7z", dir.file("no-7zz"), good},
+         good,
+         missingProgramCause(dir.file("no-7zz"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Lines args = c.args;
+        args.insert(args.begin() + 1, "--json");
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.status, 1);
+        // exe: path: reason - ? cause
+        const auto at = r.err.find(c.path + ": ");
+        ASSERT_NE(at, std::string::npos) << r.err;
+        std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto hint = line.find(" - ? " + c.cause);
+        ASSERT_NE(hint, std::string::npos) << line;
+        const std::string cause = line.substr(hint + 5);
+        // As the JSON text has them: backslashes (Windows paths) escaped.
+        const auto json = [](const std::string& text) {
+            std::string out;
+            for (const char ch : text)
+                out += ch == '\\' || ch == '"' ? std::string{'\\', ch} : std::string(1, ch);
+            return out;
+        };
+        EXPECT_NE(r.out.find("\"reason\":\"" + json(line.substr(c.path.size() + 2)) + "\""),
+                  std::string::npos)
+            << r.out;
+        if (c.args[0] == "remove") {
+            EXPECT_NE(r.out.find("\" - ? " + json(cause) + "\""), std::string::npos)
+                << "the log's cause line\n"
+                << r.out;
+        }
+    }
+}
+
 #ifdef _WIN32
 // The Windows twin (Windows has no FIFOs): a 7-Zip that never ends does not
 // hang the tool; it counts as a failure.
@@ -673,7 +727,8 @@ TEST_F(CliTest, FolderOfMixedArchivesHandlesEveryGoodOneAndGivesOne)
     build(dir.file("a/z.MIZ"));
     build(dir.file("tmp-rml-7z/leftover.miz"));
     build(dir.file("a/tmp-rml-7z-2/leftover.miz"));
-    build(dir.file("tmp-rml-7z-x/kept.miz")); // no name of a working folder
+    test::writeBytes(dir.file("a/tmp-rml-7z-2/.zorvelt-rml-work"), ""); // an earlier run's, so it may go
+    build(dir.file("tmp-rml-7z-x/kept.miz"));                           // no name of a working folder
     test::writeBytes(dir.file("a/broken.miz"), "not a zip");
     test::writeBytes(dir.file("notes.txt"), "x");
 

@@ -8,11 +8,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -73,7 +77,7 @@ void expectNothingLost(const fs::path& folder, const std::string& name, const st
     EXPECT_EQ(membersBesidesMission((folder / name).string()), others) << trial;
 }
 
-pid_t spawnCli(const Lines& args, const std::string& log)
+pid_t spawnCli(const Lines& args, const std::string& log, bool ownGroup = false)
 {
     Lines text = {ZRML_CLI_PATH};
     text.insert(text.end(), args.begin(), args.end());
@@ -86,10 +90,19 @@ pid_t spawnCli(const Lines& args, const std::string& log)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    // In a group of its own, as a terminal's foreground job: a signal to the
+    // group reaches the tool and its child runs, as Ctrl+C does.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     return pid;
 }
 
@@ -99,6 +112,33 @@ int waitFor(pid_t pid)
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return status;
+}
+
+// waitFor for a run that must not hang: one still going after the grace
+// period is killed, and the trial fails.
+int waitOrKill(pid_t pid, const std::string& trial)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            ADD_FAILURE() << trial << ": the run hung";
+            return waitFor(pid);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+// Hidden files beside the archive: the partial copies of a run.
+Lines hiddenEntries(const fs::path& folder)
+{
+    Lines names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().front() == '.')
+            names.push_back(e.path().filename().string());
+    return names;
 }
 
 class FaultMatrix : public ::testing::Test {
@@ -131,9 +171,9 @@ protected:
     test::TempDir dir;
 };
 
-// The stand-in counts its runs (extraction, its listing, the update, the
-// update's listing and test) and at run number FAULT_AT does FAULT_KIND;
-// every other run is the real 7-Zip's.
+// The stand-in counts its runs (the listing that checks the mission's size,
+// the extraction, its listing, the update, the update's listing and test) and at run number FAULT_AT does
+// FAULT_KIND; every other run is the real 7-Zip's.
 const char* const kFaultyStandIn = R"(#!/bin/sh
 n=$(( $(cat "$COUNTER" 2>/dev/null || echo 0) + 1 )); echo $n > "$COUNTER"
 [ "$n" = "$FAULT_AT" ] || exec "$REAL" "$@"
@@ -166,7 +206,7 @@ TEST_F(FaultMatrix, SevenZipThatFailsLiesHangsOrIsKilledLosesNothing)
             // One fixture is enough to show that a hang ends at the time limit.
             if (std::string(kind) == "hang" && fixture != fixtures.front())
                 continue;
-            for (int at = 1; at <= 5; ++at) {
+            for (int at = 1; at <= 6; ++at) {
                 const std::string trial =
                     fixture.filename().string() + " " + kind + " at run " + std::to_string(at);
                 SCOPED_TRACE(trial);
@@ -183,8 +223,10 @@ TEST_F(FaultMatrix, SevenZipThatFailsLiesHangsOrIsKilledLosesNothing)
                 ASSERT_TRUE(WIFEXITED(status)) << test::readBytes(log);
                 // Every fault fails the archive and leaves it as it was; the run
                 // still closes. (A test that "lies" has nothing to hide: the
-                // copy it passed is sound, and the update goes through.)
-                const bool harmless = std::string(kind) == "lie" && at == 5;
+                // copy it passed is sound, and the update goes through. The
+                // first listing only guards against an oversized mission: the
+                // extracted file is measured and checked against the second.)
+                const bool harmless = at == 1 || (std::string(kind) == "lie" && at == 6);
                 EXPECT_EQ(WEXITSTATUS(status), harmless ? 0 : 1) << test::readBytes(log);
                 if (!harmless) {
                     EXPECT_TRUE(test::readBytes(archive) == original) << test::readBytes(log);
@@ -240,6 +282,375 @@ TEST_F(FaultMatrix, ToolKilledAtRandomMomentsLosesNothing)
                                   others, trial);
             }
         }
+}
+
+// Hostile surroundings of one small synthetic archive, run through the
+// whole tool: whatever stands at the backup's name, an oversized mission, the
+// longest names, a 7-Zip that cannot start. No run hangs, the archive is
+// never lost, and nothing of the run (working folder, hidden copies) stays.
+TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    test::TempDir dir;
+    const std::string small = test::buildArchive(dir.file("small.miz"));
+    // 64 MiB of zeros packs into some 64 KB: a zip bomb in miniature.
+    const std::string bomb =
+        test::buildArchive(dir.file("bomb.miz"), {{"mission", std::string(64 << 20, '\0')}});
+    const std::string absent7z = dir.file("no-7z-here");
+    const std::string dated = ".20230130_001636";
+
+    const struct {
+        const char* what;
+        std::string source;   // the archive to copy in
+        std::string name;     // its name in the trial's folder
+        std::string atBackup; // what stands at the dated backup name
+        Lines extra;          // further options
+        bool updated;         // else the archive keeps its bytes
+        std::string line;     // a line the log must hold
+    } cases[] = {
+        {"a FIFO at the backup name", small, "op.miz", "fifo", {}, true, "Backup file  : '"},
+        {"a link to a FIFO at the backup name",
+         small,
+         "op.miz",
+         "link to fifo",
+         {},
+         true,
+         "Backup file  : '"},
+        {"a folder at the backup name", small, "op.miz", "folder", {}, true, "Backup file  : '"},
+        {"a dangling link at the backup name",
+         small,
+         "op.miz",
+         "dangling link",
+         {},
+         true,
+         "Backup file  : '"},
+        {"a mission over the size limit",
+         bomb,
+         "bomb.miz",
+         "",
+         {"--max-mission-size", "1M"},
+         false,
+         ":( The 'mission' member is 67108864 bytes, more than the limit of 1048576 bytes: it is not "
+         "extracted :("},
+        {"7-Zip missing",
+         small,
+         "op.miz",
+         "",
+         {"--7z", absent7z},
+         false,
+         "Error CreateProcess : could not start 7_zip archiving :("},
+        {"a name of 243 bytes (its backup name fits)",
+         small,
+         std::string(239, 'n') + ".miz",
+         "",
+         {},
+         true,
+         ""},
+        {"a name of 255 bytes (no backup name fits)",
+         small,
+         std::string(251, 'n') + ".miz",
+         "",
+         {},
+         false,
+         ""},
+    };
+    int trials = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir.path() / ("s" + std::to_string(++trials));
+        fs::create_directory(folder);
+        const std::string archive = (folder / c.name).string();
+        fs::copy_file(c.source, archive);
+        const std::string original = test::readBytes(archive);
+        test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
+        const std::string backup = archive.substr(0, archive.size() - 4) + dated;
+        if (c.atBackup == "fifo") {
+            ASSERT_EQ(mkfifo(backup.c_str(), 0600), 0);
+        } else if (c.atBackup == "link to fifo") {
+            ASSERT_EQ(mkfifo((folder / "a-fifo").c_str(), 0600), 0);
+            fs::create_symlink(folder / "a-fifo", backup);
+        } else if (c.atBackup == "folder") {
+            fs::create_directory(backup);
+        } else if (c.atBackup == "dangling link") {
+            fs::create_symlink(folder / "nowhere", backup);
+        }
+        Lines args = {"remove", "--all", "--7z", test::sevenZipProgram()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back(archive);
+        const std::string log = dir.file("s" + std::to_string(trials) + ".log");
+        const pid_t pid = spawnCli(args, log);
+        ASSERT_GT(pid, 0);
+        const int status = waitOrKill(pid, c.what);
+        ASSERT_TRUE(WIFEXITED(status)) << test::readBytes(log);
+        EXPECT_EQ(WEXITSTATUS(status), c.updated ? 0 : 1) << test::readBytes(log);
+        if (!c.line.empty()) {
+            EXPECT_NE(test::readBytes(log).find(c.line), std::string::npos) << test::readBytes(log);
+        }
+        if (c.updated) {
+            EXPECT_NE(test::readBytes(archive), original);
+        } else {
+            EXPECT_EQ(test::readBytes(archive), original);
+        }
+        if (!c.atBackup.empty()) {
+            EXPECT_EQ(test::readBytes(backup + "_1"), original) << test::readBytes(log);
+            EXPECT_TRUE(fs::exists(fs::symlink_status(backup))); // still there, as it was
+        }
+        EXPECT_FALSE(fs::exists(folder / "tmp-rml-7z")) << test::readBytes(log);
+        EXPECT_EQ(hiddenEntries(folder), Lines{}) << test::readBytes(log);
+    }
+}
+
+// The stand-in for the signal trials: the runs before the one numbered HANG_AT
+// are the real 7-Zip's; from that one on each notes its process in
+// "$MARKS/<n>" and then waits.
+const char* const kHangingStandIn = R"(#!/bin/sh
+n=$(( $(cat "$COUNTER" 2>/dev/null || echo 0) + 1 )); echo $n > "$COUNTER"
+[ "$n" -ge "$HANG_AT" ] || exec "$REAL" "$@"
+echo $$ > "$MARKS/$n"
+exec sleep 600
+)";
+
+// Whether a process of that id still runs (not a zombie either).
+bool running(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// A signal while 7-Zip runs, at each of its steps and for each kind of run:
+// the tool ends the 7-Zip it started (which runs in a group of its own, out
+// of the terminal's reach), every child run ends its own, the working
+// folders, hidden copies and private temporary folders go, the archive keeps
+// its bytes, and the tool says so in one line and exits 128 + the signal.
+TEST(FaultMatrixSignals, EveryRunStopsAndCleansUp)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    test::TempDir dir;
+    const std::string standIn = dir.file("7z-hanging");
+    test::writeBytes(standIn, kHangingStandIn);
+    fs::permissions(standIn, fs::perms::owner_all);
+    const std::string source = test::buildArchive(dir.file("source.miz"));
+    const std::string original = test::readBytes(source);
+    setenv("REAL", test::sevenZipProgram().c_str(), 1);
+
+    const struct {
+        const char* what;
+        Lines command; // before the 7-Zip option and the archives
+        int archives;  // in one folder
+        int hangAt;    // the 7-Zip run that waits (in a batch, of the first child run's)
+        int signal;
+        bool toGroup; // to the whole group (Ctrl+C in a terminal), else the tool alone
+    } cases[] = {
+        {"SIGINT during the size listing", {"remove", "--all"}, 1, 1, SIGINT, true},
+        {"SIGINT during the extraction", {"remove", "--all"}, 1, 2, SIGINT, true},
+        {"SIGTERM during the update", {"remove", "--all"}, 1, 4, SIGTERM, false},
+        {"SIGHUP during the update's test", {"remove", "--all"}, 1, 6, SIGHUP, false},
+        {"SIGINT during a list", {"list"}, 1, 2, SIGINT, true},
+        {"SIGTERM during a dry run", {"remove", "--all", "--dry-run"}, 1, 4, SIGTERM, false},
+        {"SIGINT to a batch's group", {"remove", "--all", "--jobs", "3"}, 3, 2, SIGINT, true},
+        {"SIGTERM to a batch's parent alone", {"remove", "--all", "--jobs", "3"}, 3, 4, SIGTERM, false},
+    };
+    int trials = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string trial = "g" + std::to_string(++trials);
+        const fs::path folder = dir.path() / trial, marks = dir.path() / (trial + ".marks"),
+                       temp = dir.path() / (trial + ".tmp");
+        fs::create_directories(folder);
+        fs::create_directories(marks);
+        fs::create_directories(temp);
+        Lines args = c.command;
+        args.insert(args.end(), {"--7z", standIn});
+        for (int i = 0; i < c.archives; ++i) {
+            const std::string archive = (folder / ("op" + std::to_string(i) + ".miz")).string();
+            fs::copy_file(source, archive);
+            args.push_back(archive);
+        }
+        // The batch's runs count their 7-Zip runs in one file, and every run
+        // from that number on waits: a run that went on would finish its
+        // archive before the signal came, and then rightly keep its update.
+        setenv("COUNTER", (dir.path() / (trial + ".count")).c_str(), 1);
+        setenv("HANG_AT", std::to_string(c.hangAt).c_str(), 1);
+        setenv("MARKS", marks.c_str(), 1);
+        setenv("TMPDIR", temp.c_str(), 1);
+        const std::string log = dir.file(trial + ".log");
+        const pid_t pid = spawnCli(args, log, true);
+        unsetenv("TMPDIR");
+        ASSERT_GT(pid, 0);
+        // Until the 7-Zip that waits has started.
+        const fs::path mark = marks / std::to_string(c.hangAt);
+        for (int i = 0; i < 60000 && !fs::exists(mark); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(fs::exists(mark)) << test::readBytes(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const pid_t hanging = pid_t(std::stol(test::readBytes(mark)));
+        kill(c.toGroup ? -pid : pid, c.signal);
+        const int status = waitOrKill(pid, c.what);
+        ASSERT_TRUE(WIFEXITED(status)) << test::readBytes(log);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << test::readBytes(log);
+        const std::string text = test::readBytes(log);
+        const auto lastLine = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        EXPECT_NE(lastLine.find(": stopped;"), std::string::npos) << text;
+        for (int i = 0; i < 2000 && running(hanging); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(running(hanging)) << "the waiting 7-Zip still runs";
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name.starts_with("op") && name.ends_with(".miz")) << name << " stayed\n" << text;
+            if (name.starts_with("op") && name.ends_with(".miz")) {
+                EXPECT_TRUE(test::readBytes(e.path()) == original) << name;
+            }
+        }
+        EXPECT_TRUE(fs::is_empty(temp)) << "a private temporary folder stayed";
+    }
+    unsetenv("HANG_AT");
+}
+
+// Two runs of this program on one archive, and what earlier runs left:
+// a second run while the first holds the archive says at once that it is
+// busy; one file named twice in a batch (a link, a hard link) runs once at a
+// time; a numbered folder of the user's is never taken for a working folder;
+// a temporary file of a replacement that was killed goes with the next run.
+TEST(FaultMatrixTwoRuns, RunsOnOneArchiveNeverMeet)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    test::TempDir dir;
+    const std::string standIn = dir.file("7z-hanging");
+    test::writeBytes(standIn, kHangingStandIn);
+    fs::permissions(standIn, fs::perms::owner_all);
+    const std::string source = test::buildArchive(dir.file("source.miz"));
+    const std::string original = test::readBytes(source);
+    setenv("REAL", test::sevenZipProgram().c_str(), 1);
+    // The id of a process that has ended, for a killed run's leftovers.
+    const pid_t gone = spawnCli({"--version"}, dir.file("gone.log"));
+    waitFor(gone);
+
+    const struct {
+        const char* what;
+        Lines names;                                       // archives named on the command line, in order
+        std::function<void(const fs::path&)> surroundings; // made before the run
+        int status;
+        std::string line; // a line the output must hold
+        Lines kept;       // names beside the archives that must stay as they are
+    } cases[] = {
+        {"a link and a hard link to an archive in one batch",
+         {"op.miz", "link.miz", "hard.miz"},
+         [](const fs::path& f) {
+             fs::create_symlink("op.miz", f / "link.miz");
+             fs::create_hard_link(f / "op.miz", f / "hard.miz");
+         },
+         0,
+         "",
+         {}},
+        {"a folder of the user's at a batch's numbered working folder's name",
+         {"a.miz", "b.miz"},
+         [](const fs::path& f) {
+             fs::rename(f / "op.miz", f / "a.miz");
+             fs::copy_file(f / "a.miz", f / "b.miz");
+             fs::create_directory(f / "tmp-rml-7z-2");
+             test::writeBytes(f / "tmp-rml-7z-2" / "notes.txt", "the user's");
+         },
+         1,
+         ":( 'tmp-rml-7z-2' beside the archive is no working folder of this program: it stays as it is :(",
+         {"tmp-rml-7z-2"}},
+        {"a killed replacement's temporary file beside the archive",
+         {"op.miz"},
+         [&](const fs::path& f) {
+             test::writeBytes(f / (".op.miz.tmp" + std::to_string(gone) + "-0"), "half");
+             test::writeBytes(f / ".op.miz.tmp-notes", "the user's");
+         },
+         0,
+         "",
+         {".op.miz.tmp-notes"}},
+    };
+    int trials = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir.path() / ("r" + std::to_string(++trials));
+        fs::create_directory(folder);
+        fs::copy_file(source, folder / "op.miz");
+        c.surroundings(folder);
+        Lines args = {"remove", "--all", "--jobs", "3", "--7z", test::sevenZipProgram()};
+        for (const std::string& name : c.names)
+            args.push_back((folder / name).string());
+        const std::string log = dir.file("r" + std::to_string(trials) + ".log");
+        const pid_t pid = spawnCli(args, log);
+        ASSERT_GT(pid, 0);
+        const int status = waitOrKill(pid, c.what);
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string text = test::readBytes(log);
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << text;
+        if (!c.line.empty()) {
+            EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        }
+        // Every other file beside the archives is a whole backup.
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (std::find(c.names.begin(), c.names.end(), name) != c.names.end() ||
+                std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end())
+                continue;
+            EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << name << " stayed\n" << text;
+            EXPECT_TRUE(test::readBytes(e.path()) == original) << name << " is no whole backup\n" << text;
+        }
+        for (const std::string& name : c.kept)
+            EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
+
+    // A second run while the first holds the archive (its extraction waits).
+    const fs::path folder = dir.path() / "busy";
+    fs::create_directory(folder);
+    const std::string archive = (folder / "op.miz").string();
+    fs::copy_file(source, archive);
+    const fs::path marks = dir.path() / "busy.marks";
+    fs::create_directory(marks);
+    setenv("COUNTER", dir.file("busy.count").c_str(), 1);
+    setenv("HANG_AT", "2", 1);
+    setenv("MARKS", marks.c_str(), 1);
+    const pid_t first = spawnCli({"remove", "--all", "--7z", standIn, archive}, dir.file("first.log"));
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 60000 && !fs::exists(marks / "2"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(fs::exists(marks / "2"));
+    const pid_t second =
+        spawnCli({"remove", "--all", "--7z", test::sevenZipProgram(), archive}, dir.file("second.log"));
+    const int secondStatus = waitOrKill(second, "the second run");
+    kill(first, SIGTERM);
+    waitOrKill(first, "the first run");
+    unsetenv("HANG_AT");
+    const std::string text = test::readBytes(dir.file("second.log"));
+    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 1) << text;
+    EXPECT_NE(text.find(":( The .miz archive is being processed by another run: it stays as it is :("),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(test::readBytes(archive) == original);
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename(), "op.miz") << "stayed after both runs";
+
+    // A killed list's private folder goes with the next list or dry run; a
+    // live run's and a folder of a similar name stay.
+    const fs::path temp = dir.path() / "temp";
+    for (const std::string& name :
+         {"zorvelt-rml-" + std::to_string(gone) + "-killed",
+          "zorvelt-rml-" + std::to_string(getpid()) + "-live", std::string("zorvelt-rml-notes")}) {
+        fs::create_directories(temp / name);
+        test::writeBytes(temp / name / "op.miz", original);
+    }
+    setenv("TMPDIR", temp.c_str(), 1);
+    const pid_t list = spawnCli({"list", "--7z", test::sevenZipProgram(), archive}, dir.file("list.log"));
+    unsetenv("TMPDIR");
+    const int listStatus = waitOrKill(list, "the list");
+    EXPECT_TRUE(WIFEXITED(listStatus) && WEXITSTATUS(listStatus) == 0)
+        << test::readBytes(dir.file("list.log"));
+    Lines left;
+    for (const auto& e : fs::directory_iterator(temp))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Lines{"zorvelt-rml-" + std::to_string(getpid()) + "-live", "zorvelt-rml-notes"}));
 }
 
 } // namespace

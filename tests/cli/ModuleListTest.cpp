@@ -54,7 +54,7 @@ TEST(ModuleList, UnreadableOrEmptyListsAreUsageErrors)
     } cases[] = {
         {{"remove", "--modules-from", dir.file("missing.txt"), archive}, "does not exist"},
         {{"remove", "--modules-from", dir.file("folder"), archive}, "is not a regular file"},
-        {{"remove", "--modules-from", dir.file("comments.txt"), archive}, "names no module"},
+        {{"watch", "--modules-from", dir.file("comments.txt"), archive}, "names no module"},
         {{"restore", "--modules-from=", archive}, "option '--modules-from' needs a file"},
         {{"remove", "--all", "--modules-from", dir.file("comments.txt"), archive},
          "options '--all' and '--module' exclude each other"},

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
 #include "platform/AnsiText.h"
 #include "platform/RegFile.h"
 #include "tests/support/TestSupport.h"
@@ -118,6 +122,45 @@ TEST(RegFile, DefaultValueAndMissingFile)
         EXPECT_FALSE(platform::openRegistryFile(path)->keyExists("SOFTWARE\\7-Zip"));
     }
 }
+
+#ifndef _WIN32
+// The user's own file comes first when it is there; the machine's otherwise.
+// (The test only names files under its own folder, never the real ones.)
+TEST(RegistryFile, UsersOwnFileIsReadFirst)
+{
+    TempDir dir;
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedConfig = oldConfig ? oldConfig : "", savedHome = oldHome ? oldHome : "";
+    struct Restore {
+        std::function<void()> run;
+        ~Restore() { run(); }
+    } restore{[&] {
+        oldConfig ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+        oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+    }};
+
+    setenv("HOME", dir.str().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    const std::string own = dir.file(".config/zorvelt-rml/registry.reg");
+    EXPECT_EQ(platform::userRegistryFile(), own);
+    EXPECT_EQ(platform::registryFileInUse(), platform::kRegistryFile); // not there yet
+    std::filesystem::create_directories(dir.file(".config/zorvelt-rml"));
+    test::writeBytes(own, kHeader + kKey + "\"Path\"=\"/home/me/7-Zip/\"\n");
+    EXPECT_EQ(platform::registryFileInUse(), own);
+    const auto registry = platform::openLocalMachineRegistry();
+    EXPECT_EQ(registry->source(), own);
+    ASSERT_TRUE(registry->openKeyReadOnly("SOFTWARE\\7-Zip"));
+    EXPECT_EQ(registry->readString("Path"), u"/home/me/7-Zip/");
+
+    // XDG_CONFIG_HOME, when absolute, names the folder; a relative one does not count.
+    setenv("XDG_CONFIG_HOME", dir.file("cfg").c_str(), 1);
+    EXPECT_EQ(platform::userRegistryFile(), dir.file("cfg/zorvelt-rml/registry.reg"));
+    EXPECT_EQ(platform::registryFileInUse(), platform::kRegistryFile);
+    setenv("XDG_CONFIG_HOME", "relative", 1);
+    EXPECT_EQ(platform::registryFileInUse(), own);
+}
+#endif
 
 } // namespace
 } // namespace zrml

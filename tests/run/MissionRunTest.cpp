@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/RegFile.h"
 #include "run/MissionRun.h"
+#include "sevenzip/Locator.h"
 #include "tests/support/TestSupport.h"
 
 namespace zrml {
@@ -40,6 +42,29 @@ protected:
     RunState state;
     RecordingHost host;
 };
+
+// Started with a file, the program runs at once and the run's Clear removes
+// the start-up's lines: the run's failure line says again why 7-Zip is missing.
+TEST_F(MissionRunTest, RunWithout7ZipRepeatsTheStartUpsCause)
+{
+    test::writeBytes(dir.file("registry.reg"), "Windows Registry Editor Version 5.00\n\n");
+    const auto registry = platform::openRegistryFile(dir.file("registry.reg"));
+    state.sevenZipExe = Find7Zip(host, *registry, nullptr, &state.sevenZipSearchCause);
+    ASSERT_EQ(state.sevenZipExe, "");
+    const std::string startUpCause = host.log.at(2).substr(5);
+
+    const std::string archive = buildArchive("started-with.miz");
+    intake(archive);
+    const RunResult result = ProcessMission(state, host, archive);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::Cancelled);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"Error CreateProcess : could not start 7_zip archiving :(",
+                                                  " - ? no 7-Zip at start-up: " + startUpCause,
+                                                  ":( Processing cancelled :(", ""}));
+    EXPECT_EQ(result.reason,
+              "processing cancelled: Error CreateProcess : could not start 7_zip archiving :( - ? "
+              "no 7-Zip at start-up: " +
+                  startUpCause);
+}
 
 TEST_F(MissionRunTest, WholeJobLogsHeaderScanAndUpdateThenCleansUp)
 {
@@ -162,11 +187,13 @@ TEST_F(MissionRunTest, OtherExtensionIsCancelledWithoutTouchingAnything)
 
     const RunResult result = ProcessMission(state, host, file);
     EXPECT_EQ(result.outcome, RunResult::Outcome::Cancelled);
-    EXPECT_EQ(result.reason, "not a .miz archive");
+    EXPECT_EQ(result.reason, "not a .miz archive - ? only .miz archives are taken, not 'notes.zip'");
     EXPECT_TRUE(result.failed());
 
-    EXPECT_EQ(host.log, (std::vector<std::string>{":( Processing cancelled :(", ""}));
-    EXPECT_EQ(host.currentLine, 1);
+    // The cause follows the cancel line, the last line stays empty and current.
+    EXPECT_EQ(host.log, (std::vector<std::string>{":( Processing cancelled :(",
+                                                  " - ? only .miz archives are taken, not 'notes.zip'", ""}));
+    EXPECT_EQ(host.currentLine, 2);
     EXPECT_EQ(host.status, "Processing 'x.miz' ... done");
     EXPECT_TRUE(host.controlEvents.empty());
     EXPECT_EQ(fs::current_path(), before);
@@ -300,7 +327,13 @@ TEST_F(MissionRunTest, FailedUpdateIsReportedAndTheRunCloses)
 
     const RunResult result = ProcessMission(state, host, archive, scanThenBlock);
     EXPECT_EQ(result.outcome, RunResult::Outcome::UpdateFailed);
-    EXPECT_EQ(result.reason, "archive update failed");
+    // The report names 7-Zip's exit code and its own reason.
+    EXPECT_EQ(
+        result.reason.rfind("archive update failed: 7-Zip failure: Ooops :( 7-Zip exit code = 2 :( - ? 7-Zip "
+                            "could not update the copy",
+                            0),
+        0u)
+        << result.reason;
     EXPECT_EQ(result.backupPath, "");
 
     const auto failed = std::find(host.log.begin(), host.log.end(), "Archive update failed :(");

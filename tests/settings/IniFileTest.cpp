@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <climits>
 #include <filesystem>
 #include <stdexcept>
@@ -179,6 +181,45 @@ TEST(IniFile, FailedWriteRaisesAnErrorNamingTheFileAndChangesNothing)
     EXPECT_EQ(readBytes(file), "[PATH]\r\nLastPath=/a/\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3)
         << "no temporary file left behind";
+}
+
+// Anything at the settings file's name that is not a regular file of a
+// settings file's size reads as a missing file, at once (a FIFO would block
+// the window's start-up; a link to /dev/zero would grow without end), and a
+// write leaves it as it is.
+TEST(IniFile, OnlyARegularFileOfModestSizeIsRead)
+{
+    TempDir dir;
+    const std::string big = std::string("[MAIN]\r\nTop=7\r\n") + std::string(2 << 20, ';');
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+        {"a file of 2 MiB", [&](const std::string& p) { writeBytes(p, big); }},
+#ifndef _WIN32
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to a FIFO",
+         [&](const std::string& p) {
+             ASSERT_EQ(::mkfifo((p + ".fifo").c_str(), 0600), 0);
+             fs::create_symlink(p + ".fifo", p);
+         }},
+        {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+#endif
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.file("s" + std::to_string(++n) + ".ini");
+        c.make(file);
+        const auto before = fs::symlink_status(file).type();
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadInteger("MAIN", "Top", -1), -1);
+        EXPECT_EQ(ini.ReadString("PATH", "LastPath", "none"), "none");
+        EXPECT_THROW(ini.WriteInteger("MAIN", "Top", 1), std::runtime_error);
+        EXPECT_EQ(fs::symlink_status(file).type(), before);
+    }
+    EXPECT_EQ(readBytes(dir.file("s2.ini")), big);
 }
 
 #ifdef _WIN32

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "platform/FileSystem.h"
 #include "sevenzip/ExtractMission.h"
@@ -112,11 +117,11 @@ TEST_F(EndToEnd, OnlyTheRootMissionComesOut)
         EXPECT_TRUE(h.log.empty());
         if (!c.rootMission) {
             EXPECT_EQ(result, "");
-            EXPECT_EQ(present, std::vector<std::string>{name});
+            EXPECT_EQ(present, (std::vector<std::string>{kWorkFolderMark, name}));
             continue;
         }
         ASSERT_EQ(result, "mission");
-        EXPECT_EQ(present, (std::vector<std::string>{"mission", name}));
+        EXPECT_EQ(present, (std::vector<std::string>{kWorkFolderMark, "mission", name}));
         EXPECT_EQ(test::readBytes("mission"), kMission);
         EXPECT_EQ(test::readBytes(name), test::readBytes(archive));
 
@@ -139,23 +144,85 @@ TEST_F(EndToEnd, LyingSevenZipOrEditedArchiveNeverReplacesTheArchive)
 {
     const std::string real = test::sevenZipProgram();
     const std::string changedLine = kArchiveChangedLine;
+    const std::string limit = "Ooops :( 7-Zip stopped at the time limit of 2 s :(";
+    const std::string checkFailed = ":( Check of the updated archive failed: ";
     const struct {
         const char* what;
         std::string onExtract; // after the real `e`
         std::string onUpdate;  // after the real `a`
         bool extracted;
-        std::string line;     // the one line the fault leaves in the log
-        std::string appended; // what the edit added to the archive, which it keeps
+        std::vector<std::string> log; // the fault's line, and the cause line after it
+        std::string appended;         // what the edit added to the archive, which it keeps
+        std::string onCheck = {};     // before the real `l` or `t`
     } cases[] = {
-        {"extraction cut short", "truncate -s 50 mission", "", false, kMissionMismatchLine, ""},
-        {"update truncates the copy", "", "truncate -s -60 \"$3\"", true,
-         ":( Check of the updated archive failed: it cannot be opened :(", ""},
-        {"update drops a member", "", "\"$real\" d -- \"$3\" options >/dev/null", true,
-         ":( Check of the updated archive failed: its members differ from the original's :(", ""},
-        {"update stores other text", "", "printf other > mission && \"$real\" a -- \"$3\" mission >/dev/null",
-         true, ":( Check of the updated archive failed: its mission is not the saved text :(", ""},
-        {"archive edited during the run", "", "printf ' edit' >> \"../$3\"", true, changedLine, " edit"},
-        {"archive touched during the run", "", "touch -d '2024-02-03 04:05:06' \"../$3\"", true, changedLine,
+        {"extraction cut short",
+         "truncate -s 50 mission",
+         "",
+         false,
+         {kMissionMismatchLine, " - ? the extracted file is not the member that 7-Zip lists"},
+         ""},
+        {"update truncates the copy",
+         "",
+         "truncate -s -60 \"$3\"",
+         true,
+         {checkFailed + "it cannot be opened :(", " - ? 7-Zip's listing ended with exit code 2"},
+         ""},
+        {"update drops a member",
+         "",
+         "\"$real\" d -- \"$3\" options >/dev/null",
+         true,
+         {checkFailed + "its members differ from the original's :("},
+         ""},
+        {"update stores other text",
+         "",
+         "printf other > mission && \"$real\" a -- \"$3\" mission >/dev/null",
+         true,
+         {checkFailed + "its mission is not the saved text :("},
+         ""},
+        {"archive edited during the run", "", "printf ' edit' >> \"../$3\"", true, {changedLine}, " edit"},
+        {"archive touched during the run",
+         "",
+         "touch -d '2024-02-03 04:05:06' \"../$3\"",
+         true,
+         {changedLine},
+         ""},
+        // A check that 7-Zip does not finish says so, as the extraction and the update do.
+        {"listing after the extraction hangs",
+         "",
+         "",
+         false,
+         {limit, " - ? the time limit struck while 7-Zip listed the archive to check its mission"},
+         "",
+         "[ \"$1\" = l ] && sleep 60"},
+        {"listing of the updated copy hangs",
+         "",
+         "touch updated",
+         true,
+         {limit, " - ? the time limit struck while 7-Zip listed the updated copy"},
+         "",
+         "[ -e updated ] && sleep 60"},
+        {"test of the updated copy hangs",
+         "",
+         "",
+         true,
+         {limit, " - ? the time limit struck while 7-Zip tested the updated copy"},
+         "",
+         "[ \"$1\" = t ] && sleep 60"},
+        {"test of the updated copy fails",
+         "",
+         "",
+         true,
+         {checkFailed + "its mission does not pass 7-Zip's test :(",
+          " - ? 7-Zip's test ended with exit code 2: CRC Failed : mission"},
+         "",
+         "[ \"$1\" = t ] && { echo 'ERROR: CRC Failed : mission' >&2; exit 2; }"},
+        // 7-Zip gone between the update and its check: "could not be started".
+        {"7-Zip gone before the check",
+         "",
+         "rm -f \"$0\"",
+         true,
+         {checkFailed + "7-Zip could not be started :(",
+          " - ? '<7z>' is not there: install the 7zip package"},
          ""},
     };
     for (const auto& c : cases) {
@@ -169,13 +236,16 @@ TEST_F(EndToEnd, LyingSevenZipOrEditedArchiveNeverReplacesTheArchive)
         test::makeZip(archive, work.file("src"));
         test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
         const std::string original = test::readBytes(archive);
-        const std::string script = "real='" + real + "'\ncase \"$1\" in l|t) exec \"$real\" \"$@\";; esac\n" +
-                                   "\"$real\" \"$@\" >/dev/null || exit $?\n" + "case \"$1\" in\n" + "e) " +
-                                   (c.onExtract.empty() ? ":" : c.onExtract) + ";;\n" + "a) " +
-                                   (c.onUpdate.empty() ? ":" : c.onUpdate) + ";;\n" + "esac\nexit 0\n";
+        const std::string script =
+            "real='" + real + "'\ncase \"$1\" in l|t) " + (c.onCheck.empty() ? "" : c.onCheck + "; ") +
+            "exec \"$real\" \"$@\";; esac\n" + "\"$real\" \"$@\" >/dev/null || exit $?\n" +
+            "case \"$1\" in\n" + "e) " + (c.onExtract.empty() ? ":" : c.onExtract) + ";;\n" + "a) " +
+            (c.onUpdate.empty() ? ":" : c.onUpdate) + ";;\n" + "esac\nexit 0\n";
 
         state = RunState{};
-        state.sevenZipExe = test::quotedExe(test::writeScript(work, "7z-liar", script));
+        const std::string liar = test::writeScript(work, "7z-liar", script);
+        state.sevenZipExe = test::quotedExe(liar);
+        state.sevenZipTimeLimit = 2;
         state.FLastPath = work.file("missions") + test::kSep;
         RecordingHost h;
         const ExtractionResult extraction = ExtractMission(state, h, archive);
@@ -184,7 +254,11 @@ TEST_F(EndToEnd, LyingSevenZipOrEditedArchiveNeverReplacesTheArchive)
             test::writeBytes("mission", "changed\r\n");
             EXPECT_FALSE(UpdateArchive(state, h, archive));
         }
-        EXPECT_EQ(h.log, std::vector<std::string>{c.line});
+        std::vector<std::string> log = c.log;
+        for (std::string& line : log)
+            if (const auto at = line.find("<7z>"); at != std::string::npos)
+                line.replace(at, 4, liar);
+        EXPECT_EQ(h.log, log);
         EXPECT_EQ(test::readBytes(archive), original + c.appended);
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator(work.path() / "missions"))
@@ -196,6 +270,34 @@ TEST_F(EndToEnd, LyingSevenZipOrEditedArchiveNeverReplacesTheArchive)
 }
 #endif
 
+#ifndef _WIN32
+// A listing that cannot be written (a full disk; here a file size limit,
+// which 7-Zip also passes over with exit code 0) is told from an archive that
+// cannot be opened.
+TEST_F(EndToEnd, ListingThatCannotBeWrittenIsSaidSo)
+{
+    TempDir src;
+    test::writeBytes(src.path() / "mission", "m = {}\n");
+    const auto archive = dir.file("small.miz");
+    test::makeZip(archive, src.str());
+    ASSERT_LT(fs::file_size(archive), 200u);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 200; // more than the archive and its mission, less than the listing up to its members
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ExtractionResult result = ExtractMission(state, host, archive);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result.missionFile(), "");
+    EXPECT_EQ(host.log, (std::vector<std::string>{kMissionMismatchLine,
+                                                  " - ? the listing could not be written: File too large"}));
+}
+#endif
+
 TEST_F(EndToEnd, EncryptedArchiveFailsWithoutWaitingForAPassword)
 {
     test::writeBytes(dir.path() / "mission", kMission);
@@ -204,9 +306,10 @@ TEST_F(EndToEnd, EncryptedArchiveFailsWithoutWaitingForAPassword)
                                dir.str()),
               0);
     EXPECT_EQ(ExtractMission(state, host, archive).missionFile(), "");
-    ASSERT_EQ(host.log.size(), 1u);
+    ASSERT_EQ(host.log.size(), 2u);
     EXPECT_EQ(host.log[0].rfind("Ooops :( 7-Zip exit code = ", 0), 0u) << host.log[0];
     EXPECT_NE(host.log[0], "Ooops :( 7-Zip exit code = 0 :(");
+    EXPECT_EQ(host.log[1].rfind(" - ? 7-Zip could not read the archive: ", 0), 0u) << host.log[1];
 }
 
 // The real missions extract as 7-Zip itself says they do.
@@ -234,8 +337,11 @@ TEST_F(EndToEnd, RealArchivesExtractAs7ZipSays)
         sawNoMission |= code == 0 && !hasMission;
         if (code != 0) {
             EXPECT_EQ(result, "");
-            EXPECT_EQ(h.log,
-                      std::vector<std::string>{"Ooops :( 7-Zip exit code = " + std::to_string(code) + " :("});
+            // A damaged archive: 7-Zip's own reason follows its exit code.
+            ASSERT_EQ(h.log.size(), 2u);
+            EXPECT_EQ(h.log[0], "Ooops :( 7-Zip exit code = " + std::to_string(code) + " :(");
+            EXPECT_EQ(h.log[1].rfind(" - ? 7-Zip could not read the archive: ", 0), 0u) << h.log[1];
+            EXPECT_GT(h.log[1].size(), std::string(" - ? 7-Zip could not read the archive: ").size());
         } else {
             EXPECT_EQ(result, hasMission ? "mission" : "");
             EXPECT_TRUE(h.log.empty());

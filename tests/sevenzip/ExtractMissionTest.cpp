@@ -7,6 +7,7 @@
 
 #include "platform/FileSystem.h"
 
+#include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
 #include "tests/sevenzip/StandIns.h"
 
@@ -103,6 +104,7 @@ TEST_F(ExtractMissionTest, ExtensionIsTestedWithoutLetterCase)
 
 TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
 {
+    const std::string missing = missingProgramCause(dir.file("no-such-7z"));
     const struct {
         const char* what;
         std::string exe;
@@ -110,40 +112,50 @@ TEST_F(ExtractMissionTest, OutcomesOfThe7ZipRun)
         Lines log;
         std::string reason; // what a report says of it
     } cases[] = {
+        // A 7-Zip that is not there says so, with what to do.
         {"not started",
          test::quotedExe(dir.file("no-such-7z")),
          "invalid",
-         {"Error CreateProcess : could not start 7_zip archiving :("},
-         "processing cancelled: Error CreateProcess : could not start 7_zip archiving :("},
+         {"Error CreateProcess : could not start 7_zip archiving :(", " - ? " + missing},
+         "processing cancelled: Error CreateProcess : could not start 7_zip archiving :( - ? " + missing},
         {"empty executable",
          "",
          "invalid",
-         {"Error CreateProcess : could not start 7_zip archiving :("},
-         "processing cancelled: Error CreateProcess : could not start 7_zip archiving :("},
+         {"Error CreateProcess : could not start 7_zip archiving :(", " - ? no 7-Zip program is named"},
+         "processing cancelled: Error CreateProcess : could not start 7_zip archiving :( - ? no 7-Zip "
+         "program is "
+         "named"},
 #ifdef _WIN32
         // Killed, a Windows program still has an exit code.
         {"killed",
          standIn("write mission x\nkill"),
          "",
-         {"Ooops :( 7-Zip exit code = -1073741510 :("},
-         "7-Zip failure: Ooops :( 7-Zip exit code = -1073741510 :("},
+         {"Ooops :( 7-Zip exit code = -1073741510 :(", " - ? 7-Zip could not read the archive"},
+         "7-Zip failure: Ooops :( 7-Zip exit code = -1073741510 :( - ? 7-Zip could not read the archive"},
 #else
         {"no exit code",
          standIn("write mission x\nkill"),
          "invalid",
-         {":( GetExitCodeProcess failure :("},
-         "processing cancelled: :( GetExitCodeProcess failure :("},
+         {":( GetExitCodeProcess failure :(", " - ? 7-Zip ended without an exit code: it was killed"},
+         "processing cancelled: :( GetExitCodeProcess failure :( - ? 7-Zip ended without an exit code: it "
+         "was "
+         "killed"},
 #endif
         {"exit code 1",
          standIn("write mission x\nexit 1"),
          "",
-         {"Ooops :( 7-Zip exit code = 1 :("},
-         "7-Zip failure: Ooops :( 7-Zip exit code = 1 :("},
+         {"Ooops :( 7-Zip exit code = 1 :(", " - ? 7-Zip could not read the archive"},
+         "7-Zip failure: Ooops :( 7-Zip exit code = 1 :( - ? 7-Zip could not read the archive"},
+        // 7-Zip's own reason, from its standard error, without its headings.
         {"exit code 2",
-         standIn("exit 2"),
+         standIn("complain\ncomplain ERROR: my_test_mission.miz\ncomplain Cannot open the file as "
+                 "archive\nexit 2"),
          "",
-         {"Ooops :( 7-Zip exit code = 2 :("},
-         "7-Zip failure: Ooops :( 7-Zip exit code = 2 :("},
+         {"Ooops :( 7-Zip exit code = 2 :(",
+          " - ? 7-Zip could not read the archive: Cannot open the file as archive"},
+         "7-Zip failure: Ooops :( 7-Zip exit code = 2 :( - ? 7-Zip could not read the archive: Cannot open "
+         "the file "
+         "as archive"},
         {"no mission", standIn("write options x"), "", {}, "no mission member in the archive"},
 #ifndef _WIN32
         // A link is not the member's text: the scan would read and write its target.
@@ -181,12 +193,19 @@ TEST_F(ExtractMissionTest, FolderFailures)
     // A file where a folder should be: the working folder cannot be named.
     test::writeBytes(dir.file("m/plain"), "x");
     EXPECT_EQ(ExtractMission(state, host, dir.file("m/plain/inner.miz")).missionFile(), "invalid");
-    EXPECT_EQ(host.log, Lines{"Error: Working directory creation failure"});
+    ASSERT_EQ(host.log.size(), 2u);
+    EXPECT_EQ(host.log[0], "Error: Working directory creation failure");
+    test::expectStepCause(host.log[1], "Not a directory", "making the working folder",
+                          dir.file("m/plain/tmp-rml-7z") + kPathSep);
 
-    // The archive is missing: copying it in fails.
+    // The archive is missing (deleted or renamed since it was chosen):
+    // copying it in fails, and the system's message names the path.
     host.log.clear();
     EXPECT_EQ(ExtractMission(state, host, dir.file("m/absent.miz")).missionFile(), "invalid");
-    EXPECT_EQ(host.log, Lines{":( Unsolicited error during processing :("});
+    ASSERT_EQ(host.log.size(), 2u);
+    EXPECT_EQ(host.log[0], ":( Unsolicited error during processing :(");
+    test::expectStepCause(host.log[1], "No such file or directory",
+                          "copying the archive into the working folder", dir.file("m/absent.miz"));
 
     // Something at the working folder's name that is not a folder is never
     // deleted, and the run does not take it for its folder: the creation is
@@ -201,7 +220,11 @@ TEST_F(ExtractMissionTest, FolderFailures)
         test::writeBytes(taken.string(), "someone's file");
         const ExtractionResult result = ExtractMission(state, host, dir.file(archive));
         EXPECT_EQ(result.missionFile(), "invalid");
-        EXPECT_EQ(result.reason, "processing cancelled: the working folder cannot be made");
+        // No line of its own: the run writes the cause after its "Processing cancelled".
+        const std::string cause = "the working folder cannot be made: '" + taken.string() + kPathSep + "'";
+        EXPECT_EQ(result.reason, "processing cancelled: the working folder cannot be made - ? " + cause);
+        EXPECT_EQ(result.cause, cause);
+        EXPECT_FALSE(result.causeLogged);
         EXPECT_TRUE(host.log.empty());
         EXPECT_EQ(test::readBytes(taken.string()), "someone's file");
         fs::remove(taken);
@@ -235,7 +258,7 @@ TEST_F(ExtractMissionTest, LeftOverFolderIsEmptiedReadOnlyEntriesIncluded)
     for (const auto& e : fs::directory_iterator(workDir()))
         left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"extracted", "my_test_mission.miz"}));
+    EXPECT_EQ(left, (std::vector<std::string>{kWorkFolderMark, "extracted", "my_test_mission.miz"}));
 }
 
 #ifndef _WIN32
@@ -370,7 +393,10 @@ TEST_F(ExtractMissionTest, ArchiveThatIsNoFileIsRefusedAtOnce)
         SCOPED_TRACE(path);
         RecordingHost h;
         EXPECT_EQ(ExtractMission(state, h, path).missionFile(), "invalid");
-        EXPECT_EQ(h.log, Lines{":( Unsolicited error during processing :("});
+        EXPECT_EQ(h.log,
+                  (Lines{":( Unsolicited error during processing :(",
+                         " - ? Not a regular file while copying the archive into the working folder: '" +
+                             path + "'"}));
     }
 }
 #endif

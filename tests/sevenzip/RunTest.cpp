@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -10,6 +12,7 @@
 #endif
 
 #include "platform/ChildProcess.h"
+#include "platform/Interrupt.h"
 #include "platform/win32/CommandLine.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/Run7Zip.h"
@@ -187,6 +190,56 @@ TEST(Run7Zip, OutcomesOfTheChild)
     }
 #endif
     EXPECT_FALSE(running) << "the hung child's own child is still running";
+}
+
+// Whether the process still runs (a zombie does not).
+bool stillRuns(unsigned long pid)
+{
+#ifdef _WIN32
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    const bool running = process && WaitForSingleObject(process, 2000) == WAIT_TIMEOUT;
+    if (process)
+        CloseHandle(process);
+    return running;
+#else
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    for (int i = 0; i < 200; ++i) {
+        const std::string text = fs::exists(stat) ? test::readBytes(stat) : std::string();
+        const auto close = text.rfind(')');
+        if (close == std::string::npos || text.compare(close, 3, ") Z") == 0)
+            return false;
+        usleep(10000);
+    }
+    return true;
+#endif
+}
+
+// A stop request (the tool's Ctrl+C) ends the 7-Zip that runs with all it
+// started, without waiting for the time limit, and the run raises
+// Interrupted; a run asked for afterwards never starts.
+TEST(Run7Zip, StopRequestEndsTheRunningSevenZipWithWhatItStarted)
+{
+    TempDir dir;
+    test::CwdGuard cwd;
+    fs::current_path(dir.path());
+    test::writeStandIn(dir, "sleeper", "sleep 600");
+    RunState state;
+    state.sevenZipExe = test::quotedExe(test::writeStandIn(
+        dir, "7z-hang", std::string("spawn sleeper") + test::kExeSuffix + " sleeper.pid\nsleep 600"));
+    std::thread stopper([&] {
+        std::error_code ec;
+        for (int i = 0; i < 30000 && (fs::file_size(dir.file("sleeper.pid"), ec) == 0 || ec); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        platform::requestInterrupt(15);
+    });
+    EXPECT_THROW(Run7Zip(state, extractionArgs("x.miz")), platform::Interrupted);
+    stopper.join();
+    EXPECT_THROW(Run7Zip(state, extractionArgs("x.miz")), platform::Interrupted);
+    platform::clearInterrupt();
+    const std::string sleeper = test::readBytes(dir.file("sleeper.pid"));
+    ASSERT_FALSE(sleeper.empty());
+    EXPECT_FALSE(stillRuns(std::stoul(sleeper))) << "what the stopped 7-Zip started still runs";
 }
 
 TEST(Run7Zip, ChildGetsTheArgumentsAndTheCurrentFolder)

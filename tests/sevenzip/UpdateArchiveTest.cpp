@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "platform/win32/SystemMessage.h"
 #endif
 
+#include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
@@ -46,6 +49,23 @@ Lines updateFailureBlock()
     for (auto& l : exitCodeBlock("0"))
         lines.push_back(l);
     return lines;
+}
+
+// The design's block with the guesses, then the line that says what happened.
+Lines updateFailureBlock(const std::string& cause)
+{
+    Lines lines = updateFailureBlock();
+    lines.push_back(" - ? " + cause);
+    return lines;
+}
+
+// The same for a step whose error carries the system's message.
+void expectUpdateFailure(const Lines& log, const std::string& posixMessage, const std::string& doing,
+                         const std::string& path)
+{
+    ASSERT_EQ(log.size(), updateFailureBlock().size() + 1) << ::testing::PrintToString(log);
+    EXPECT_EQ(Lines(log.begin(), log.end() - 1), updateFailureBlock());
+    test::expectStepCause(log.back(), posixMessage, doing, path);
 }
 
 class UpdateArchiveTest : public ::testing::Test {
@@ -123,33 +143,59 @@ TEST_F(UpdateArchiveTest, NothingHappensWithoutAnExtractedMission)
 
 TEST_F(UpdateArchiveTest, FailedRunsLeaveArchiveAndNoBackup)
 {
+    const auto with = [](Lines lines, const std::string& cause) {
+        lines.push_back(" - ? " + cause);
+        return lines;
+    };
+    const std::string missing = missingProgramCause(dir.file("no-such-7z"));
     const struct {
         const char* what;
         std::string exe;
         Lines log;
+        std::string reason; // what a report says of it: 7-Zip's exit code too
     } cases[] = {
         {"not started",
          test::quotedExe(dir.file("no-such-7z")),
-         {"Error CreateProcess : could not start 7-Zip archiving :("}},
+         {"Error CreateProcess : could not start 7-Zip archiving :(", " - ? " + missing},
+         "7-Zip failure: Error CreateProcess : could not start 7-Zip archiving :( - ? " + missing},
 #ifdef _WIN32
         // Killed, a Windows program still has an exit code.
-        {"killed", standIn("write $3 updated\nkill"), exitCodeBlock("-1073741510")},
+        {"killed", standIn("write $3 updated\nkill"),
+         with(exitCodeBlock("-1073741510"), "7-Zip could not update the copy"),
+         "7-Zip failure: Ooops :( 7-Zip exit code = -1073741510 :( - ? 7-Zip could not update the copy"},
 #else
-        {"no exit code", standIn("write $3 updated\nkill"), {":( GetExitCodeProcess failure :("}},
+        {"no exit code",
+         standIn("write $3 updated\nkill"),
+         {":( GetExitCodeProcess failure :(", " - ? 7-Zip ended without an exit code: it was killed"},
+         "7-Zip failure: :( GetExitCodeProcess failure :( - ? 7-Zip ended without an exit code: it was "
+         "killed"},
 #endif
-        {"exit code 1", standIn("write $3 updated\nexit 1"), exitCodeBlock("1")},
-        {"exit code 255", standIn("exit 255"), exitCodeBlock("255")},
+        {"exit code 1", standIn("write $3 updated\nexit 1"),
+         with(exitCodeBlock("1"), "7-Zip could not update the copy"),
+         "7-Zip failure: Ooops :( 7-Zip exit code = 1 :( - ? 7-Zip could not update the copy"},
+        // After the design's three guesses, 7-Zip's own reason.
+        {"exit code 2 with a reason",
+         standIn("complain ERROR: There is not enough space on the disk\nexit 2"),
+         with(exitCodeBlock("2"), "7-Zip could not update the copy: There is not enough space on the disk"),
+         "7-Zip failure: Ooops :( 7-Zip exit code = 2 :( - ? 7-Zip could not update the copy: There is not "
+         "enough "
+         "space on the disk"},
+        {"exit code 255", standIn("exit 255"), with(exitCodeBlock("255"), "7-Zip could not update the copy"),
+         "7-Zip failure: Ooops :( 7-Zip exit code = 255 :( - ? 7-Zip could not update the copy"},
         {"hangs",
          standIn("write $3 updated\nsleep 600"),
-         {"Ooops :( 7-Zip stopped at the time limit of 1 s :("}},
+         {"Ooops :( 7-Zip stopped at the time limit of 1 s :("},
+         "7-Zip failure: Ooops :( 7-Zip stopped at the time limit of 1 s :("},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingHost h;
         state.sevenZipExe = c.exe;
         state.sevenZipTimeLimit = 1;
-        EXPECT_FALSE(UpdateArchive(state, h, archive));
+        std::string reason;
+        EXPECT_FALSE(UpdateArchive(state, h, archive, &reason));
         EXPECT_EQ(h.log, c.log);
+        EXPECT_EQ(reason, c.reason);
         expectUnchanged();
         EXPECT_FALSE(fs::exists(backup()));
     }
@@ -194,7 +240,10 @@ TEST_F(UpdateArchiveTest, ArchiveWithoutStampIsLeftAlone)
         ASSERT_EQ(ExtractMission(state, h, archive).missionFile(), "mission");
         state.sevenZipExe = standIn("write $3 updated");
         EXPECT_FALSE(UpdateArchive(state, h, archive));
-        EXPECT_EQ(h.log, updateFailureBlock());
+        EXPECT_EQ(h.log,
+                  updateFailureBlock("the archive's last-write time cannot be read: another program holds it "
+                                     "open, or the time lies outside 1980-2107: '" +
+                                     archive + "'"));
         expectUnchanged();
     }
     std::vector<fs::path> files;
@@ -206,8 +255,10 @@ TEST_F(UpdateArchiveTest, ArchiveWithoutStampIsLeftAlone)
 TEST_F(UpdateArchiveTest, ArchiveGoneBeforeItsTimeIsRead)
 {
     fs::remove(archive);
-    EXPECT_FALSE(UpdateArchive(state, host, archive));
-    EXPECT_EQ(host.log, updateFailureBlock());
+    std::string reason;
+    EXPECT_FALSE(UpdateArchive(state, host, archive, &reason));
+    EXPECT_EQ(host.log, updateFailureBlock("the archive is gone: '" + archive + "'"));
+    EXPECT_EQ(reason, "Error during archive update :( - ? the archive is gone: '" + archive + "'");
     EXPECT_FALSE(fs::exists(archive));
 }
 
@@ -393,10 +444,46 @@ TEST_F(UpdateArchiveTest, ReadOnlyArchiveIsBackedUpButNotReplaced)
 {
     fs::permissions(archive, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_FALSE(UpdateArchive(state, host, archive));
-    EXPECT_EQ(host.log, updateFailureBlock());
+    expectUpdateFailure(host.log, "Permission denied", "replacing the archive", archive);
     expectUnchanged();
     EXPECT_EQ(test::readBytes(backup()), "original");
 }
+
+#ifndef _WIN32
+// A backup that cannot be written whole (a full disk; here a file size limit
+// that the archive passes and 7-Zip's small files do not) names the system's
+// message and the backup after the design's block; nothing stays at its name.
+TEST_F(UpdateArchiveTest, BackupThatCannotBeWrittenSaysWhy)
+{
+    const std::string big(100000, 'x');
+    test::writeBytes(archive, big);
+    test::setModified(archive, test::localTime(2023, 1, 30, 0, 16, 37));
+    state = RunState{};
+    state.FLastPath = dir.file("m") + test::kSep;
+    state.sevenZipExe = standIn("write mission mission text");
+    ASSERT_EQ(ExtractMission(state, host, archive).missionFile(), "mission");
+    state.sevenZipExe = standIn("write $3 updated");
+    host.log.clear();
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 10000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string reason;
+    const bool updated = UpdateArchive(state, host, archive, &reason);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(updated);
+    expectUpdateFailure(host.log, "File too large", "writing the backup", backup());
+    EXPECT_EQ(reason, "Error during archive update :( - ? File too large while writing the backup: '" +
+                          backup() + "'");
+    EXPECT_EQ(test::readBytes(archive), big);
+    EXPECT_FALSE(fs::exists(backup()));
+}
+#endif
 
 #ifndef _WIN32
 // Wine can make no symbolic links, so this has no Windows twin.

@@ -6,8 +6,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "ui/common/GuardedApplication.h"
-#include "ui/common/MessageBoxes.h"
+#include "ui/qt/common/GuardedApplication.h"
+#include "ui/qt/common/MessageBoxes.h"
 
 int main(int argc, char** argv)
 {

@@ -5,6 +5,7 @@
 //   write FILE TEXT    writes TEXT into FILE (in the current directory); a
 //                      FILE of $N names the Nth argument
 //   record FILE        writes the current directory, then each argument, one per line
+//   complain TEXT      writes TEXT and a line break on standard error
 //   stdin              exits with 5 when a byte can be read from standard input
 //   open N NAME        exits with 9 when descriptor (POSIX) or handle (Windows)
 //                      N is open (on Windows: on a file whose name ends in NAME)
@@ -158,6 +159,10 @@ int main(int argc, char** argv)
                     text += args[i] + "\n";
             }
             writeFile(name, text);
+        } else if (verb == "complain") {
+            std::string text;
+            std::getline(in >> std::ws, text);
+            std::fprintf(stderr, "%s\n", text.c_str());
         } else if (verb == "stdin") {
             if (readsAByte())
                 return 5;

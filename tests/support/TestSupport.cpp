@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -267,6 +268,18 @@ int RecordingHost::checkAll(RecordingHost& h)
     for (std::size_t i = 0; i < h.modChecks.size(); ++i)
         h.modChecks[i] = true;
     return mrOk;
+}
+
+void expectStepCause(const std::string& line, const std::string& posixMessage, const std::string& doing,
+                     const std::string& path)
+{
+    const std::string tail = " while " + doing + ": '" + path + "'";
+#ifdef _WIN32
+    (void)posixMessage;
+    EXPECT_TRUE(line.starts_with(" - ? ") && line.ends_with(tail) && line.size() > 5 + tail.size()) << line;
+#else
+    EXPECT_EQ(line, " - ? " + posixMessage + tail);
+#endif
 }
 
 } // namespace zrml::test

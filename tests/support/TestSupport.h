@@ -174,4 +174,10 @@ public:
     static int checkAll(RecordingHost& h);
 };
 
+// Checks a cause line of a step's error: " - ? ", the system's message (on
+// POSIX the text given; on Windows the system's own words, not checked), then
+// " while <doing>: '<path>'".
+void expectStepCause(const std::string& line, const std::string& posixMessage, const std::string& doing,
+                     const std::string& path);
+
 } // namespace zrml::test

@@ -2,7 +2,8 @@
 must do to a mission archive exactly what the Linux build does with the
 Linux 7-Zip: the same `mission` bytes, the same other members, the same
 backup (name and bytes), the same exit status and the same log once the
-folder paths, the program's file name and the user line are set aside.
+folder paths, the program's file name, the user line and the system's own
+words in a cause line are set aside.
 
 Each archive is run four times on copies of its own: Linux and Windows each
 once with --7z and once through the registry (the Linux registry file of the
@@ -63,6 +64,9 @@ def normalised_log(text, tool, folder):
             line = "User:    <user>"
         elif line.startswith("Found 7-Zip exe: "):
             line = "Found 7-Zip exe: <7-Zip>"
+        elif line.startswith(" - ? ") and " while " in line:
+            # A step's cause names the system's own message, in each system's words.
+            line = " - ? <system message>" + line[line.index(" while "):]
         lines.append(line)
     return lines
 

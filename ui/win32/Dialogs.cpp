@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "desktop/HelpText.h"
 #include "text/Paths.h"
-#include "ui/shared/HelpText.h"
 
 namespace zrml::win32ui {
 
@@ -33,7 +33,7 @@ std::string exePath()
 
 std::string applicationTitle()
 {
-    return help::applicationTitle(ExtractFileName(exePath()));
+    return desktop::applicationTitle(ExtractFileName(exePath()));
 }
 
 void MessageBoxes::showMessage(HWND owner, const std::string& text)

@@ -259,4 +259,37 @@ HBITMAP makeJetPicture()
     return bitmap;
 }
 
+HCURSOR makeDragCursor()
+{
+    const int size = GetSystemMetrics(SM_CXCURSOR);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HBITMAP mask = CreateBitmap(size, size * 2, 1, 1, nullptr);
+    HGDIOBJ old = SelectObject(dc, mask);
+    const POINT arrow[] = {{0, 0}, {0, 15}, {4, 11}, {7, 17}, {9, 16}, {6, 10}, {11, 10}};
+    auto shapes = [&](int dy, HBRUSH inside) {
+        POINT a[7];
+        for (int i = 0; i < 7; ++i)
+            a[i] = {arrow[i].x, arrow[i].y + dy};
+        HGDIOBJ b = SelectObject(dc, inside);
+        HGDIOBJ p = SelectObject(dc, GetStockObject(BLACK_PEN));
+        Polygon(dc, a, 7);
+        Rectangle(dc, 9, 18 + dy, 20, 27 + dy);
+        SelectObject(dc, b);
+        SelectObject(dc, p);
+    };
+    RECT top{0, 0, size, size}, bottom{0, size, size, size * 2};
+    FillRect(dc, &top, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    shapes(0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); // opaque where drawn
+    FillRect(dc, &bottom, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    shapes(size, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))); // white inside, black outline
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ICONINFO info{FALSE, 0, 0, mask, nullptr};
+    HCURSOR cursor = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    return cursor;
+}
+
 } // namespace zrml::win32ui

@@ -25,4 +25,7 @@ void drawGlyph(HDC dc, Glyph glyph, int left, int top, bool enabled);
 // climbing through a night sky.
 HBITMAP makeJetPicture();
 
+// The drag cursor of the main window's log: an arrow above a small box.
+HCURSOR makeDragCursor();
+
 } // namespace zrml::win32ui

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ui/win32/WinSupport.h"
@@ -60,6 +61,26 @@ HWND createSpeedButton(HWND parent, int id, const char* caption, Glyph glyph, bo
     return b;
 }
 
+SpeedButtonLayout speedButtonLayout(const RECT& r, int glyphSize, int captionWidth, bool pressed)
+{
+    const int shift = pressed ? 1 : 0;
+    // The raised edge takes two pixels each side; one more stays free.
+    const int inner = r.right - px(3);
+    const int needed = glyphSize + px(7) + captionWidth;
+    int glyphLeft = r.left + px(7);
+    if (glyphLeft + needed + shift > inner)
+        glyphLeft = std::max<int>(r.left + px(3), inner - needed - shift);
+    glyphLeft += shift;
+    const int textLeft = glyphLeft + glyphSize + px(7);
+    return {glyphLeft,
+            {textLeft, r.top + shift, std::max<int>(textLeft + captionWidth, inner), r.bottom + shift}};
+}
+
+int captionWidth(HWND button)
+{
+    return textWidth(button);
+}
+
 bool drawSpeedButton(const DRAWITEMSTRUCT& item)
 {
     if (item.CtlType != ODT_BUTTON || !GetPropA(item.hwndItem, kGlyph))
@@ -88,13 +109,13 @@ bool drawSpeedButton(const DRAWITEMSTRUCT& item)
         drawGlyph(dc, glyph, r.left + (r.right - r.left - size) / 2 + shift, top, enabled);
         return true;
     }
-    const int glyphLeft = r.left + px(7) + shift;
-    drawGlyph(dc, glyph, glyphLeft, top, enabled);
-    RECT text{glyphLeft + size + px(7), r.top + shift, r.right, r.bottom + shift};
+    SpeedButtonLayout layout = speedButtonLayout(r, size, captionWidth(item.hwndItem), pressed);
+    drawGlyph(dc, glyph, layout.glyphLeft, top, enabled);
     HGDIOBJ oldFont = SelectObject(dc, HFONT(SendMessageA(item.hwndItem, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    DrawTextA(dc, caption.c_str(), int(caption.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    DrawTextA(dc, caption.c_str(), int(caption.size()), &layout.text,
+              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOCLIP);
     SelectObject(dc, oldFont);
     return true;
 }

@@ -13,6 +13,18 @@ namespace zrml::win32ui {
 HWND createSpeedButton(HWND parent, int id, const char* caption, Glyph glyph, bool flat, int left, int top,
                        int width, int height);
 
+// Where a speed button with a caption puts its picture and its caption: the
+// picture 7 pixels in, the caption 7 beyond it, as long as the caption then
+// ends inside the button's edge; otherwise the two move left together (never
+// onto the edge), so that no letter of the caption is cut.
+struct SpeedButtonLayout {
+    int glyphLeft;
+    RECT text;
+};
+SpeedButtonLayout speedButtonLayout(const RECT& button, int glyphSize, int captionWidth, bool pressed);
+// The width of a button's caption in its font.
+int captionWidth(HWND button);
+
 // Draws a speed button; the parent calls it for WM_DRAWITEM. False for
 // another kind of control.
 bool drawSpeedButton(const DRAWITEMSTRUCT& item);

@@ -1,6 +1,9 @@
 #include "ui/win32/Startup.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
+
+#include "platform/AnsiText.h"
 
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
@@ -11,47 +14,20 @@
 namespace zrml::win32ui {
 
 Program::Program(const StartupOptions& options)
+    : ProgramWindows(
+          {&frmMainRML, &frmAbout, &frmInstructions, &frmReqMods},
+          options.settingsFile.empty() ? settingsFileOfProgram(options.exePath) : options.settingsFile,
+          options.openRegistry,
+          {[&](TfrmMainRML& main) { return std::make_unique<TfrmAbout>(options.exePath, main.Handle); },
+           [](TfrmMainRML& main) {
+               return std::make_unique<TfrmInstructions>(main.presenter().settingsFile(), main.Handle);
+           },
+           [](TfrmMainRML& main) { return std::make_unique<TfrmReqMods>(main.Handle); }})
 {
-    const std::string settings =
-        options.settingsFile.empty() ? settingsFileOfProgram(options.exePath) : options.settingsFile;
-
-    main_ = std::make_unique<TfrmMainRML>();
-    frmMainRML = main_.get();
-    main_->setSettingsFile(settings);
-    if (options.openRegistry)
-        main_->setRegistryOpener(options.openRegistry);
-    main_->FormCreate();
-
-    about_ = std::make_unique<TfrmAbout>(options.exePath, main_->Handle);
-    frmAbout = about_.get();
-    main_->setAboutWindow(about_.get());
-
-    instructions_ = std::make_unique<TfrmInstructions>(settings, main_->Handle);
-    frmInstructions = instructions_.get();
-    main_->setInstructionsWindow(instructions_.get());
-
-    reqMods_ = std::make_unique<TfrmReqMods>(main_->Handle);
-    frmReqMods = reqMods_.get();
-    main_->setReqModsDialog(reqMods_.get());
 }
 
-Program::~Program()
-{
-    if (frmReqMods == reqMods_.get())
-        frmReqMods = nullptr;
-    if (frmInstructions == instructions_.get())
-        frmInstructions = nullptr;
-    if (frmAbout == about_.get())
-        frmAbout = nullptr;
-    main_->setReqModsDialog(nullptr);
-    main_->setAboutWindow(nullptr);
-    main_->setInstructionsWindow(nullptr);
-    // The owned windows go before their owner.
-    reqMods_.reset();
-    instructions_.reset();
-    about_.reset();
-    main_.reset();
-}
+// The owned windows go before their owner.
+Program::~Program() = default;
 
 void initialiseApplication()
 {
@@ -68,7 +44,8 @@ void dispatchMessage(MSG& msg)
     if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && frmMainRML && frmMainRML->Handle &&
         (msg.hwnd == frmMainRML->Handle || IsChild(frmMainRML->Handle, msg.hwnd))) {
         const WORD key = LOWORD(msg.wParam);
-        runGuarded([&] { frmMainRML->FormKeyDown(key, currentShiftState()); });
+        const TShiftState shift = currentShiftState();
+        runGuarded([&] { frmMainRML->presenter().FormKeyDown(key, shift.ctrl, shift.alt); });
     }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
@@ -94,11 +71,26 @@ int runProgram(const StartupOptions& options)
         program.main()->setQuitOnDestroy(true);
         ShowWindow(program.main()->Handle, SW_SHOWNORMAL);
         UpdateWindow(program.main()->Handle);
+        if (!options.archive.empty())
+            runGuarded([&] { program.main()->presenter().takeInArgument(options.archive); });
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0)
             dispatchMessage(msg);
     });
     return 0;
+}
+
+std::vector<std::string> programArguments()
+{
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!argv)
+        return args;
+    for (int i = 1; i < count; ++i)
+        args.push_back(platform::toAnsi(reinterpret_cast<const char16_t*>(argv[i])));
+    LocalFree(argv);
+    return args;
 }
 
 } // namespace zrml::win32ui

@@ -3,9 +3,10 @@
 // and in order, then the message loop.
 #include <windows.h>
 
-#include <memory>
 #include <string>
+#include <vector>
 
+#include "desktop/ProgramWindows.h"
 #include "ui/win32/uMainRML.h"
 
 namespace zrml::win32ui {
@@ -16,31 +17,17 @@ class TfrmReqMods;
 
 // What start-up takes from the machine; tests put their own in place.
 struct StartupOptions {
-    std::string exePath;                      // whose version resource the About window shows
-    std::string settingsFile;                 // empty: the one beside exePath
-    TfrmMainRML::RegistryOpener openRegistry; // empty: the machine's registry
+    std::string exePath;                                 // whose version resource the About window shows
+    std::string settingsFile;                            // empty: the one beside exePath
+    desktop::MainPresenter::RegistryOpener openRegistry; // empty: the machine's registry
+    std::string archive;                                 // taken in as a drop once the message loop runs
 };
 
-// The program's windows. Creating it makes them in the designed order: the
-// main window (its FormCreate included), the About window, the Instructions
-// window and the selection dialog. They live as long as this object.
-class Program {
+// The program's windows, made in the designed order (desktop/ProgramWindows.h).
+class Program : public desktop::ProgramWindows<TfrmMainRML, TfrmAbout, TfrmInstructions, TfrmReqMods> {
 public:
     explicit Program(const StartupOptions& options);
     ~Program();
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    TfrmMainRML* main() const { return main_.get(); }
-    TfrmAbout* about() const { return about_.get(); }
-    TfrmInstructions* instructions() const { return instructions_.get(); }
-    TfrmReqMods* reqMods() const { return reqMods_.get(); }
-
-private:
-    std::unique_ptr<TfrmMainRML> main_;
-    std::unique_ptr<TfrmAbout> about_;
-    std::unique_ptr<TfrmInstructions> instructions_;
-    std::unique_ptr<TfrmReqMods> reqMods_;
 };
 
 // Common controls and the window classes' needs; once per process.
@@ -53,7 +40,13 @@ void dispatchMessage(MSG& msg);
 void processMessages();
 
 // Creates the windows, shows the main window and runs the message loop
-// until it closes. An error during start-up is shown in the error box. Always 0.
+// until it closes; an archive given in the options arrives first, as a drop
+// of that one file would. An error during start-up is shown in the error
+// box. Always 0.
 int runProgram(const StartupOptions& options);
+
+// The program's command line after its own name, as 8-bit texts in the
+// system code page.
+std::vector<std::string> programArguments();
 
 } // namespace zrml::win32ui

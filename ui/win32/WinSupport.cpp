@@ -1,5 +1,7 @@
 #include "ui/win32/WinSupport.h"
 
+#include <shellapi.h>
+
 #include <commctrl.h>
 
 #include <vector>
@@ -286,11 +288,67 @@ void addToolTip(HWND tips, HWND control, const char* text)
     SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
+std::vector<std::string> takeDroppedFiles(HDROP drop)
+{
+    std::vector<std::string> names(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0));
+    for (UINT i = 0; i < names.size(); ++i) {
+        // A cut name would name another file.
+        const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+        names[i].resize(std::size_t(length) + 1);
+        names[i].resize(DragQueryFileA(drop, i, names[i].data(), length + 1));
+    }
+    DragFinish(drop);
+    return names;
+}
+
 std::string windowText(HWND window)
 {
     std::string text(std::size_t(GetWindowTextLengthA(window)) + 1, '\0');
     text.resize(std::size_t(GetWindowTextA(window, text.data(), int(text.size()))));
     return text;
+}
+
+std::string listBoxText(HWND list, int index)
+{
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, WPARAM(index), 0);
+    if (length == LB_ERR)
+        return {};
+    // The length may be more than the text (with a multi-byte code page it
+    // counts as for the wide text): what LB_GETTEXT copies is the text.
+    std::string text(std::size_t(length) + 1, '\0');
+    const LRESULT copied =
+        SendMessageA(list, LB_GETTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied == LB_ERR ? 0 : std::size_t(copied));
+    return text;
+}
+
+int textWidth(HWND control)
+{
+    return textWidth(control, windowText(control),
+                     reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+}
+
+int textWidth(HWND control, const std::string& text, HFONT font)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &extent);
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return extent.cx;
+}
+
+int fontHeight(HWND control, HFONT font)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return tm.tmHeight;
 }
 
 RECT outerRect(HWND window)
@@ -342,16 +400,45 @@ SIZE outerSizeForClient(DWORD style, DWORD exStyle, bool menu, int clientWidth, 
     return {r.right - r.left, r.bottom - r.top};
 }
 
+desktop::OuterRect outerGeometryOf(HWND w)
+{
+    return {outerLeft(w), outerTop(w), outerWidth(w), outerHeight(w)};
+}
+
+void placeWindow(HWND w, const desktop::SavedGeometry& g)
+{
+    if (g.top)
+        setOuterRect(w, outerLeft(w), *g.top, outerWidth(w), outerHeight(w));
+    if (g.left)
+        setOuterRect(w, *g.left, outerTop(w), outerWidth(w), outerHeight(w));
+    if (g.height)
+        setOuterRect(w, outerLeft(w), outerTop(w), outerWidth(w), *g.height);
+    if (g.width)
+        setOuterRect(w, outerLeft(w), outerTop(w), *g.width, outerHeight(w));
+}
+
+std::vector<desktop::OuterRect> monitorWorkAreas()
+{
+    std::vector<desktop::OuterRect> areas;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (GetMonitorInfoA(monitor, &info)) {
+                const RECT& r = info.rcWork;
+                reinterpret_cast<std::vector<desktop::OuterRect>*>(data)->push_back(
+                    {r.left, r.top, r.right - r.left, r.bottom - r.top});
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
+
 void readGeometry(const TIniFile& ini, const char* section, HWND w)
 {
-    setOuterRect(w, outerLeft(w), ini.ReadInteger(section, "Top", outerTop(w)), outerWidth(w),
-                 outerHeight(w));
-    setOuterRect(w, ini.ReadInteger(section, "Left", outerLeft(w)), outerTop(w), outerWidth(w),
-                 outerHeight(w));
-    setOuterRect(w, outerLeft(w), outerTop(w), outerWidth(w),
-                 ini.ReadInteger(section, "Height", outerHeight(w)));
-    setOuterRect(w, outerLeft(w), outerTop(w), ini.ReadInteger(section, "Width", outerWidth(w)),
-                 outerHeight(w));
+    placeWindow(w, desktop::restoredGeometry(ini, section, outerGeometryOf(w), monitorWorkAreas()));
 }
 
 void writeGeometry(TIniFile& ini, const char* section, HWND w)

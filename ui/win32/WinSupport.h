@@ -8,6 +8,9 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "desktop/DesktopSettings.h"
 
 namespace zrml {
 class TIniFile;
@@ -91,8 +94,18 @@ HWND createControl(HWND parent, const char* className, const char* text, DWORD s
 HWND createToolTips(HWND owner);
 void addToolTip(HWND tips, HWND control, const char* text);
 
+// The names of a drop from the shell, whole however long; releases the drop.
+std::vector<std::string> takeDroppedFiles(HDROP drop);
+
 // A control's text in the system code page.
 std::string windowText(HWND window);
+// A list box line in the system code page, as long as LB_GETTEXT says it is.
+std::string listBoxText(HWND list, int index);
+// The width of a control's text in its font, or of a text in a font, in pixels.
+int textWidth(HWND control);
+int textWidth(HWND control, const std::string& text, HFONT font);
+// The character height of a font on a control's screen.
+int fontHeight(HWND control, HFONT font);
 
 // Outer geometry (title bar and borders included), in screen pixels.
 RECT outerRect(HWND window);
@@ -107,8 +120,14 @@ void setClientSize(HWND window, int width, int height);
 // The outer size of a window style whose client area has the given size.
 SIZE outerSizeForClient(DWORD style, DWORD exStyle, bool menu, int clientWidth, int clientHeight);
 
-// Reads Top, Left, Height and Width of the section, in this order, each
-// applied at once with the window's current value as the default.
+desktop::OuterRect outerGeometryOf(HWND window);
+// Puts Top, Left, Height and Width into a window, in this order, each at
+// once; a missing value keeps the window's own.
+void placeWindow(HWND window, const desktop::SavedGeometry& geometry);
+// The monitors' work areas (without task bars).
+std::vector<desktop::OuterRect> monitorWorkAreas();
+// Reads a section's geometry into a window, moved onto a monitor that is
+// there (desktop::restoredGeometry).
 void readGeometry(const TIniFile& ini, const char* section, HWND window);
 // Writes the four values in the same order.
 void writeGeometry(TIniFile& ini, const char* section, HWND window);

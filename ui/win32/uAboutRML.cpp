@@ -3,10 +3,10 @@
 #include <exception>
 
 #include "core/RunHost.h"
+#include "desktop/HelpText.h"
 #include "platform/AnsiText.h"
 #include "platform/UserInfo.h"
 #include "text/Paths.h"
-#include "ui/shared/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/Glyphs.h"
 #include "verinfo/uAppVerInfo.h"
@@ -168,17 +168,17 @@ std::string TfrmAbout::ExeDateText() const
     return age ? dateTimeText(*age) : std::string();
 }
 
-std::string TfrmAbout::programInfoMessage() const
+std::string TfrmAbout::upperExeFileName() const
 {
     std::string upper = GetExeFileName();
     if (!upper.empty())
         CharUpperBuffA(upper.data(), DWORD(upper.size()));
-    return help::programInfoMessage(upper, windowText(lblVersion), GetUserAtComputer());
+    return upper;
 }
 
-std::string TfrmAbout::versionInfoMessage() const
+desktop::VersionInfoValues TfrmAbout::versionInfo() const
 {
-    help::VersionInfoValues v;
+    desktop::VersionInfoValues v;
     v.product = windowText(lblProductname);
     v.description = windowText(lblDescription);
     v.executable = GetExeFileName();
@@ -187,7 +187,17 @@ std::string TfrmAbout::versionInfoMessage() const
     v.copyright = windowText(lblCopyright);
     v.comments = windowText(lblComment);
     v.author = windowText(lblAuthor);
-    return help::versionInfoMessage(v);
+    return v;
+}
+
+std::string TfrmAbout::programInfoMessage() const
+{
+    return desktop::programInfoMessage(*this);
+}
+
+std::string TfrmAbout::versionInfoMessage() const
+{
+    return desktop::versionInfoMessage(*this);
 }
 
 void TfrmAbout::ShowProgramInfo()

@@ -7,12 +7,13 @@
 
 #include <string>
 
+#include "desktop/HelpText.h"
 #include "platform/FileTimes.h"
 #include "ui/win32/WinSupport.h"
 
 namespace zrml::win32ui {
 
-class TfrmAbout : public Window {
+class TfrmAbout : public Window, public desktop::ProgramFacts {
 public:
     // exeFileName: the executable whose version resource and date are shown
     // (the program passes its own), in the system code page.
@@ -48,8 +49,15 @@ public:
     // The message of the Info menu item: lines separated by carriage returns.
     std::string versionInfoMessage() const;
 
-    void ShowProgramInfo(); // the main window's mnuAboutClick
-    void ShowVersionInfo(); // the main window's mnuInfoClick
+    void ShowProgramInfo(); // the two messages, over the active window
+    void ShowVersionInfo();
+
+    // ProgramFacts, for the main window's presenter
+    std::string exeFileName() const override { return GetExeFileName(); }
+    std::string upperExeFileName() const override;
+    std::string versionText() const override { return windowText(lblVersion); }
+    std::string userAtComputer() const override { return GetUserAtComputer(); }
+    desktop::VersionInfoValues versionInfo() const override;
     void Button1Click();
 
     static constexpr int kClientWidth = 489;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "desktop/HelpText.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
-#include "ui/shared/HelpText.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/resource.h"
 
@@ -49,7 +49,7 @@ TfrmInstructions::~TfrmInstructions()
 
 void TfrmInstructions::FormCreate()
 {
-    const auto& lines = help::instructionLines();
+    const auto& lines = desktop::instructionLines();
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)

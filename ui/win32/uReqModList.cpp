@@ -52,99 +52,70 @@ TfrmReqMods::TfrmReqMods(HWND owner)
     addToolTip(tips_, btnRemoveSelected, "Remove the selected entries from the RML");
     addToolTip(tips_, btnDoNotChange, "Do not make changes to the RML");
     EnableWindow(btnRemoveSelected, FALSE);
+    model_.changed = [this](bool entriesChanged) { showModel(entriesChanged); };
     layoutControls();
 }
 
-bool TfrmReqMods::anyChecked() const
+void TfrmReqMods::showModel(bool entriesChanged)
 {
-    for (int i = 0; i < count(); ++i)
-        if (checked(i))
-            return true;
-    return false;
-}
-
-void TfrmReqMods::setChecked(int index, bool on)
-{
-    SendMessageA(chkReqMods, LB_SETITEMDATA, WPARAM(index), on ? 1 : 0);
-    RECT r;
-    if (SendMessageA(chkReqMods, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r)) != LB_ERR)
-        InvalidateRect(chkReqMods, &r, FALSE);
-}
-
-void TfrmReqMods::toggle(int index)
-{
-    if (index >= 0 && index < count())
-        setChecked(index, !checked(index));
+    if (entriesChanged) {
+        SendMessageA(chkReqMods, LB_RESETCONTENT, 0, 0);
+        for (const auto& entry : model_.entries())
+            SendMessageA(chkReqMods, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.name.c_str()));
+    }
+    // The ticks are drawn from the model.
+    InvalidateRect(chkReqMods, nullptr, FALSE);
+    EnableWindow(btnRemoveSelected, model_.removeEnabled());
 }
 
 void TfrmReqMods::btnSelectAllClick()
 {
-    for (int i = 0; i < count(); ++i)
-        if (!checked(i))
-            setChecked(i, true);
-    EnableWindow(btnRemoveSelected, anyChecked());
+    model_.selectAll();
 }
 
 void TfrmReqMods::btnUnselectAllClick()
 {
-    for (int i = 0; i < count(); ++i)
-        if (checked(i))
-            setChecked(i, false);
-    EnableWindow(btnRemoveSelected, anyChecked());
+    model_.unselectAll();
 }
 
 void TfrmReqMods::chkReqModsMouseUp()
 {
-    EnableWindow(btnRemoveSelected, anyChecked());
+    model_.mouseUp();
 }
 
 void TfrmReqMods::btnRemoveSelectedClick()
 {
-    int result = zrml::mrCancel;
-    for (int i = 0; i < count(); ++i)
-        if (checked(i))
-            result = zrml::mrOk;
-    setModalResult(result);
+    setModalResult(model_.removeSelected());
 }
 
 void TfrmReqMods::btnDoNotChangeClick()
 {
-    clearItems();
-    setModalResult(zrml::mrCancel);
+    setModalResult(model_.doNotChange());
 }
 
 void TfrmReqMods::clearItems()
 {
-    SendMessageA(chkReqMods, LB_RESETCONTENT, 0, 0);
+    model_.clear();
 }
 
 void TfrmReqMods::addItem(const std::string& name)
 {
-    const LRESULT index = SendMessageA(chkReqMods, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    if (index >= 0)
-        SendMessageA(chkReqMods, LB_SETITEMDATA, WPARAM(index), 0);
+    model_.add(name);
 }
 
 int TfrmReqMods::count() const
 {
-    return int(SendMessageA(chkReqMods, LB_GETCOUNT, 0, 0));
+    return model_.count();
 }
 
 bool TfrmReqMods::checked(int index) const
 {
-    const LRESULT data = SendMessageA(chkReqMods, LB_GETITEMDATA, WPARAM(index), 0);
-    return data != LB_ERR && data != 0;
+    return model_.checked(index);
 }
 
 std::string TfrmReqMods::itemText(int index) const
 {
-    const LRESULT length = SendMessageA(chkReqMods, LB_GETTEXTLEN, WPARAM(index), 0);
-    if (length == LB_ERR)
-        return {};
-    std::string text(std::size_t(length) + 1, '\0');
-    SendMessageA(chkReqMods, LB_GETTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::size_t(length));
-    return text;
+    return listBoxText(chkReqMods, index);
 }
 
 int TfrmReqMods::showModal()
@@ -183,7 +154,8 @@ void TfrmReqMods::drawItem(const DRAWITEMSTRUCT& item)
     RECT check{r.left + px(2), r.top + (r.bottom - r.top - box) / 2, 0, 0};
     check.right = check.left + box;
     check.bottom = check.top + box;
-    DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | (item.itemData ? DFCS_CHECKED : 0));
+    DrawFrameControl(dc, &check, DFC_BUTTON,
+                     DFCS_BUTTONCHECK | (model_.checked(int(item.itemID)) ? DFCS_CHECKED : 0));
 
     RECT text{r.left + checkBoxWidth(), r.top, r.right, r.bottom};
     const bool selected = item.itemState & ODS_SELECTED;
@@ -215,7 +187,7 @@ LRESULT CALLBACK TfrmReqMods::checkListProc(HWND hwnd, UINT message, WPARAM wPar
             RECT r{};
             SendMessageA(hwnd, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
             if (GET_X_LPARAM(lParam) - r.left < self->checkBoxWidth())
-                self->toggle(index);
+                self->model_.toggle(index);
         }
         return result;
     }
@@ -229,7 +201,7 @@ LRESULT CALLBACK TfrmReqMods::checkListProc(HWND hwnd, UINT message, WPARAM wPar
     case WM_CHAR:
         // The space bar toggles the focused item and leaves the button alone.
         if (wParam == VK_SPACE) {
-            self->toggle(int(SendMessageA(hwnd, LB_GETCURSEL, 0, 0)));
+            self->model_.toggle(int(SendMessageA(hwnd, LB_GETCURSEL, 0, 0)));
             return 0;
         }
         break;

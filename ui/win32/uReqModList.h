@@ -1,12 +1,13 @@
 #pragma once
 // The RML selection dialog in plain Win32: the user checks the active
-// required-modules entries to remove. It knows nothing of the mission text;
-// it manages the check states, the enabled state of "Remove Selected" and its
-// modal result.
+// required-modules entries to remove. It shows its model (desktop/ReqModsModel:
+// the entries, their ticks, "Remove Selected" and the answers) and tells it
+// the user's acts.
 #include <windows.h>
 
 #include <string>
 
+#include "desktop/ReqModsModel.h"
 #include "ui/win32/WinSupport.h"
 
 namespace zrml::win32ui {
@@ -31,6 +32,8 @@ public:
     void btnSelectAllClick();
     void btnUnselectAllClick();
     void chkReqModsMouseUp();
+
+    desktop::ReqModsModel& model() { return model_; }
 
     // What the scan uses: fill before a show, read after it.
     void clearItems();
@@ -59,14 +62,13 @@ protected:
 private:
     static LRESULT CALLBACK checkListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR self);
-    bool anyChecked() const;
-    void setChecked(int index, bool on);
-    void toggle(int index);
+    void showModel(bool entriesChanged);
     int checkBoxWidth() const;
     void drawItem(const DRAWITEMSTRUCT& item);
     void layoutControls();
 
     HWND tips_ = nullptr;
+    desktop::ReqModsModel model_;
 };
 
 // The one instance the program creates at start-up (tests make their own).

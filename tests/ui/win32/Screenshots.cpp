@@ -137,7 +137,7 @@ int main(int argc, char** argv)
             capture(p.about()->Handle, "about");
             test::click(p.about()->Button1);
         });
-        p.main()->lblTarvoskClick();
+        p.main()->presenter().lblTarvoskClick();
     }
     {
         test::ModalAnswer answer(*p.instructions(), [&] {

@@ -11,12 +11,13 @@
 
 #include <filesystem>
 
+#include "desktop/HelpText.h"
 #include "mission/RmlScan.h"
 #include "settings/IniFile.h"
 #include "tests/ui/win32/Win32UiSupport.h"
 #include "text/Paths.h"
-#include "ui/shared/HelpText.h"
 #include "ui/win32/Dialogs.h"
+#include "ui/win32/SpeedButton.h"
 #include "ui/win32/resource.h"
 #include "ui/win32/uAboutRML.h"
 #include "ui/win32/uInstrRML.h"
@@ -125,7 +126,7 @@ TEST_F(Win32Ui, DroppedArchiveIsNeutralisedBackedUpAndLoggedLineByLine)
         GTEST_SKIP() << "the Windows 7-Zip is not unpacked (ZRML_7ZIP)";
     win32ui::Program& p = shell.start();
     win32ui::TfrmMainRML& w = *p.main();
-    w.setStatusText("before the run");
+    w.presenter().setStatusText("before the run");
     const std::string miz = archive("my_test_mission.miz");
     const std::string original = readBytes(miz);
     bool disabledDuringRun = false;
@@ -339,7 +340,7 @@ TEST_F(Win32Ui, DropRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w.state().mizPath.clear();
-        w.setStatusText("before");
+        w.presenter().setStatusText("before");
         const auto logBefore = w.logLines();
         ModalAnswer answer(*p.reqMods(), [&] { click(p.reqMods()->btnDoNotChange); });
         dropFiles(w, c.files);
@@ -467,7 +468,7 @@ TEST_F(Win32Ui, SaveLogWritesEveryLineBesideTheArchiveAndReportsFailures)
     EXPECT_EQ(log[log.size() - 2], "Log saved to '" + folder + "\\gone\\x.log'.");
 
     // Clear empties the log but keeps the status line.
-    w.setStatusText("kept");
+    w.presenter().setStatusText("kept");
     menuCommand(w, IDM_CLEAR);
     EXPECT_EQ(w.logLineCount(), 0);
     EXPECT_EQ(w.statusText(), "kept");
@@ -645,6 +646,81 @@ TEST_F(Win32Ui, CheckListFollowsMouseAndSpaceAsDesigned)
     EXPECT_TRUE(d.checked(0) && !d.checked(1) && d.checked(2));
     EXPECT_EQ(GetWindowLongA(d.Handle, GWL_STYLE) & WS_SYSMENU, 0);
     EXPECT_EQ(win32ui::windowText(d.Handle), "RML Configuration");
+}
+
+TEST_F(Win32Ui, ButtonCaptionsCreditLineAndListLinesShowTheirWholeTexts)
+{
+    win32ui::Program& p = shell.start();
+    win32ui::TfrmMainRML& w = *p.main();
+    win32ui::TfrmReqMods& d = *p.reqMods();
+
+    // Every caption ends inside its button's edge, enabled or not, pressed or
+    // not, and in a button made narrower than its caption needs.
+    for (HWND b : {d.btnSelectAll, d.btnUnselectAll, d.btnRemoveSelected, d.btnDoNotChange}) {
+        const std::string caption = win32ui::windowText(b);
+        const int width = win32ui::captionWidth(b);
+        RECT r{};
+        GetClientRect(b, &r);
+        for (const RECT& button :
+             {r, RECT{0, 0, width + win32ui::px(16) + win32ui::px(7) + win32ui::px(8), r.bottom}})
+            for (const bool pressed : {false, true}) {
+                SCOPED_TRACE(caption + (pressed ? ", pressed" : "") + ", width " +
+                             std::to_string(button.right));
+                const auto layout = win32ui::speedButtonLayout(button, win32ui::px(16), width, pressed);
+                EXPECT_GE(layout.glyphLeft, button.left + 2);
+                EXPECT_GE(layout.text.left, layout.glyphLeft + win32ui::px(16));
+                EXPECT_LE(layout.text.left + width, button.right - 2);
+                EXPECT_GE(layout.text.right, layout.text.left + width);
+            }
+    }
+
+    // The credit line is as wide as its text, at the right of its panel: a
+    // click beside the text is no click on it.
+    RECT panel{}, label{};
+    GetClientRect(w.pnlSpecialControls, &panel);
+    GetWindowRect(w.lblTarvosk, &label);
+    MapWindowPoints(nullptr, w.pnlSpecialControls, reinterpret_cast<POINT*>(&label), 2);
+    EXPECT_EQ(label.right - label.left, win32ui::textWidth(w.lblTarvosk));
+    EXPECT_EQ(label.right, panel.right - win32ui::px(8));
+    EXPECT_GT(label.left, win32ui::px(8) + 20);
+    ModalAnswer about(*p.about(), [&] { click(p.about()->Button1); });
+    clickAt(w.pnlSpecialControls, {win32ui::px(12), (label.top + label.bottom) / 2});
+    EXPECT_EQ(about.shows(), 0);
+    clickAt(w.lblTarvosk, {2, (label.bottom - label.top) / 2});
+    EXPECT_EQ(about.shows(), 1);
+
+    // Lines come back as they went in: no NUL bytes after a line whose
+    // length in bytes differs from its length in characters.
+    w.clearLog();
+    const std::vector<std::string> lines = {"Straße Ωmega – ü", "", "plain"};
+    for (const std::string& line : lines)
+        w.addLogLine(line);
+    EXPECT_EQ(w.logLines(), lines);
+    d.addItem("Ä-4E-C");
+    EXPECT_EQ(d.itemText(d.count() - 1), "Ä-4E-C");
+}
+
+TEST_F(Win32Ui, DuringARunTheWindowCannotBeClosed)
+{
+    if (!have7Zip())
+        GTEST_SKIP() << "the Windows 7-Zip is not unpacked (ZRML_7ZIP)";
+    win32ui::Program& p = shell.start();
+    win32ui::TfrmMainRML& w = *p.main();
+    const std::string miz = archive("held.miz");
+    bool stayed = false;
+    ModalAnswer answer(*p.reqMods(), [&] {
+        SendMessageA(w.Handle, WM_CLOSE, 0, 0); // the close box, Alt+F4
+        SendMessageA(w.Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        stayed = IsWindow(w.Handle) && IsWindowVisible(w.Handle);
+        click(p.reqMods()->btnDoNotChange);
+    });
+    dropFiles(w, {miz});
+    EXPECT_EQ(answer.shows(), 1);
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(fs::exists(shell.settingsFile)) << "nothing written while the run held the window";
+    EXPECT_EQ(w.statusText(), "Processing 'held.miz' ... done");
+    SendMessageA(w.Handle, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(fs::exists(shell.settingsFile));
 }
 
 } // namespace

@@ -4,14 +4,12 @@
 # registry key of an installed 7-Zip naming the Windows 7-Zip folder:
 #   setup-prefix.sh <prefix> <folder of 7z.exe>
 set -euo pipefail
+. "$(dirname "$0")/../../../scripts/lib.sh"
 prefix=$1
 sevenzip=$2
-run=$(dirname "$0")/../../../scripts/wine-run.sh
 if [ ! -f "$sevenzip/7z.exe" ]; then
-  bash "$(dirname "$0")/../../../scripts/fetch-7zip-windows.sh" "$sevenzip"
+  bash "$zrml_root/scripts/fetch-7zip-windows.sh" "$sevenzip"
 fi
-folder="Z:$(cd "$sevenzip" && pwd)/"
-folder=${folder//\//\\}
-"$run" "$prefix" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
-"$run" "$prefix" reg add 'HKLM\SOFTWARE\7-Zip' /v Path /d "$folder" /f /reg:64 >/dev/null
+"$zrml_root/scripts/wine-run.sh" "$prefix" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+zrml_wine_7zip_key "$prefix" "$sevenzip"
 WINEPREFIX=$prefix wineserver -w

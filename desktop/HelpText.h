@@ -1,0 +1,81 @@
+#pragma once
+// The texts of the help windows and messages that both desktop programs
+// show, free of any toolkit: the Instructions window's lines, the program's
+// title and the two messages of the Help menu. Each front end fills in what
+// its platform gives (labels, the upper-cased file name, the date text).
+#include <array>
+#include <string>
+#include <vector>
+
+namespace zrml::desktop {
+
+// The main window's caption and the maker's credit line at its bottom.
+inline constexpr const char* kMainWindowTitle = "Zorvelt for DCS World";
+inline constexpr const char* kCreditLine = "Zorvelt RML - made for DCS World mission makers";
+// The hints of the main window's controls.
+inline constexpr const char* kOpenHint = "Open a DCS mission file (.miz)";
+inline constexpr const char* kSaveHint = "Save log to file (.log)";
+inline constexpr const char* kClearHint = "Clear all";
+inline constexpr const char* kLogHint = "Open or Drop a mission file here ...";
+inline constexpr const char* kCreditHint = "About this utility";
+
+// The Instructions window's text, one entry a line, in the order shown.
+const std::array<const char*, 39>& instructionLines();
+
+// The application title as the platform makes it from the executable's file
+// name: the name up to its first dot, every character after the first in
+// ASCII lower case.
+std::string applicationTitle(const std::string& exeFileName);
+
+// The About menu item's message: three lines, an empty line and a closing
+// sentence, separated by line feeds. upperExeName is the executable's file
+// name already upper-cased by the system's locale.
+std::string programInfoMessage(const std::string& upperExeName, const std::string& version,
+                               const std::string& userAtComputer);
+
+// The values of the Info menu item's message, in the order it lists them.
+struct VersionInfoValues {
+    std::string product;
+    std::string description;
+    std::string executable;
+    std::string dateTime;
+    std::string version;
+    std::string copyright;
+    std::string comments;
+    std::string author;
+};
+
+// The Info menu item's message: lines separated by a single carriage return,
+// none after the last; a tab (two after the short captions) before each value.
+std::string versionInfoMessage(const VersionInfoValues& values);
+
+// One line of a message shown as a table: the caption before the line's first
+// tab run and the value after it. A line without a tab fills the whole row.
+// The tab run stays for a box that lines tabs up itself.
+struct MessageRow {
+    std::string caption;
+    std::string value;
+    bool wholeRow = false;
+    std::string tabs;
+};
+// The program's facts as the About window's labels and text operations hold
+// them (8-bit text in the system code page).
+class ProgramFacts {
+public:
+    virtual ~ProgramFacts() = default;
+    virtual std::string exeFileName() const = 0;      // without folder, with extension
+    virtual std::string upperExeFileName() const = 0; // upper-cased in the system's locale
+    virtual std::string versionText() const = 0;      // the shown file version
+    virtual std::string userAtComputer() const = 0;   // "user@computer"
+    virtual VersionInfoValues versionInfo() const = 0;
+};
+
+// The two messages of the Help menu, from the About window's facts.
+std::string programInfoMessage(const ProgramFacts& facts);
+std::string versionInfoMessage(const ProgramFacts& facts);
+
+// The rows of a message whose lines are separated by carriage returns, as both
+// programs show the version-information message: every value in one column.
+std::vector<MessageRow> messageRows(const std::string& message);
+
+} // namespace zrml::desktop

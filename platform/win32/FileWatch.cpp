@@ -1,0 +1,174 @@
+#include "platform/FileWatch.h"
+
+#include <windows.h>
+
+#include "platform/AnsiText.h"
+#include "platform/win32/SystemMessage.h"
+
+namespace zrml::platform {
+
+namespace {
+
+constexpr DWORD kFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                          FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+// WaitForMultipleObjects takes 64 handles; one is the stop event.
+constexpr std::size_t kMaxFolders = MAXIMUM_WAIT_OBJECTS - 1;
+
+// The drive or share a path lies on, as GetDriveType takes it.
+std::string rootOf(const std::string& path)
+{
+    if (path.size() >= 2 && path[1] == ':')
+        return path.substr(0, 2) + "\\";
+    if (path.starts_with("\\\\")) {
+        const std::size_t server = path.find('\\', 2);
+        const std::size_t share = server == std::string::npos ? server : path.find('\\', server + 1);
+        return (share == std::string::npos ? path : path.substr(0, share)) + "\\";
+    }
+    return {};
+}
+
+} // namespace
+
+struct FileWatch::Impl {
+    std::function<bool(const std::string&)> skip;
+    HANDLE stopEvent = nullptr;
+    struct Watched {
+        std::string folder;
+        bool subtree = false;
+        HANDLE dir = INVALID_HANDLE_VALUE;
+        OVERLAPPED overlapped{};
+        alignas(DWORD) char buffer[64 * 1024];
+    };
+    std::vector<std::unique_ptr<Watched>> watched;
+
+    bool listen(Watched& w)
+    {
+        ResetEvent(w.overlapped.hEvent);
+        return ReadDirectoryChangesW(w.dir, w.buffer, DWORD(sizeof w.buffer), w.subtree, kFilter, nullptr,
+                                     &w.overlapped, nullptr) != FALSE;
+    }
+
+    // Whether a path below the folder passes through a folder to skip.
+    bool skipped(const std::string& relative) const
+    {
+        if (!skip)
+            return false;
+        std::size_t start = 0;
+        for (std::size_t end; (end = relative.find('\\', start)) != std::string::npos; start = end + 1)
+            if (skip(relative.substr(start, end - start)))
+                return true;
+        return false;
+    }
+};
+
+FileWatch::FileWatch(std::function<bool(const std::string&)> skipFolder) : impl_(std::make_unique<Impl>())
+{
+    impl_->skip = std::move(skipFolder);
+    impl_->stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+FileWatch::~FileWatch()
+{
+    for (auto& w : impl_->watched) {
+        CancelIoEx(w->dir, &w->overlapped);
+        DWORD ignored = 0;
+        GetOverlappedResult(w->dir, &w->overlapped, &ignored, TRUE);
+        CloseHandle(w->dir);
+        CloseHandle(w->overlapped.hEvent);
+    }
+    if (impl_->stopEvent)
+        CloseHandle(impl_->stopEvent);
+}
+
+bool FileWatch::add(const std::string& folder, bool subtree, std::string& why)
+{
+    std::string path = folder;
+    while (path.size() > 3 && (path.back() == '\\' || path.back() == '/'))
+        path.pop_back();
+    const std::string root = rootOf(path);
+    if (!root.empty() && GetDriveTypeA(root.c_str()) == DRIVE_REMOTE) {
+        why = "a network drive, whose changes elsewhere send no sure events";
+        return false;
+    }
+    if (impl_->watched.size() >= kMaxFolders) {
+        why = "more folders than one watch can take";
+        return false;
+    }
+    auto w = std::make_unique<Impl::Watched>();
+    w->folder = path;
+    w->subtree = subtree;
+    w->dir =
+        CreateFileA(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    if (w->dir == INVALID_HANDLE_VALUE) {
+        why = systemMessage(GetLastError());
+        return false;
+    }
+    w->overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!impl_->listen(*w)) {
+        why = systemMessage(GetLastError());
+        CloseHandle(w->dir);
+        CloseHandle(w->overlapped.hEvent);
+        return false;
+    }
+    impl_->watched.push_back(std::move(w));
+    return true;
+}
+
+FileWatch::Events FileWatch::wait(int timeoutMs)
+{
+    Events events;
+    std::vector<HANDLE> handles{impl_->stopEvent};
+    for (auto& w : impl_->watched)
+        handles.push_back(w->overlapped.hEvent);
+    const DWORD n = WaitForMultipleObjects(DWORD(handles.size()), handles.data(), FALSE,
+                                           timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
+    if (n == WAIT_OBJECT_0) {
+        events.stopped = true;
+        return events;
+    }
+    if (n <= WAIT_OBJECT_0 || n >= WAIT_OBJECT_0 + handles.size())
+        return events;
+    Impl::Watched& w = *impl_->watched[n - WAIT_OBJECT_0 - 1];
+    DWORD bytes = 0;
+    if (!GetOverlappedResult(w.dir, &w.overlapped, &bytes, FALSE) || bytes == 0) {
+        // The buffer could not hold them all (or the folder went): look at everything.
+        events.overflow = true;
+    } else {
+        for (DWORD at = 0;;) {
+            const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(w.buffer + at);
+            const std::u16string name(reinterpret_cast<const char16_t*>(info->FileName),
+                                      info->FileNameLength / sizeof(WCHAR));
+            const std::string relative = toAnsi(name);
+            if (!impl_->skipped(relative))
+                events.paths.push_back(w.folder + "\\" + relative);
+            if (info->NextEntryOffset == 0)
+                break;
+            at += info->NextEntryOffset;
+        }
+    }
+    if (!impl_->listen(w))
+        events.overflow = true;
+    return events;
+}
+
+void FileWatch::stop()
+{
+    SetEvent(impl_->stopEvent);
+}
+
+bool fileHeldElsewhere(const std::string& path)
+{
+    // The editor writes with the file open and not shared for writing: an
+    // open that asks to share only reading fails until it lets go.
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
+    }
+    CloseHandle(h);
+    return false;
+}
+
+} // namespace zrml::platform
