@@ -60,6 +60,8 @@ struct Options {
     bool help = false;
     Selection selection;
     std::string sevenZip;
+    // --engine, or 7-Zip's when --7z names one: the built-in engine by default.
+    ArchiveEngine engine = ArchiveEngine::BuiltIn;
     int level = -1;                          // --level; -1: none given
     std::vector<std::string> updateSwitches; // from --level; empty: the window's update
     unsigned jobs = 0;                       // --jobs; 0: one a core

@@ -401,7 +401,8 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
     }
     std::error_code ec;
     std::string sevenZipCause;
-    std::string sevenZipExe = find7Zip(options, err, sevenZipCause);
+    const bool sevenZip = options.engine == ArchiveEngine::SevenZip;
+    std::string sevenZipExe = sevenZip ? find7Zip(options, err, sevenZipCause) : std::string();
     Context context{std::move(sevenZipExe),
                     std::move(sevenZipCause),
                     options.timeLimit,
@@ -410,7 +411,7 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
                     fs::current_path(ec).string(),
                     out,
                     err};
-    if (context.sevenZipExe.empty())
+    if (sevenZip && context.sevenZipExe.empty())
         return 1;
 
     std::vector<Root> roots;

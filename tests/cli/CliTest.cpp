@@ -625,47 +625,52 @@ TEST_F(CliTest, JobsPrintWhatOneRunAtATimePrints)
     };
     const Lines paths = {(run / "a").string(), (run / "c" / "x.zip").string(), (run / "b").string(),
                          (run / "missing.miz").string(), (run / "c").string()};
-    for (const Lines& options : {Lines{"remove", "--all"}, Lines{"remove", "--module=A-4E-C", "--json"},
-                                 Lines{"remove", "--all", "--dry-run"}, Lines{"list"}}) {
-        std::map<std::string, CliResult> results;
-        std::map<std::string, std::map<fs::path, std::string>> files;
-        for (const std::string jobs : {"1", "3"}) {
-            fresh();
-            Lines args = options;
-            // A relative 7-Zip path means the same to child runs in other folders.
-            const std::string relative7z = fs::relative(sevenZip, fs::current_path()).string();
-            args.insert(args.end(), {"--7z", relative7z, "--jobs", jobs});
-            args.insert(args.end(), paths.begin(), paths.end());
-            results[jobs] = runCli(args);
-            for (const auto& e : fs::recursive_directory_iterator(run))
-                if (e.is_regular_file() && e.path().extension() != ".miz")
-                    files[jobs][e.path()] = "";
-                else if (e.is_regular_file())
-                    files[jobs][e.path()] =
-                        test::readBytes(e.path()).size() > 100
-                            ? test::extractMember(e.path().string(), "mission").value_or("")
-                            : "";
-        }
-        SCOPED_TRACE(options.back());
-        EXPECT_EQ(results["1"].status, 1);
-        EXPECT_EQ(results["3"].status, results["1"].status);
-        EXPECT_EQ(results["3"].out, results["1"].out);
-        EXPECT_EQ(results["3"].err, results["1"].err);
-        EXPECT_TRUE(files["3"] == files["1"]);
-        EXPECT_NE(results["1"].err.find("1-damaged.miz: 7-Zip failure"), std::string::npos)
-            << results["1"].err;
-        // The runs of one folder each had a working folder of their own, and
-        // none is left.
-        if (options.front() == "remove" && options.back() == "--all")
-            for (const auto& [folder, work] :
-                 {std::pair{"a", "tmp-rml-7z"}, std::pair{"a", "tmp-rml-7z-2"},
-                  std::pair{"a", "tmp-rml-7z-3"}, std::pair{"b", "tmp-rml-7z-2"}}) {
-                const std::string line = "Working dir  : '" + (run / folder / work).string() + "'";
-                EXPECT_NE(results["3"].out.find(line), std::string::npos) << line;
+    // A relative 7-Zip path means the same to child runs in other folders;
+    // the built-in engine's child runs need none.
+    const std::string relative7z = fs::relative(sevenZip, fs::current_path()).string();
+    for (const auto& [engine, damaged] :
+         {std::pair<Lines, std::string>{{"--7z", relative7z}, "1-damaged.miz: 7-Zip failure"},
+          std::pair<Lines, std::string>{{"--engine", "builtin"},
+                                        "1-damaged.miz: :( The archive cannot be read"}})
+        for (const Lines& options : {Lines{"remove", "--all"}, Lines{"remove", "--module=A-4E-C", "--json"},
+                                     Lines{"remove", "--all", "--dry-run"}, Lines{"list"}}) {
+            std::map<std::string, CliResult> results;
+            std::map<std::string, std::map<fs::path, std::string>> files;
+            for (const std::string jobs : {"1", "3"}) {
+                fresh();
+                Lines args = options;
+                args.insert(args.end(), engine.begin(), engine.end());
+                args.insert(args.end(), {"--jobs", jobs});
+                args.insert(args.end(), paths.begin(), paths.end());
+                results[jobs] = runCli(args);
+                for (const auto& e : fs::recursive_directory_iterator(run))
+                    if (e.is_regular_file() && e.path().extension() != ".miz")
+                        files[jobs][e.path()] = "";
+                    else if (e.is_regular_file())
+                        files[jobs][e.path()] =
+                            test::readBytes(e.path()).size() > 100
+                                ? test::extractMember(e.path().string(), "mission").value_or("")
+                                : "";
             }
-        for (const auto& e : fs::recursive_directory_iterator(run))
-            EXPECT_FALSE(isWorkFolderName(e.path().filename().string())) << e.path();
-    }
+            SCOPED_TRACE(options.back() + " " + engine.back());
+            EXPECT_EQ(results["1"].status, 1);
+            EXPECT_EQ(results["3"].status, results["1"].status);
+            EXPECT_EQ(results["3"].out, results["1"].out);
+            EXPECT_EQ(results["3"].err, results["1"].err);
+            EXPECT_TRUE(files["3"] == files["1"]);
+            EXPECT_NE(results["1"].err.find(damaged), std::string::npos) << results["1"].err;
+            // The runs of one folder each had a working folder of their own, and
+            // none is left.
+            if (options.front() == "remove" && options.back() == "--all")
+                for (const auto& [folder, work] :
+                     {std::pair{"a", "tmp-rml-7z"}, std::pair{"a", "tmp-rml-7z-2"},
+                      std::pair{"a", "tmp-rml-7z-3"}, std::pair{"b", "tmp-rml-7z-2"}}) {
+                    const std::string line = "Working dir  : '" + (run / folder / work).string() + "'";
+                    EXPECT_NE(results["3"].out.find(line), std::string::npos) << line;
+                }
+            for (const auto& e : fs::recursive_directory_iterator(run))
+                EXPECT_FALSE(isWorkFolderName(e.path().filename().string())) << e.path();
+        }
 }
 
 #ifndef _WIN32
