@@ -89,8 +89,15 @@ CliResult runCli(const Lines& args, const Lines& extraEnv = {})
     startup.hStdError = open(errFile, GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION process{};
     CliResult r;
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, env.data(), nullptr,
-                       &startup, &process)) {
+    // (Under Wine a start now and then fails for no reason of its own.)
+    BOOL started = FALSE;
+    for (int attempt = 0; !started && attempt < 3; ++attempt) {
+        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, env.data(),
+                                 nullptr, &startup, &process);
+        if (!started)
+            Sleep(50);
+    }
+    if (started) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         if (GetExitCodeProcess(process.hProcess, &code))
