@@ -98,7 +98,7 @@ std::string findProgram(const std::string& program)
         start = end + 1;
         if (folder.empty() || folder.front() != '/')
             continue;
-        const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + program;
+        std::string candidate = folder + (folder.back() == '/' ? "" : "/") + program;
         if (isExecutableFile(candidate))
             return candidate;
     }
