@@ -44,6 +44,9 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     state.sevenZipExe = context.sevenZipExe;
     state.sevenZipSearchCause = context.sevenZipCause;
     state.updateSwitches = options.updateSwitches;
+    state.archiveEngine = options.engine;
+    if (options.engine == ArchiveEngine::BuiltIn && options.level >= 0)
+        state.deflateLevel = options.level;
     state.releaseTextOnceSaved = true;
     state.workFolderSlot = options.workFolderSlot;
     state.sevenZipTimeLimit = context.timeLimit;

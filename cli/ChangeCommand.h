@@ -14,7 +14,8 @@ public:
     std::string synopsis() const override
     {
         return "(--all | --module NAME... | --modules-from FILE) [--dry-run] [--json] [--quiet] [--level N] "
-               "[--keep-backups N] [--jobs N] [--7z EXE] [--timeout SECONDS] [--max-mission-size SIZE] "
+               "[--keep-backups N] [--jobs N] [--engine NAME] [--7z EXE] [--timeout SECONDS] "
+               "[--max-mission-size SIZE] "
                "PATH...";
     }
     bool changesArchives() const override { return true; }

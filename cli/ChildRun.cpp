@@ -23,9 +23,14 @@ ArchiveReport Command::runInChild(const std::string& self, const std::string& pa
     std::string program = sevenZipProgram(context.sevenZipExe);
     if (program.find_first_of(kPathSep) != std::string::npos && !std::filesystem::path(program).is_absolute())
         program = (std::filesystem::path(context.startDir) / program).lexically_normal().string();
-    std::vector<std::string> args{name(),     "--batch-child=" + context.exeName,
-                                  "--jobs=1", "--timeout=" + std::to_string(context.timeLimit),
-                                  "--7z",     program};
+    std::vector<std::string> args{name(), "--batch-child=" + context.exeName, "--jobs=1",
+                                  "--timeout=" + std::to_string(context.timeLimit)};
+    if (options.engine == ArchiveEngine::SevenZip) {
+        args.push_back("--7z");
+        args.push_back(program);
+    } else {
+        args.push_back("--engine=builtin");
+    }
     if (changesArchives()) {
         if (options.selection.all)
             args.push_back("--all");
@@ -73,7 +78,7 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
     if (options.paths.size() != 1)
         throw UsageError("a child run takes one archive");
     std::error_code ec;
-    Context context{"\"" + options.sevenZip + "\"",
+    Context context{options.sevenZip.empty() ? std::string() : "\"" + options.sevenZip + "\"",
                     {},
                     options.timeLimit,
                     options.parentExeName,

@@ -53,30 +53,6 @@ bool optionValue(const std::string& name, const std::vector<std::string>& args, 
     return false;
 }
 
-// Entries as the report lists them: each with its state, or, for changed
-// ones, with the line as it is now.
-void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& entries, bool changed)
-{
-    w.key(key);
-    w.beginArray();
-    for (const EntryInfo& e : entries) {
-        w.beginObject();
-        w.key("line");
-        w.value(static_cast<long long>(e.line));
-        w.key("module");
-        w.value(e.module);
-        if (changed) {
-            w.key("text");
-            w.value(e.text);
-        } else {
-            w.key("state");
-            w.value(e.active ? "active" : "neutralised");
-        }
-        w.endObject();
-    }
-    w.endArray();
-}
-
 // A whole number of seconds, 1 to a week.
 // Bytes, or KiB, MiB, GiB with K, M, G; at least 1 byte, at most 1 TiB.
 std::uint64_t parseSize(const std::string& text)
@@ -173,6 +149,28 @@ std::vector<std::string> readModuleList(const std::string& file)
     return names;
 }
 
+void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& entries, bool changed)
+{
+    w.key(key);
+    w.beginArray();
+    for (const EntryInfo& e : entries) {
+        w.beginObject();
+        w.key("line");
+        w.value(static_cast<long long>(e.line));
+        w.key("module");
+        w.value(e.module);
+        if (changed) {
+            w.key("text");
+            w.value(e.text);
+        } else {
+            w.key("state");
+            w.value(e.active ? "active" : "neutralised");
+        }
+        w.endObject();
+    }
+    w.endArray();
+}
+
 std::vector<EntryInfo> rmlEntries(const MissionText& text)
 {
     std::vector<EntryInfo> out;
@@ -219,6 +217,7 @@ Options Command::parse(const std::vector<std::string>& args) const
     bool moduleGiven = false;
     std::vector<std::string> listsWithoutNames;
     bool endOfOptions = false;
+    std::string engineGiven;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string value;
@@ -235,6 +234,10 @@ Options Command::parse(const std::vector<std::string>& args) const
             if (value.empty())
                 throw UsageError("option '--7z' needs a value");
             o.sevenZip = value;
+        } else if (optionValue("--engine", args, i, value)) {
+            if (value != "builtin" && value != "7zip")
+                throw UsageError("option '--engine' takes 'builtin' or '7zip', not '" + value + "'");
+            engineGiven = value;
         } else if (optionValue("--timeout", args, i, value)) {
             o.timeLimit = parseSeconds(value);
         } else if (optionValue("--max-mission-size", args, i, value)) {
@@ -295,6 +298,13 @@ Options Command::parse(const std::vector<std::string>& args) const
             throw UsageError("unknown option '" + arg + "' for " + name());
         }
     }
+    if (engineGiven == "builtin" && !o.sevenZip.empty())
+        throw UsageError("options '--engine builtin' and '--7z' exclude each other");
+    o.engine =
+        engineGiven == "7zip" || !o.sevenZip.empty() ? ArchiveEngine::SevenZip : ArchiveEngine::BuiltIn;
+    // --level is zlib's for the built-in engine, 7-Zip's switches for 7-Zip.
+    if (o.engine == ArchiveEngine::BuiltIn)
+        o.updateSwitches.clear();
     if (o.help)
         return o;
     if (takes(OptionScope::Change)) {
@@ -365,8 +375,9 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         return runAsChild(options, out, err);
 
     std::error_code ec;
+    const bool sevenZip = options.engine == ArchiveEngine::SevenZip;
     std::string sevenZipCause;
-    std::string sevenZipExe = find7Zip(options, err, sevenZipCause);
+    std::string sevenZipExe = sevenZip ? find7Zip(options, err, sevenZipCause) : std::string();
     Context context{std::move(sevenZipExe),
                     std::move(sevenZipCause),
                     options.timeLimit,
@@ -434,8 +445,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     const std::set<std::string> distinct(fileKeys.begin(), fileKeys.end());
     const unsigned jobs = options.jobs ? options.jobs : defaultJobs();
     // Child runs pay off for two archives or more; without a 7-Zip every
-    // run fails at once, here.
-    const std::string self = jobs > 1 && distinct.size() > 1 && !context.sevenZipExe.empty()
+    // 7-Zip run fails at once, here.
+    const std::string self = jobs > 1 && distinct.size() > 1 && (!sevenZip || !context.sevenZipExe.empty())
                                  ? platform::toAnsi(platform::programFile())
                                  : "";
     if (self.empty()) {

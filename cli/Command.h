@@ -36,6 +36,11 @@ std::vector<std::string> readModuleList(const std::string& file);
 // Active and neutralised entries of the text's RML, in file order.
 std::vector<EntryInfo> rmlEntries(const MissionText& text);
 
+class JsonWriter;
+// Entries as the JSON reports list them under key: each with its state, or,
+// for changed ones, with the line as it is now.
+void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& entries, bool changed);
+
 struct ArchiveReport {
     std::string path;
     std::string outcome; // "listed", "changed", "unchanged" or "failed"
@@ -55,6 +60,8 @@ struct Options {
     bool help = false;
     Selection selection;
     std::string sevenZip;
+    // --engine, or 7-Zip's when --7z names one: the built-in engine by default.
+    ArchiveEngine engine = ArchiveEngine::BuiltIn;
     int level = -1;                          // --level; -1: none given
     std::vector<std::string> updateSwitches; // from --level; empty: the window's update
     unsigned jobs = 0;                       // --jobs; 0: one a core

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "builtin/BuiltInEngine.h"
 #include "cli/ScratchDir.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Causes.h"
@@ -41,13 +42,16 @@ ArchiveReport List::processArchive(const std::string& path, const Options& optio
     state.sevenZipTimeLimit = context.timeLimit;
     state.missionSizeLimit = options.missionSizeLimit;
     CliHost host({}, context.exeName, context.user, context.err);
-    const ExtractionResult result = ExtractMission(state, host, copy);
+    const bool builtIn = options.engine == ArchiveEngine::BuiltIn;
+    const ExtractionResult result =
+        builtIn ? ExtractMissionBuiltIn(state, host, copy) : ExtractMission(state, host, copy);
     report.log = host.log();
     if (result.extraction != MissionExtraction::Extracted) {
         report.reason = result.reason;
         return report;
     }
-    state.slMission.loadFromFile(state.workDir + "mission");
+    if (!state.missionLoaded)
+        state.slMission.loadFromFile(state.workDir + "mission");
     report.entries = rmlEntries(state.slMission);
     report.outcome = "listed";
     return report;

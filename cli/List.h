@@ -10,7 +10,8 @@ public:
     std::string summary() const override { return "show each archive's required-modules entries"; }
     std::string synopsis() const override
     {
-        return "[--json] [--jobs N] [--7z EXE] [--timeout SECONDS] [--max-mission-size SIZE] PATH...";
+        return "[--json] [--jobs N] [--engine NAME] [--7z EXE] [--timeout SECONDS] [--max-mission-size SIZE] "
+               "PATH...";
     }
     std::string description() const override;
     bool changesArchives() const override { return false; }

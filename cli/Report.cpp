@@ -96,19 +96,7 @@ void printJsonReport(const std::vector<ArchiveReport>& reports, const std::vecto
         w.value(r.outcome);
         w.key("reason");
         r.reason.empty() ? w.null() : w.value(r.reason);
-        w.key("entries");
-        w.beginArray();
-        for (const EntryInfo& e : r.entries) {
-            w.beginObject();
-            w.key("line");
-            w.value(static_cast<long long>(e.line));
-            w.key("module");
-            w.value(e.module);
-            w.key("state");
-            w.value(stateName(e));
-            w.endObject();
-        }
-        w.endArray();
+        writeEntries(w, "entries", r.entries, false);
         w.endObject();
     }
     w.endArray();

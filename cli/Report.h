@@ -11,7 +11,8 @@ public:
     std::string summary() const override { return "show which missions require which modules"; }
     std::string synopsis() const override
     {
-        return "[--format table|csv|json] [--jobs N] [--7z EXE] [--timeout SECONDS] [--max-mission-size "
+        return "[--format table|csv|json] [--jobs N] [--engine NAME] [--7z EXE] [--timeout SECONDS] "
+               "[--max-mission-size "
                "SIZE] PATH...";
     }
     std::string description() const override;

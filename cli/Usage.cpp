@@ -27,8 +27,8 @@ constexpr OptionDoc kOptions[] = {
      OptionScope::Change},
     {"--quiet", "print nothing on standard output", OptionScope::Change},
     {"--level N",
-     "the update's compression level, 0 to 9 (default: 7-Zip's\nown, as the window: the same bytes); "
-     "see Levels",
+     "the update's compression level, 0 to 9: zlib's for the\nbuilt-in engine (default 6: the archive "
+     "keeps its size),\n7-Zip's switches for 7-Zip (default: 7-Zip's own, as the\nwindow); see Levels",
      OptionScope::Change},
     {"--json", "print one JSON document instead of text", OptionScope::List},
     {"--keep-backups N",
@@ -47,7 +47,10 @@ constexpr OptionDoc kOptions[] = {
      OptionScope::Watch},
     {"--format FORMAT", "table (the default), csv or json", OptionScope::Report},
     {"--jobs N", "archives handled at once, each in a child run (default:\none per core)", OptionScope::Jobs},
-    {"--7z EXE", "the 7-Zip console program (default: the registry entry)", OptionScope::All},
+    {"--engine NAME", "what reads and writes the archives: builtin (the default)\nor 7zip, the window's way",
+     OptionScope::All},
+    {"--7z EXE", "the 7-Zip console program (default: the registry entry);\nimplies --engine 7zip",
+     OptionScope::All},
     {"--timeout SECONDS", "stop a 7-Zip run after this long and count it as\nfailed (default: 600)",
      OptionScope::All},
     {"--max-mission-size SIZE",
@@ -126,7 +129,8 @@ std::span<const LevelDoc> levelTable()
 
 std::string levelHelp()
 {
-    std::string text = "Levels (--level N): 7-Zip's switches for the update; lower levels run\n"
+    std::string text = "Levels (--level N): the built-in engine's zlib level (default 6), or with\n"
+                       "--engine 7zip these 7-Zip switches for the update; lower levels run\n"
                        "faster, higher ones pack smaller:\n";
     for (const LevelDoc& l : kLevels) {
         std::string switches;
@@ -137,7 +141,7 @@ std::string levelHelp()
         std::snprintf(line, sizeof line, "  %d  %-16s %s\n", l.level, switches.c_str(), l.gives);
         text += line;
     }
-    return text + "Without --level the update passes no switch: 7-Zip's default, the window's.\n";
+    return text + "Without --level, 7-Zip's update passes no switch: its default, the window's.\n";
 }
 
 std::string usageLine(const std::string& command, const std::string& synopsis)

@@ -119,8 +119,8 @@ public:
                             !isWorkFolderName(ExtractFileName(path)))
                             for (const ArchivePath& a : expandArchivePaths({path}))
                                 touch(a.path);
-                } else if (wanted(path)) {
-                    touch(path);
+                } else if (const auto archive = wanted(path)) {
+                    touch(*archive);
                 }
             }
             if (events.overflow)
@@ -169,12 +169,28 @@ private:
         return true;
     }
 
-    bool wanted(const std::string& path) const
+    // The archive an event's path stands for, if the watch wants it: a
+    // single archive under the name it was given.
+    std::optional<std::string> wanted(const std::string& path) const
     {
-        for (const Root& root : roots_)
-            if (root.file.empty() ? isArchiveName(path) && below(root, path) : path == root.file)
-                return true;
-        return false;
+        for (const Root& root : roots_) {
+            if (root.file.empty() && isArchiveName(path) && below(root, path))
+                return path;
+            if (!root.file.empty() && sameName(path, root.file))
+                return root.file;
+        }
+        return std::nullopt;
+    }
+
+    // Windows names a file in any letter case: the event gives the file's
+    // own, the command line the one typed.
+    static bool sameName(const std::string& a, const std::string& b)
+    {
+#ifdef _WIN32
+        return text::asciiLower(a) == text::asciiLower(b);
+#else
+        return a == b;
+#endif
     }
 
     void touch(const std::string& path)
@@ -280,22 +296,8 @@ private:
             report.reason.empty() ? w.null() : w.value(report.reason);
             w.key("retry");
             w.value(retry);
-            for (const auto& [key, list] :
-                 {std::pair{"entries", &report.entries}, {"changed", &report.changed}}) {
-                w.key(key);
-                w.beginArray();
-                for (const EntryInfo& e : *list) {
-                    w.beginObject();
-                    w.key("line");
-                    w.value(static_cast<long long>(e.line));
-                    w.key("module");
-                    w.value(e.module);
-                    w.key(list == &report.changed ? "text" : "state");
-                    w.value(list == &report.changed ? e.text : e.active ? "active" : "neutralised");
-                    w.endObject();
-                }
-                w.endArray();
-            }
+            writeEntries(w, "entries", report.entries, false);
+            writeEntries(w, "changed", report.changed, true);
             w.key("backup");
             report.backup.empty() ? w.null() : w.value(report.backup);
             w.key("notes");
@@ -399,7 +401,8 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
     }
     std::error_code ec;
     std::string sevenZipCause;
-    std::string sevenZipExe = find7Zip(options, err, sevenZipCause);
+    const bool sevenZip = options.engine == ArchiveEngine::SevenZip;
+    std::string sevenZipExe = sevenZip ? find7Zip(options, err, sevenZipCause) : std::string();
     Context context{std::move(sevenZipExe),
                     std::move(sevenZipCause),
                     options.timeLimit,
@@ -408,7 +411,7 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
                     fs::current_path(ec).string(),
                     out,
                     err};
-    if (context.sevenZipExe.empty())
+    if (sevenZip && context.sevenZipExe.empty())
         return 1;
 
     std::vector<Root> roots;

@@ -19,7 +19,8 @@ public:
     std::string synopsis() const override
     {
         return "(--all | --module NAME... | --modules-from FILE) [--json] [--quiet] [--level N] "
-               "[--keep-backups N] [--settle SECONDS] [--poll SECONDS] [--7z EXE] [--timeout SECONDS] "
+               "[--keep-backups N] [--settle SECONDS] [--poll SECONDS] [--engine NAME] [--7z EXE] [--timeout "
+               "SECONDS] "
                "[--max-mission-size SIZE] PATH...";
     }
     std::string description() const override;

@@ -23,6 +23,9 @@ inline constexpr int kSevenZipTimeLimit = 600;
 // real missions are a few hundred megabytes, and the run holds the whole
 // text in memory.
 inline constexpr std::uint64_t kMissionSizeLimit = std::uint64_t(1) << 30;
+enum class ArchiveEngine { SevenZip, BuiltIn };
+// zlib's level 6: on real missions the new `mission` keeps its size.
+inline constexpr int kDefaultDeflateLevel = 6;
 
 struct RunState {
     bool FMissionExtracted = false; // `mission` was extracted and is present
@@ -43,6 +46,20 @@ struct RunState {
     // Empties slMission once the scan has saved it, before the update (the
     // tool); the window keeps the text until the next Clear.
     bool releaseTextOnceSaved = false;
+    // Which engine reads and writes the archive: 7-Zip (the window's, the
+    // design's way) or the built-in one (the tool's default).
+    ArchiveEngine archiveEngine = ArchiveEngine::SevenZip;
+    // The built-in engine's zlib level for the new `mission`.
+    int deflateLevel = kDefaultDeflateLevel;
+    // slMission holds the extracted text already (loaded by the extraction,
+    // which summed it on the way): the run does not load it again.
+    bool missionLoaded = false;
+    // What the scan's save wrote to missionFile, summed as it was written;
+    // the 7-Zip update checks 7-Zip's listing of the copy against it.
+    std::optional<ByteSum> missionSavedSum;
+    // The text came from the archive straight into slMission (the built-in
+    // engine): the scan's save and the update use slMission, not a file.
+    bool missionInMemory = false;
     // Which working folder beside the archive the run takes: 0 is
     // tmp-rml-7z (the window's), n the numbered tmp-rml-7z-(n+1), so that
     // a batch's runs in one folder can work side by side.

@@ -1,5 +1,7 @@
 #include "desktop/HelpText.h"
 
+#include "platform/UserInfo.h"
+
 #include <cctype>
 #include <iterator>
 
@@ -135,12 +137,42 @@ std::string versionInfoMessage(const VersionInfoValues& v)
 
 std::string programInfoMessage(const ProgramFacts& facts)
 {
-    return programInfoMessage(facts.upperExeFileName(), facts.versionText(), facts.userAtComputer());
+    return programInfoMessage(facts.upperExeFileName(), facts.labelText(AboutLabel::Version),
+                              facts.userAtComputer());
 }
 
 std::string versionInfoMessage(const ProgramFacts& facts)
 {
-    return versionInfoMessage(facts.versionInfo());
+    return versionInfoMessage(versionInfoValues(facts));
+}
+
+std::string ProgramFacts::GetLocalUserName() const
+{
+    return platform::localUserName();
+}
+
+std::string ProgramFacts::GetLocalComputerName() const
+{
+    return platform::localComputerName();
+}
+
+std::string ProgramFacts::GetUserAtComputer() const
+{
+    return GetLocalUserName() + "@" + GetLocalComputerName();
+}
+
+VersionInfoValues versionInfoValues(const ProgramFacts& facts)
+{
+    VersionInfoValues v;
+    v.product = facts.labelText(AboutLabel::Product);
+    v.description = facts.labelText(AboutLabel::Description);
+    v.executable = facts.exeFileName();
+    v.dateTime = facts.exeDateText();
+    v.version = facts.labelText(AboutLabel::Version);
+    v.copyright = facts.labelText(AboutLabel::Copyright);
+    v.comments = facts.labelText(AboutLabel::Comments);
+    v.author = facts.labelText(AboutLabel::Author);
+    return v;
 }
 
 std::vector<MessageRow> messageRows(const std::string& message)

@@ -58,6 +58,9 @@ struct MessageRow {
     bool wholeRow = false;
     std::string tabs;
 };
+// The About window's labels that the messages and the run's header read.
+enum class AboutLabel { Product, Description, Version, Copyright, Comments, Author };
+
 // The program's facts as the About window's labels and text operations hold
 // them (8-bit text in the system code page).
 class ProgramFacts {
@@ -65,11 +68,18 @@ public:
     virtual ~ProgramFacts() = default;
     virtual std::string exeFileName() const = 0;      // without folder, with extension
     virtual std::string upperExeFileName() const = 0; // upper-cased in the system's locale
-    virtual std::string versionText() const = 0;      // the shown file version
-    virtual std::string userAtComputer() const = 0;   // "user@computer"
-    virtual VersionInfoValues versionInfo() const = 0;
+    virtual std::string userAtComputer() const { return GetUserAtComputer(); }
+    virtual std::string exeDateText() const = 0; // the executable's date, computed now
+    virtual std::string labelText(AboutLabel label) const = 0;
+
+    // The About window's text operations, the same in both programs.
+    std::string GetLocalUserName() const;
+    std::string GetLocalComputerName() const;
+    std::string GetUserAtComputer() const; // user "@" computer
 };
 
+// The values of the version-information message, from the About window's facts.
+VersionInfoValues versionInfoValues(const ProgramFacts& facts);
 // The two messages of the Help menu, from the About window's facts.
 std::string programInfoMessage(const ProgramFacts& facts);
 std::string versionInfoMessage(const ProgramFacts& facts);

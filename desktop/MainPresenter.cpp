@@ -3,6 +3,7 @@
 #include "desktop/ReqModsModel.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
+#include "run/EngineSetting.h"
 #include "run/MissionRun.h"
 #include "run/SaveLog.h"
 #include "settings/IniFile.h"
@@ -40,12 +41,15 @@ void MainPresenter::FormCreate()
     state_.FLastPath = TIniFile(settingsFile_).ReadString(kPathSection, kLastPathKey, kDefaultLastPath);
     if (const auto limit = readMissionSizeLimit(TIniFile(settingsFile_)))
         state_.missionSizeLimit = *limit;
+    state_.archiveEngine = windowEngine(TIniFile(settingsFile_));
+    const std::string hint =
+        state_.archiveEngine == ArchiveEngine::SevenZip ? missing7ZipHint(settingsFile_) : std::string();
 
     if (openRegistry_) {
         const auto registry = openRegistry_();
-        state_.sevenZipExe = Find7Zip(*this, *registry, nullptr, &state_.sevenZipSearchCause);
+        state_.sevenZipExe = Find7Zip(*this, *registry, nullptr, &state_.sevenZipSearchCause, hint);
     } else {
-        state_.sevenZipExe = Find7Zip(*this, &state_.sevenZipSearchCause);
+        state_.sevenZipExe = Find7Zip(*this, &state_.sevenZipSearchCause, hint);
     }
 }
 
@@ -300,7 +304,7 @@ std::string MainPresenter::exeFileName() const
 
 std::string MainPresenter::versionText() const
 {
-    return facts_ ? facts_->versionText() : std::string();
+    return facts_ ? facts_->labelText(desktop::AboutLabel::Version) : std::string();
 }
 
 std::string MainPresenter::userAtComputer() const

@@ -12,6 +12,14 @@
 
 namespace zrml::desktop {
 
+// What a desktop program's start-up takes from the machine; tests put their own in place.
+struct StartupOptions {
+    std::string exePath;                        // whose version resource the About window shows
+    std::string settingsFile;                   // empty: the program's own (settings/SettingsLocation.h)
+    MainPresenter::RegistryOpener openRegistry; // empty: the machine's registry
+    std::string archive;                        // taken in as a drop once the event loop runs
+};
+
 template <class Main, class About, class Instructions, class ReqMods> class ProgramWindows {
 public:
     // The program's globals that name its windows (frmMainRML, ...).

@@ -76,7 +76,10 @@ bool chooseAndRewrite(RunState& state, RunHost& host, const std::vector<rml::Ent
         result = true;
     }
 
-    mission.saveToFile(target);
+    // Text read straight from the archive goes back the same way: the
+    // update deflates it from memory.
+    if (!state.missionInMemory)
+        state.missionSavedSum = mission.saveToFile(target);
 
     host.addLogLine("");
     host.addLogLine("New mission file with changes: '" + ExtractFileName(target) + "'");

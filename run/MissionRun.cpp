@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "builtin/BuiltInEngine.h"
 #include "mission/CheckMods.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Causes.h"
@@ -110,7 +111,9 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     state.archiveLock = lock;
     // What a replacement killed midway left beside the archive: no run of it is under way now.
     platform::removeLeftoverTemporaries(archivePath);
-    const ExtractionResult extraction = ExtractMission(state, host, archivePath);
+    const bool builtIn = state.archiveEngine == ArchiveEngine::BuiltIn;
+    const ExtractionResult extraction =
+        builtIn ? ExtractMissionBuiltIn(state, host, archivePath) : ExtractMission(state, host, archivePath);
     state.missionFile = extraction.missionFile();
     if (extraction.extraction == MissionExtraction::Invalid) {
         // A folder this run made holds a copy of the archive, of no use to
@@ -149,7 +152,7 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     try {
         // An empty extraction result has no file: the run goes on with an
         // empty text, which the scan reports.
-        if (!state.missionFile.empty())
+        if (!state.missionFile.empty() && !state.missionLoaded)
             state.slMission.loadFromFile(state.missionFile);
         host.addLogLine("Lines read   : " + std::to_string(state.slMission.count()));
         host.addLogLine("Save path    : '" + state.FLastPath + "'");
@@ -162,10 +165,14 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
         if (changed && state.FMissionExtracted) {
             // The text is saved: 7-Zip packs the file, and a batch's runs
             // need not hold a copy of the text each while it does.
-            if (state.releaseTextOnceSaved)
+            // (The built-in engine deflates the text itself, and lets it go
+            // after that.)
+            if (state.releaseTextOnceSaved && !state.missionInMemory)
                 state.slMission.clear();
             std::string why;
-            if (UpdateArchive(state, host, archivePath, &why)) {
+            const bool updated = builtIn ? UpdateArchiveBuiltIn(state, host, archivePath, &why)
+                                         : UpdateArchive(state, host, archivePath, &why);
+            if (updated) {
                 host.addLogLine("Updated .miz file with modified 'mission' :)");
                 result.outcome = RunResult::Outcome::Updated;
                 result.backupPath = state.backupPath;

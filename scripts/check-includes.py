@@ -5,6 +5,7 @@ The table "What each folder uses" names, for each source folder, the folders
 its files may include; a folder may always include itself. A file belongs to
 the longest folder of the table that holds it, and so does an included path.
 Files outside the table's folders (tests, fuzz targets, benchmarks) are free.
+desktop/ is free of any toolkit as well: no Qt header, no Windows header.
 
     scripts/check-includes.py [source root]   (default: the project's)
 """
@@ -14,6 +15,9 @@ import sys
 
 ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|(.*)\|\s*$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>", re.M)
+TOOLKIT_FREE = {"desktop"}
+TOOLKIT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]+/.*|windows\.h|windowsx\.h|commctrl\.h|shellapi\.h|commdlg\.h)$", re.I)
 
 
 def table(architecture):
@@ -56,6 +60,10 @@ def main():
                 path = os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/")
                 mine = owner(path, uses)
                 text = open(os.path.join(root, path), encoding="utf-8", errors="replace").read()
+                if mine in TOOLKIT_FREE:
+                    for header in SYSTEM_INCLUDE.findall(text):
+                        if TOOLKIT_HEADER.match(header):
+                            faults.append(f"{path}: includes <{header}>, but {mine} is free of any toolkit")
                 for included in INCLUDE.findall(text):
                     theirs = owner(included, uses)
                     if theirs and theirs != mine and theirs not in uses[mine]:

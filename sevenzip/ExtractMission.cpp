@@ -86,17 +86,22 @@ std::string missionFileText(MissionExtraction extraction)
     return "mission";
 }
 
-ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::string& archivePath)
+std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
+                                                const std::string& archivePath, bool needs7Zip)
 {
     const std::string folder = ExtractFilePath(archivePath);
     const std::string name = ExtractFileName(archivePath);
     const std::string ext = ExtractFileExt(archivePath);
 
     state.FMissionExtracted = false;
+    state.missionLoaded = false;
+    state.missionInMemory = false;
+    state.missionSavedSum.reset();
     state.workFolderMade.reset();
     if (text::asciiLower(ext) != ".miz") {
         const std::string cause = notMizCause(name);
-        return {MissionExtraction::Invalid, withCause("not a .miz archive", cause), cause, false};
+        return ExtractionResult{MissionExtraction::Invalid, withCause("not a .miz archive", cause), cause,
+                                false};
     }
 
     state.workDir = folder + workFolderName(state.workFolderSlot) + kPathSep;
@@ -156,7 +161,8 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
     try {
         // 7-Zip is looked for while the current directory is still the
         // caller's: the working folder fills with the archive's members.
-        Resolve7Zip(state);
+        if (needs7Zip)
+            Resolve7Zip(state);
         // Entered by handle first, so that the copy and every later step
         // work in this folder even if its name is taken over meanwhile.
         step("entering the working folder", state.workDir);
@@ -168,6 +174,29 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
         // Taken before the copy, so that an edit during the copy shows too.
         state.archiveIdentity = platform::fileIdentity(archivePath);
         state.archiveMembers.clear();
+    } catch (const platform::Interrupted& e) {
+        return cancel(host, std::string(":( Processing ") + e.what() + " :(", {});
+    } catch (const std::exception& e) {
+        return cancel(host, ":( Unsolicited error during processing :(",
+                      doing.empty() ? std::string(e.what()) : stepCause(e.what(), doing, doingPath));
+    } catch (...) {
+        return cancel(host, ":( Unsolicited error during processing :(", {});
+    }
+    return std::nullopt;
+}
+
+ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::string& archivePath)
+{
+    if (auto end = EnterWorkFolder(state, host, archivePath, true))
+        return *end;
+    const std::string name = ExtractFileName(archivePath);
+    // What the guarded steps are doing, for the cause of an error they raise.
+    std::string doing, doingPath;
+    const auto step = [&](const char* what, const std::string& path) {
+        doing = what;
+        doingPath = path;
+    };
+    try {
         step("copying the archive into the working folder", archivePath);
         platform::copyFileNew(archivePath, name, platform::CopyKind::Scratch);
         // 7-Zip refuses to update a read-only copy; whether the archive itself
@@ -210,11 +239,25 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
                 return cancel(host, missionTooLargeLine(size->size, state.missionSizeLimit), {});
             // Exit code 0 after an extraction cut short must not pass: the
             // file must be the member the archive lists.
+            // The text is loaded here, summed as it is read, and the run
+            // uses it as loaded.
             step("checking the extracted mission", state.workDir + "mission");
+            std::optional<FileSum> sum;
+            try {
+                state.slMission.loadFromFile("mission");
+                if (const auto loaded = state.slMission.loadedSum())
+                    sum = FileSum{loaded->crc, loaded->size};
+            } catch (const std::exception&) {
+                state.slMission.clear();
+            }
             ListingProblem problem;
             const auto members = listArchive(state, name, &problem);
-            if (members && listedMissionMatches(*members, fileSum("mission"))) {
+            const bool matches = members && listedMissionMatches(*members, sum);
+            if (!matches)
+                state.slMission.clear();
+            if (matches) {
                 state.archiveMembers = memberNames(*members);
+                state.missionLoaded = true;
             } else if (members) {
                 return fail(host, kMissionMismatchLine,
                             "the extracted file is not the member that 7-Zip lists");

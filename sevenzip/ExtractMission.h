@@ -2,6 +2,7 @@
 // The working folder `tmp-rml-7z` beside the archive, and the extraction of
 // the archive's copy there.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,5 +63,12 @@ struct ExtractionResult {
 // archive itself is only read. archivePath must be a full path: later steps
 // use it with the working folder as current directory.
 ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::string& archivePath);
+
+// The steps every extraction begins with, whatever reads the archive: the
+// name checked, the working folder made afresh and entered (7-Zip resolved
+// first when needs7Zip), the archive's identity noted. Gives the extraction's
+// end when the run cannot go on, with its lines logged; nothing otherwise.
+std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
+                                                const std::string& archivePath, bool needs7Zip);
 
 } // namespace zrml

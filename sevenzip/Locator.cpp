@@ -34,7 +34,7 @@ std::string missingKeyCause(const std::string& registryFile)
 }
 
 std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform::RegistryReader* fallback,
-                     std::string* sevenZipCause)
+                     std::string* sevenZipCause, const std::string& missingHint)
 {
     // A registry key path, not a file path: the separator is a backslash everywhere.
     static const std::string key = "SOFTWARE\\7-Zip";
@@ -47,6 +47,8 @@ std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform
         host.addLogLine("Error: HKLM\\" + key + " not found :(");
         cause = missingKeyCause(registry.source());
         logCause(host, cause, nullptr);
+        if (!missingHint.empty())
+            host.addLogLine(missingHint);
     } else if (!view.openKeyReadOnly(key)) {
         host.addLogLine(":( OpenKeyReadOnly failure :(");
         cause = "HKLM\\" + key + " cannot be read" + readFrom(view.source());
@@ -70,11 +72,11 @@ std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform
     return result;
 }
 
-std::string Find7Zip(RunHost& host, std::string* sevenZipCause)
+std::string Find7Zip(RunHost& host, std::string* sevenZipCause, const std::string& missingHint)
 {
     const auto registry = platform::openLocalMachineRegistry();
     const auto registry32 = platform::openLocalMachineRegistry32();
-    return Find7Zip(host, *registry, registry32.get(), sevenZipCause);
+    return Find7Zip(host, *registry, registry32.get(), sevenZipCause, missingHint);
 }
 
 } // namespace zrml

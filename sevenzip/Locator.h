@@ -19,12 +19,15 @@ namespace zrml {
 // fallback, where given, is asked when registry has no key: the 32-bit view
 // of the registry, where a 32-bit 7-Zip's set-up writes on 64-bit Windows.
 // The log lines are the same whichever view answers.
+// missingHint, where given, is logged after the line of a missing key.
 std::string Find7Zip(RunHost& host, platform::RegistryReader& registry,
-                     platform::RegistryReader* fallback = nullptr, std::string* sevenZipCause = nullptr);
+                     platform::RegistryReader* fallback = nullptr, std::string* sevenZipCause = nullptr,
+                     const std::string& missingHint = {});
 
 // The same, on the machine's registry: its 64-bit view, then its 32-bit one
 // (on Linux the user's own file, else the machine's).
-std::string Find7Zip(RunHost& host, std::string* sevenZipCause = nullptr);
+std::string Find7Zip(RunHost& host, std::string* sevenZipCause = nullptr,
+                     const std::string& missingHint = {});
 
 // What to do when the key is missing; registryFile is the file read in its
 // place (Linux), empty for a real registry.

@@ -118,8 +118,13 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
     if (!state.FMissionExtracted)
         return false;
 
-    // What the run saved, before 7-Zip can touch it.
-    const auto saved = fileSum("mission");
+    // What the run saved, as its save summed it (or read now, before 7-Zip
+    // can touch it, where the text was saved otherwise).
+    std::optional<FileSum> saved;
+    if (state.missionSavedSum)
+        saved = FileSum{state.missionSavedSum->crc, state.missionSavedSum->size};
+    else
+        saved = fileSum("mission");
     std::string sevenZipSays;
     const RunOutcome run = Run7Zip(state, updateArgs(state.mizName, state.updateSwitches), &sevenZipSays);
     switch (run.kind) {
@@ -161,11 +166,8 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
 
     // The archive must still be the file the run copied (else someone's
     // newer work would be lost), and the updated copy must be sound.
-    if (archiveChanged(state, archivePath)) {
-        host.addLogLine(kArchiveChangedLine);
-        setReason(reason, "the archive was changed during the run");
+    if (!ArchiveUnchanged(state, host, archivePath, reason))
         return false;
-    }
     if (const CopyFault fault = updatedCopyFault(state, saved); !fault.line.empty()) {
         host.addLogLine(fault.line);
         if (!fault.cause.empty())
@@ -173,6 +175,29 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         setReason(reason, "the updated archive failed its check: " + fault.line, fault.cause);
         return false;
     }
+    return BackupAndReplace(state, host, archivePath, run.exitCode, reason);
+}
+
+bool ArchiveUnchanged(const RunState& state, RunHost& host, const std::string& archivePath,
+                      std::string* reason)
+{
+    if (!archiveChanged(state, archivePath))
+        return true;
+    host.addLogLine(kArchiveChangedLine);
+    setReason(reason, "the archive was changed during the run");
+    return false;
+}
+
+void LogCheckFault(RunHost& host, const std::string& fault, std::string* reason)
+{
+    const std::string line = ":( Check of the updated archive failed: " + fault + " :(";
+    host.addLogLine(line);
+    setReason(reason, "the updated archive failed its check: " + line);
+}
+
+bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archivePath, std::uint32_t exitCode,
+                      std::string* reason)
+{
 
     // What the guarded steps are doing, for the cause of an error they raise.
     std::string doing, doingPath;
@@ -267,7 +292,7 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
     } catch (const std::exception& e) {
         // The design's block guesses; the line after it says what happened.
         host.addLogLine("Error during archive update :(");
-        logExitCodeBlock(host, run.exitCode);
+        logExitCodeBlock(host, exitCode);
         const std::string cause = dynamic_cast<const WholeCause*>(&e) ? std::string(e.what())
                                                                       : stepCause(e.what(), doing, doingPath);
         logCause(host, cause, nullptr);
@@ -275,7 +300,7 @@ bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePat
         return false;
     } catch (...) {
         host.addLogLine("Error during archive update :(");
-        logExitCodeBlock(host, run.exitCode);
+        logExitCodeBlock(host, exitCode);
         setReason(reason, "Error during archive update :(");
         return false;
     }

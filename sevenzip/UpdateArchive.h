@@ -1,6 +1,7 @@
 #pragma once
 // Putting the changed `mission` into the working copy, the dated backup
 // beside the archive, and the replacement of the archive by the working copy.
+#include <cstdint>
 #include <string>
 
 #include "core/RunHost.h"
@@ -32,6 +33,19 @@ namespace zrml {
 // reason, when given, gets why the update failed in a report's words.
 bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePath,
                    std::string* reason = nullptr);
+
+// The steps both engines end with, once the updated copy state.mizName is in
+// the working folder and checked: the dated backup (as above) and the
+// replacement of the archive, each after the archive was found unchanged.
+// exitCode goes into the update-failure block of a failed backup or replace.
+bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archivePath, std::uint32_t exitCode,
+                      std::string* reason);
+// Whether the archive is still the file the extraction saw; logs
+// kArchiveChangedLine when it is not.
+bool ArchiveUnchanged(const RunState& state, RunHost& host, const std::string& archivePath,
+                      std::string* reason);
+// Logs why the updated copy must not replace the archive.
+void LogCheckFault(RunHost& host, const std::string& fault, std::string* reason);
 
 inline constexpr const char* kArchiveChangedLine =
     ":( The .miz archive was changed during processing: it stays as it is :(";

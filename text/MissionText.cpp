@@ -13,12 +13,25 @@
 #include <emmintrin.h>
 #endif
 
+#include <zlib.h>
+
 #include "text/Paths.h"
 #include "text/Utf.h"
 
 namespace zrml {
 
 namespace {
+
+// zlib counts in 32-bit units.
+void addToSum(ByteSum& sum, std::string_view bytes)
+{
+    constexpr std::size_t kStep = std::size_t(1) << 30;
+    for (std::size_t at = 0; at < bytes.size(); at += kStep) {
+        const std::size_t n = std::min(kStep, bytes.size() - at);
+        sum.crc = std::uint32_t(::crc32(sum.crc, reinterpret_cast<const Bytef*>(bytes.data() + at), uInt(n)));
+    }
+    sum.size += bytes.size();
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { (void)std::fclose(f); }
@@ -122,6 +135,7 @@ void MissionText::clear()
     lines_.clear();
     encoding_ = TextEncoding::Ansi;
     oddTail_.clear();
+    loadedSum_.reset();
 }
 
 std::size_t MissionText::count() const
@@ -156,7 +170,10 @@ void MissionText::loadFromFile(const std::string& path)
         bytes.append(chunk, got);
     if (std::ferror(f.get()))
         throw fileError("Cannot read file", path);
+    ByteSum sum;
+    addToSum(sum, bytes);
     loadFromBytes(std::move(bytes));
+    loadedSum_ = sum;
 }
 
 void MissionText::loadFromBytes(std::string bytes)
@@ -271,13 +288,23 @@ std::string MissionText::toBytes() const
     return out;
 }
 
-void MissionText::saveToFile(const std::string& path) const
+void MissionText::writeTo(const std::function<void(std::string_view)>& sink) const
+{
+    encodeTo(*this, encoding_, oddTail_, [&](const std::string& piece) {
+        if (!piece.empty())
+            sink(piece);
+    });
+}
+
+ByteSum MissionText::saveToFile(const std::string& path) const
 {
     File f(std::fopen(path.c_str(), "wb"));
     if (!f)
         throw fileError("Cannot create file", path);
     bool ok = true;
+    ByteSum sum;
     encodeTo(*this, encoding_, oddTail_, [&](const std::string& piece) {
+        addToSum(sum, piece);
         if (ok && !piece.empty() && std::fwrite(piece.data(), 1, piece.size(), f.get()) != piece.size())
             ok = false;
     });
@@ -285,6 +312,7 @@ void MissionText::saveToFile(const std::string& path) const
         throw fileError("Cannot write file", path);
     if (std::fclose(f.release()) != 0)
         throw fileError("Cannot write file", path);
+    return sum;
 }
 
 } // namespace zrml

@@ -9,12 +9,21 @@
 // Saving ends every line, the last included, with CR LF.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace zrml {
+
+// The CRC-32 (as ZIP keeps it) and size of the bytes of a load or a save.
+struct ByteSum {
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    bool operator==(const ByteSum&) const = default;
+};
 
 enum class TextEncoding {
     Ansi,    // no byte-order mark: the bytes as they are
@@ -28,12 +37,19 @@ public:
     // Replaces the content with the file's. Throws std::runtime_error naming
     // the file when it cannot be read; the content is then empty.
     void loadFromFile(const std::string& path);
-    // Creates or replaces the file. Throws std::runtime_error naming the file
-    // when it cannot be written.
-    void saveToFile(const std::string& path) const;
+    // Creates or replaces the file and gives the sum of the bytes written.
+    // Throws std::runtime_error naming the file when it cannot be written.
+    ByteSum saveToFile(const std::string& path) const;
+
+    // The bytes the last loadFromFile read (empty after clear() and
+    // loadFromBytes), summed while they were read, so that checking the file
+    // against an archive's listing takes no pass of its own.
+    std::optional<ByteSum> loadedSum() const { return loadedSum_; }
 
     void loadFromBytes(std::string bytes);
     std::string toBytes() const;
+    // The bytes saveToFile writes, handed over in pieces of about a megabyte.
+    void writeTo(const std::function<void(std::string_view)>& sink) const;
 
     void clear();
     std::size_t count() const;
@@ -60,6 +76,7 @@ private:
     TextEncoding encoding_ = TextEncoding::Ansi;
     // A UTF-16 file of odd length keeps its last byte through a save.
     std::string oddTail_;
+    std::optional<ByteSum> loadedSum_;
 };
 
 } // namespace zrml

@@ -12,6 +12,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #include <unistd.h>
 #include <vector>
 
@@ -83,6 +87,25 @@ struct Fd {
 // Copies the bytes of in to out from the start; gives errno, or 0.
 int copyBytes(int in, int out)
 {
+#ifdef __linux__
+    // Where the file system shares blocks (btrfs, XFS), the copy is a clone
+    // and no byte moves; elsewhere the kernel copies without a pass through
+    // this process, and a buffer is the last way.
+    if (ioctl(out, FICLONE, in) == 0)
+        return 0;
+    while (true) {
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+            return errno;
+        break; // what is left goes through the buffer, from where the kernel stopped
+    }
+#endif
     std::vector<char> buf(1 << 16);
     while (true) {
         // A copy of a large archive stops within a block of the request.

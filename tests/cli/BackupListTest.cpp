@@ -129,6 +129,25 @@ TEST_F(KeepBackups, DryRunsAndUnchangedRunsRemoveNothing)
         << zero.err;
 }
 
+// A batch hands the option to its child runs, one archive each.
+TEST_F(KeepBackups, BatchChildRunsPruneTooEachItsOwnArchive)
+{
+    const std::string other = dir.file("op2.miz");
+    for (int day = 1; day <= 3; ++day) {
+        save(day);
+        test::buildArchive(other, test::missionMembers());
+        test::setModified(other, test::localTime(2021, 2, day, 12, 0, 0));
+        const int status =
+            test::runProgram({test::hostPath(ZRML_CLI_PATH), "remove", "--7z", test::sevenZipProgram(),
+                              "--all", "--jobs", "2", "--keep-backups", "2", archive, other});
+        ASSERT_EQ(status, 0) << day;
+    }
+    EXPECT_FALSE(fs::exists(backup(1)));
+    EXPECT_TRUE(fs::exists(backup(2)) && fs::exists(backup(3)));
+    EXPECT_FALSE(fs::exists(dir.file("op2.20210201_120000")));
+    EXPECT_TRUE(fs::exists(dir.file("op2.20210202_120000")) && fs::exists(dir.file("op2.20210203_120000")));
+}
+
 TEST(BackupList, AHandEditedLineNamingAnotherFolderIsNotFollowed)
 {
     test::TempDir dir;

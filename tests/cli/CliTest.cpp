@@ -437,6 +437,38 @@ TEST_F(CliTest, HungSevenZipFailsInsteadOfHanging)
     EXPECT_EQ(test::readBytes(good), before);
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
+
+// The tool ended from outside (Task Manager, a closed console past its grace
+// time) takes its 7-Zip along, and all that 7-Zip started: they run in a job
+// that ends when the tool's last handle to it goes.
+TEST_F(CliTest, SevenZipEndsWithTheTool)
+{
+    const std::string good = build(dir.file("good.miz"));
+    test::writeStandIn(dir, "sleeper", "sleep 600");
+    const std::string pidFile = dir.file("sleeper.pid");
+    const std::string hang =
+        test::writeStandIn(dir, "hang-7z", "spawn sleeper.exe " + pidFile + "\nsleep 600");
+    std::string line = test::commandLineOf({test::hostPath(ZRML_CLI_PATH), "list", "--7z", hang, good});
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &startup, &process));
+    std::error_code ec;
+    for (int i = 0; i < 3000 && (fs::file_size(pidFile, ec) == 0 || ec); ++i)
+        Sleep(10);
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    ASSERT_TRUE(fs::exists(pidFile)) << "the stand-in never started its child";
+    const DWORD pid = DWORD(std::stoul(test::readBytes(pidFile)));
+    const HANDLE sleeper = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    const bool running = sleeper && WaitForSingleObject(sleeper, 5000) == WAIT_TIMEOUT;
+    if (sleeper)
+        CloseHandle(sleeper);
+    EXPECT_FALSE(running) << "what the tool's 7-Zip started outlived the tool";
+}
 #else
 // A 7-Zip that never ends, and a FIFO given as the archive: neither hangs
 // the tool; both count as failures, and the timed-out run still removes its
@@ -593,47 +625,52 @@ TEST_F(CliTest, JobsPrintWhatOneRunAtATimePrints)
     };
     const Lines paths = {(run / "a").string(), (run / "c" / "x.zip").string(), (run / "b").string(),
                          (run / "missing.miz").string(), (run / "c").string()};
-    for (const Lines& options : {Lines{"remove", "--all"}, Lines{"remove", "--module=A-4E-C", "--json"},
-                                 Lines{"remove", "--all", "--dry-run"}, Lines{"list"}}) {
-        std::map<std::string, CliResult> results;
-        std::map<std::string, std::map<fs::path, std::string>> files;
-        for (const std::string jobs : {"1", "3"}) {
-            fresh();
-            Lines args = options;
-            // A relative 7-Zip path means the same to child runs in other folders.
-            const std::string relative7z = fs::relative(sevenZip, fs::current_path()).string();
-            args.insert(args.end(), {"--7z", relative7z, "--jobs", jobs});
-            args.insert(args.end(), paths.begin(), paths.end());
-            results[jobs] = runCli(args);
-            for (const auto& e : fs::recursive_directory_iterator(run))
-                if (e.is_regular_file() && e.path().extension() != ".miz")
-                    files[jobs][e.path()] = "";
-                else if (e.is_regular_file())
-                    files[jobs][e.path()] =
-                        test::readBytes(e.path()).size() > 100
-                            ? test::extractMember(e.path().string(), "mission").value_or("")
-                            : "";
-        }
-        SCOPED_TRACE(options.back());
-        EXPECT_EQ(results["1"].status, 1);
-        EXPECT_EQ(results["3"].status, results["1"].status);
-        EXPECT_EQ(results["3"].out, results["1"].out);
-        EXPECT_EQ(results["3"].err, results["1"].err);
-        EXPECT_TRUE(files["3"] == files["1"]);
-        EXPECT_NE(results["1"].err.find("1-damaged.miz: 7-Zip failure"), std::string::npos)
-            << results["1"].err;
-        // The runs of one folder each had a working folder of their own, and
-        // none is left.
-        if (options.front() == "remove" && options.back() == "--all")
-            for (const auto& [folder, work] :
-                 {std::pair{"a", "tmp-rml-7z"}, std::pair{"a", "tmp-rml-7z-2"},
-                  std::pair{"a", "tmp-rml-7z-3"}, std::pair{"b", "tmp-rml-7z-2"}}) {
-                const std::string line = "Working dir  : '" + (run / folder / work).string() + "'";
-                EXPECT_NE(results["3"].out.find(line), std::string::npos) << line;
+    // A relative 7-Zip path means the same to child runs in other folders;
+    // the built-in engine's child runs need none.
+    const std::string relative7z = fs::relative(sevenZip, fs::current_path()).string();
+    for (const auto& [engine, damaged] :
+         {std::pair<Lines, std::string>{{"--7z", relative7z}, "1-damaged.miz: 7-Zip failure"},
+          std::pair<Lines, std::string>{{"--engine", "builtin"},
+                                        "1-damaged.miz: :( The archive cannot be read"}})
+        for (const Lines& options : {Lines{"remove", "--all"}, Lines{"remove", "--module=A-4E-C", "--json"},
+                                     Lines{"remove", "--all", "--dry-run"}, Lines{"list"}}) {
+            std::map<std::string, CliResult> results;
+            std::map<std::string, std::map<fs::path, std::string>> files;
+            for (const std::string jobs : {"1", "3"}) {
+                fresh();
+                Lines args = options;
+                args.insert(args.end(), engine.begin(), engine.end());
+                args.insert(args.end(), {"--jobs", jobs});
+                args.insert(args.end(), paths.begin(), paths.end());
+                results[jobs] = runCli(args);
+                for (const auto& e : fs::recursive_directory_iterator(run))
+                    if (e.is_regular_file() && e.path().extension() != ".miz")
+                        files[jobs][e.path()] = "";
+                    else if (e.is_regular_file())
+                        files[jobs][e.path()] =
+                            test::readBytes(e.path()).size() > 100
+                                ? test::extractMember(e.path().string(), "mission").value_or("")
+                                : "";
             }
-        for (const auto& e : fs::recursive_directory_iterator(run))
-            EXPECT_FALSE(isWorkFolderName(e.path().filename().string())) << e.path();
-    }
+            SCOPED_TRACE(options.back() + " " + engine.back());
+            EXPECT_EQ(results["1"].status, 1);
+            EXPECT_EQ(results["3"].status, results["1"].status);
+            EXPECT_EQ(results["3"].out, results["1"].out);
+            EXPECT_EQ(results["3"].err, results["1"].err);
+            EXPECT_TRUE(files["3"] == files["1"]);
+            EXPECT_NE(results["1"].err.find(damaged), std::string::npos) << results["1"].err;
+            // The runs of one folder each had a working folder of their own, and
+            // none is left.
+            if (options.front() == "remove" && options.back() == "--all")
+                for (const auto& [folder, work] :
+                     {std::pair{"a", "tmp-rml-7z"}, std::pair{"a", "tmp-rml-7z-2"},
+                      std::pair{"a", "tmp-rml-7z-3"}, std::pair{"b", "tmp-rml-7z-2"}}) {
+                    const std::string line = "Working dir  : '" + (run / folder / work).string() + "'";
+                    EXPECT_NE(results["3"].out.find(line), std::string::npos) << line;
+                }
+            for (const auto& e : fs::recursive_directory_iterator(run))
+                EXPECT_FALSE(isWorkFolderName(e.path().filename().string())) << e.path();
+        }
 }
 
 #ifndef _WIN32

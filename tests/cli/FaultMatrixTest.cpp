@@ -245,36 +245,43 @@ TEST_F(FaultMatrix, ToolKilledAtRandomMomentsLosesNothing)
 {
     std::mt19937 random(15);
     int trials = 0;
-    for (const fs::path& fixture : fixtures) {
-        const std::string original = test::readBytes(fixture);
-        const Lines others = membersBesidesMission(fixture.string());
-        // How long a whole run takes here, so that the kills fall inside it.
-        const std::string timed = place(fixture, "timed" + std::to_string(trials));
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t whole =
-            spawnCli({"remove", "--all", "--7z", test::sevenZipProgram(), timed}, dir.file("timed.log"));
-        ASSERT_GT(whole, 0);
-        ASSERT_EQ(waitFor(whole), 0) << test::readBytes(dir.file("timed.log"));
-        const auto span =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        std::uniform_int_distribution<long> moment(0, std::max<long>(1, long(span.count())));
-        for (int k = 0; k < 8; ++k) {
-            const std::string folder = "k" + std::to_string(++trials);
-            const std::string archive = place(fixture, folder);
-            const long at = moment(random);
-            const std::string trial =
-                fixture.filename().string() + " killed after " + std::to_string(at) + " us";
-            SCOPED_TRACE(trial);
-            const pid_t pid = spawnCli({"remove", "--all", "--7z", test::sevenZipProgram(), archive},
-                                       dir.file(folder + ".log"));
-            ASSERT_GT(pid, 0);
-            std::this_thread::sleep_for(std::chrono::microseconds(at));
-            kill(pid, SIGKILL);
-            waitFor(pid);
-            expectNothingLost(dir.path() / folder, fs::path(archive).filename().string(), original, others,
-                              trial);
+    // Both engines: 7-Zip's, and the built-in one, which writes the updated
+    // copy itself.
+    for (const Lines& engine : {Lines{"--7z", test::sevenZipProgram()}, Lines{"--engine", "builtin"}})
+        for (const fs::path& fixture : fixtures) {
+            const auto remove = [&](const std::string& archive) {
+                Lines args{"remove", "--all"};
+                args.insert(args.end(), engine.begin(), engine.end());
+                args.push_back(archive);
+                return args;
+            };
+            const std::string original = test::readBytes(fixture);
+            const Lines others = membersBesidesMission(fixture.string());
+            // How long a whole run takes here, so that the kills fall inside it.
+            const std::string timed = place(fixture, "timed" + std::to_string(trials));
+            const auto start = std::chrono::steady_clock::now();
+            const pid_t whole = spawnCli(remove(timed), dir.file("timed.log"));
+            ASSERT_GT(whole, 0);
+            ASSERT_EQ(waitFor(whole), 0) << test::readBytes(dir.file("timed.log"));
+            const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start);
+            std::uniform_int_distribution<long> moment(0, std::max<long>(1, long(span.count())));
+            for (int k = 0; k < 8; ++k) {
+                const std::string folder = "k" + std::to_string(++trials);
+                const std::string archive = place(fixture, folder);
+                const long at = moment(random);
+                const std::string trial = fixture.filename().string() + " " + engine.back() +
+                                          " killed after " + std::to_string(at) + " us";
+                SCOPED_TRACE(trial);
+                const pid_t pid = spawnCli(remove(archive), dir.file(folder + ".log"));
+                ASSERT_GT(pid, 0);
+                std::this_thread::sleep_for(std::chrono::microseconds(at));
+                kill(pid, SIGKILL);
+                waitFor(pid);
+                expectNothingLost(dir.path() / folder, fs::path(archive).filename().string(), original,
+                                  others, trial);
+            }
         }
-    }
 }
 
 // Hostile surroundings of one small synthetic archive, run through the

@@ -125,11 +125,11 @@ protected:
 
     void TearDown() override { stop(); }
 
-    void start(Lines extra = {})
+    void start(Lines extra = {}, std::optional<std::string> path = std::nullopt)
     {
         Lines args{"--7z", test::sevenZipProgram(), "--json", "--all", "--settle", "0.3"};
         args.insert(args.end(), extra.begin(), extra.end());
-        args.push_back(dir.file("missions"));
+        args.push_back(path.value_or(dir.file("missions")));
         thread = std::thread([this, args] {
             test::CwdGuard cwd;
             status = watchCommand.run(args, "zorvelt-rml-cli", out, err, watch, [this] { ready = true; });
@@ -338,6 +338,26 @@ TEST_F(WatchTest, HeldArchiveIsTriedAgainOnceFreeNotFailed)
     EXPECT_TRUE(stripped(archive));
     EXPECT_EQ(test::occurrences(errText.text(), "in use by another program"), 1u) << errText.text();
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(WatchTest, SingleArchiveIsWatchedAloneUnderTheNameGiven)
+{
+    fs::copy_file(source, archive);
+#ifdef _WIN32
+    // Windows names files in any letter case.
+    start({}, dir.file("missions/OP.MIZ"));
+#else
+    start({}, archive);
+#endif
+    fs::copy_file(source, dir.file("missions/other.miz"));
+    std::this_thread::sleep_for(300ms);
+    test::buildArchive(archive, test::missionMembers());
+    ASSERT_TRUE(runsReach(1)) << errText.text();
+    quietWhile();
+    const Lines runs = stop();
+    ASSERT_EQ(runs.size(), 1u) << outText.text() << errText.text();
+    EXPECT_TRUE(stripped(archive));
+    EXPECT_EQ(activeEntries(dir.file("missions/other.miz")), 2u);
 }
 
 TEST_F(WatchTest, PollingFindsSavesWithoutEvents)

@@ -105,19 +105,13 @@ class FakeFacts : public desktop::ProgramFacts {
 public:
     std::string exeFileName() const override { return "zorvelt-rml.exe"; }
     std::string upperExeFileName() const override { return "ZORVELT-RML.EXE"; }
-    std::string versionText() const override { return ZRML_PROJECT_VERSION; }
-    std::string userAtComputer() const override { return "pilot@hangar"; }
-    desktop::VersionInfoValues versionInfo() const override
+    std::string exeDateText() const override { return "30.12.2026 14:00:00"; }
+    std::string labelText(desktop::AboutLabel label) const override
     {
-        return {"",
-                "Modification",
-                "zorvelt-rml.exe",
-                "30.12.2026 14:00:00",
-                ZRML_PROJECT_VERSION,
-                "(c)",
-                "7-Zip",
-                "Z."};
+        const char* texts[] = {"", "Modification", ZRML_PROJECT_VERSION, "(c)", "7-Zip", "Z."};
+        return texts[int(label)];
     }
+    std::string userAtComputer() const override { return "pilot@hangar"; }
 };
 
 } // namespace zrml::test

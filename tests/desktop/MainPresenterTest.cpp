@@ -8,10 +8,12 @@
 #include "desktop/MainPresenter.h"
 #include "desktop/ReqModsModel.h"
 #include "platform/AnsiText.h"
+#include "run/EngineSetting.h"
 #include "settings/IniFile.h"
 #include "sevenzip/Locator.h"
 #include "tests/desktop/FakeMainView.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipFixture.h"
 
 namespace zrml {
 namespace {
@@ -59,12 +61,48 @@ TEST_F(MainPresenterTest, StartUpWithout7ZipLogsTheSearchAndKeepsTheDefaults)
     // The design's line, then what to do.
     EXPECT_EQ(view.log, (std::vector<std::string>{"Searching a 7-Zip installation ...",
                                                   "Error: HKLM\\SOFTWARE\\7-Zip not found :(",
-                                                  " - ? " + missingKeyCause(""), ""}));
+                                                  " - ? " + missingKeyCause(""),
+                                                  missing7ZipHint(dir.file("zorvelt-rml.ini")), ""}));
     EXPECT_EQ(presenter.state().sevenZipSearchCause, missingKeyCause(""));
     EXPECT_EQ(presenter.state().sevenZipExe, "");
     EXPECT_EQ(presenter.state().FLastPath, "D:\\");
     EXPECT_EQ(view.events, std::vector<std::string>{"drops:on"});
     EXPECT_EQ(view.geometry[GeometryOf::Main], (OuterRect{229, 107, 501, 460}));
+}
+
+TEST_F(MainPresenterTest, TheBuiltInEngineKeyLetsTheWindowRunWithoutAnySevenZip)
+{
+    // No 7-Zip here: the search names the key unless it is set, and with it
+    // set a run reads the archive without 7-Zip.
+    const struct {
+        const char* settings;
+        bool builtIn;
+    } cases[] = {{"", false}, {"[ENGINE]\r\nBuiltIn=0\r\n", false}, {"[engine]\r\nbuiltin = 1\r\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        test::FakeMainView v;
+        desktop::MainPresenter p{v};
+        v.presenter = &p;
+        p.setReqMods(&reqMods);
+        p.setProgramFacts(&facts);
+        const std::string ini = dir.file("engine.ini");
+        test::writeBytes(ini, c.settings);
+        p.setSettingsFile(ini);
+        p.setRegistryOpener([] { return std::make_unique<test::FakeRegistry>(u"", false); });
+        p.FormCreate();
+        const bool hinted = std::find(v.log.begin(), v.log.end(), missing7ZipHint(ini)) != v.log.end();
+        EXPECT_EQ(hinted, !c.builtIn);
+        EXPECT_EQ(p.state().archiveEngine, c.builtIn ? ArchiveEngine::BuiltIn : ArchiveEngine::SevenZip);
+
+        const std::string archive = dir.file("plain.miz");
+        fs::remove(archive);
+        test::writeBytes(archive,
+                         test::zipBytes(test::archiveOf({test::member("mission", "mission = {}\n")})));
+        p.state().mizPath = archive;
+        p.state().FLastPath = dir.str() + test::kSep;
+        p.ProcessMission(archive);
+        EXPECT_EQ(std::find(v.log.begin(), v.log.end(), "Lines read   : 1") != v.log.end(), c.builtIn);
+    }
 }
 
 // The largest mission a run extracts, from [LIMITS] MaxMissionMiB; anything
@@ -180,7 +218,7 @@ TEST_F(MainPresenterTest, DropRules)
         EXPECT_EQ(presenter.state().mizPath, c.mizPath);
     }
     EXPECT_EQ(presenter.state().FLastPath, dir.str() + test::kSep);
-    EXPECT_TRUE(view.log.size() == 4) << "no run started: only the start-up's four lines";
+    EXPECT_TRUE(view.log.size() == 5) << "no run started: only the start-up's five lines";
 }
 
 TEST_F(MainPresenterTest, MissionFileTestIsTheExtensionInAnyAsciiCase)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The include check on a small tree of its own: a toolkit header in desktop/
-# and an arrow pointing up are caught, the allowed arrows are not.
+# The include check on a small tree of its own: arrows pointing up and a
+# toolkit header in desktop/ are caught, the allowed arrows are not.
 #   tests/desktop/check-includes-test.sh <scripts/check-includes.py>
 set -euo pipefail
 check=$1
@@ -21,9 +21,13 @@ python3 "$check" "$tree" || { echo "allowed includes were refused"; exit 1; }
 
 printf '#include "ui/qt/main/uMainRML.h"\n' >"$tree/desktop/Bad.h"
 printf '#include "desktop/MainView.h"\n' >"$tree/text/Worse.cpp"
+printf '#include <string>\n#include <QWidget>\n' >"$tree/desktop/Toolkit.cpp"
+printf '#include <windows.h>\n' >"$tree/desktop/Windows.cpp"
 if out=$(python3 "$check" "$tree"); then
   echo "an arrow up was not caught"; exit 1
 fi
 grep -q 'desktop/Bad.h: includes "ui/qt/main/uMainRML.h", but desktop may not use ui/qt/main' <<<"$out"
 grep -q 'text/Worse.cpp: includes "desktop/MainView.h", but text may not use desktop' <<<"$out"
-echo "check-includes: both faults caught"
+grep -q 'desktop/Toolkit.cpp: includes <QWidget>, but desktop is free of any toolkit' <<<"$out"
+grep -q 'desktop/Windows.cpp: includes <windows.h>, but desktop is free of any toolkit' <<<"$out"
+echo "check-includes: every fault caught"

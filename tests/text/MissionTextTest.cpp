@@ -7,6 +7,8 @@
 #include "tests/support/TestSupport.h"
 #include "text/MissionText.h"
 
+#include <zlib.h>
+
 namespace zrml {
 namespace {
 
@@ -179,6 +181,33 @@ TEST(MissionText, FileRoundTripReplacesAnExistingFile)
     test::writeBytes(path, "");
     t.loadFromFile(path);
     EXPECT_TRUE(t.empty());
+}
+
+TEST(MissionText, LoadAndSaveSumTheBytesTheyReadAndWrite)
+{
+    TempDir dir;
+    const auto sumOf = [](const std::string& bytes) {
+        return ByteSum{
+            std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()))),
+            bytes.size()};
+    };
+    // A file's bytes are what is summed, not the decoded text: a mark, UTF-16
+    // and mixed line breaks included; a save writes CR LF everywhere.
+    for (const std::string& bytes : {std::string("a\nb\r\nc"), std::string("\xEF\xBB\xBFx\ny\n"),
+                                     std::string("\xFF\xFEh\0i\0\n\0", 8), std::string(3u << 20, 'z')}) {
+        const std::string in = dir.file("in"), out = dir.file("out");
+        test::writeBytes(in, bytes);
+        MissionText t;
+        t.loadFromFile(in);
+        EXPECT_EQ(t.loadedSum(), sumOf(bytes));
+        const ByteSum saved = t.saveToFile(out);
+        EXPECT_EQ(saved, sumOf(test::readBytes(out)));
+        t.clear();
+        EXPECT_FALSE(t.loadedSum());
+    }
+    MissionText built;
+    built.loadFromBytes("no file\n");
+    EXPECT_FALSE(built.loadedSum());
 }
 
 TEST(MissionText, FileErrorsNameTheFile)

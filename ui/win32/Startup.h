@@ -11,17 +11,7 @@
 
 namespace zrml::win32ui {
 
-class TfrmAbout;
-class TfrmInstructions;
-class TfrmReqMods;
-
-// What start-up takes from the machine; tests put their own in place.
-struct StartupOptions {
-    std::string exePath;                                 // whose version resource the About window shows
-    std::string settingsFile;                            // empty: the one beside exePath
-    desktop::MainPresenter::RegistryOpener openRegistry; // empty: the machine's registry
-    std::string archive;                                 // taken in as a drop once the message loop runs
-};
+using desktop::StartupOptions;
 
 // The program's windows, made in the designed order (desktop/ProgramWindows.h).
 class Program : public desktop::ProgramWindows<TfrmMainRML, TfrmAbout, TfrmInstructions, TfrmReqMods> {

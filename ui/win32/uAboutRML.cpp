@@ -147,21 +147,6 @@ std::string TfrmAbout::GetExeFileName() const
     return ExtractFileName(FExeFileName);
 }
 
-std::string TfrmAbout::GetLocalUserName() const
-{
-    return platform::localUserName();
-}
-
-std::string TfrmAbout::GetLocalComputerName() const
-{
-    return platform::localComputerName();
-}
-
-std::string TfrmAbout::GetUserAtComputer() const
-{
-    return GetLocalUserName() + "@" + GetLocalComputerName();
-}
-
 std::string TfrmAbout::ExeDateText() const
 {
     const auto age = platform::fileAgeDos(FExeFileName);
@@ -176,18 +161,10 @@ std::string TfrmAbout::upperExeFileName() const
     return upper;
 }
 
-desktop::VersionInfoValues TfrmAbout::versionInfo() const
+std::string TfrmAbout::labelText(desktop::AboutLabel label) const
 {
-    desktop::VersionInfoValues v;
-    v.product = windowText(lblProductname);
-    v.description = windowText(lblDescription);
-    v.executable = GetExeFileName();
-    v.dateTime = ExeDateText();
-    v.version = windowText(lblVersion);
-    v.copyright = windowText(lblCopyright);
-    v.comments = windowText(lblComment);
-    v.author = windowText(lblAuthor);
-    return v;
+    const HWND labels[] = {lblProductname, lblDescription, lblVersion, lblCopyright, lblComment, lblAuthor};
+    return windowText(labels[int(label)]);
 }
 
 std::string TfrmAbout::programInfoMessage() const

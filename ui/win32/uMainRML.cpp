@@ -39,11 +39,12 @@ void AddLogLine(const std::string& text)
 
 TfrmMainRML::TfrmMainRML()
 {
-    const SIZE outer = outerSizeForClient(kStyle, 0, true, px(kDesignClientWidth), px(kDesignClientHeight));
+    const SIZE outer = outerSizeForClient(kStyle, 0, true, px(desktop::kMainDesignClientWidth),
+                                          px(desktop::kMainDesignClientHeight));
     mnuMain = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINMENU));
-    create("TfrmMainRML", WS_EX_ACCEPTFILES, kStyle, desktop::kMainWindowTitle, kDesignLeft, kDesignTop,
-           outer.cx, outer.cy, nullptr, mnuMain);
-    setClientSize(Handle, px(kDesignClientWidth), px(kDesignClientHeight));
+    create("TfrmMainRML", WS_EX_ACCEPTFILES, kStyle, desktop::kMainWindowTitle, desktop::kMainDesignLeft,
+           desktop::kMainDesignTop, outer.cx, outer.cy, nullptr, mnuMain);
+    setClientSize(Handle, px(desktop::kMainDesignClientWidth), px(desktop::kMainDesignClientHeight));
     tips_ = createToolTips(Handle);
 
     btnOpen = createSpeedButton(Handle, IDC_BTNOPEN, "", Glyph::Open, true, 0, px(4), px(25), px(25));
@@ -284,7 +285,8 @@ LRESULT TfrmMainRML::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         layoutControls();
         return 0;
     case WM_GETMINMAXINFO:
-        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {px(kMinOuterWidth), px(kMinOuterHeight)};
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {px(desktop::kMainMinOuterWidth),
+                                                                 px(desktop::kMainMinOuterHeight)};
         return 0;
     case WM_SHOWWINDOW: {
         const LRESULT result = Window::handleMessage(message, wParam, lParam);

@@ -50,13 +50,6 @@ public:
     HWND lblTarvosk = nullptr;
     HMENU mnuMain = nullptr;
 
-    static constexpr int kDesignLeft = 229;
-    static constexpr int kDesignTop = 107;
-    static constexpr int kDesignClientWidth = 485;
-    static constexpr int kDesignClientHeight = 414; // below the menu bar
-    static constexpr int kMinOuterWidth = 501;
-    static constexpr int kMinOuterHeight = 401;
-
     void WMDropFiles(HDROP drop);
     // Whether a menu command would run now (the hidden Info item always can).
     bool menuItemEnabled(UINT id) const;

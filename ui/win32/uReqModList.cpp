@@ -93,26 +93,6 @@ void TfrmReqMods::btnDoNotChangeClick()
     setModalResult(model_.doNotChange());
 }
 
-void TfrmReqMods::clearItems()
-{
-    model_.clear();
-}
-
-void TfrmReqMods::addItem(const std::string& name)
-{
-    model_.add(name);
-}
-
-int TfrmReqMods::count() const
-{
-    return model_.count();
-}
-
-bool TfrmReqMods::checked(int index) const
-{
-    return model_.checked(index);
-}
-
 std::string TfrmReqMods::itemText(int index) const
 {
     return listBoxText(chkReqMods, index);

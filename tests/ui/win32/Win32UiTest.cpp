@@ -137,7 +137,7 @@ TEST_F(Win32Ui, DroppedArchiveIsNeutralisedBackedUpAndLoggedLineByLine)
                             !w.menuItemEnabled(IDM_EXIT) && w.menuItemEnabled(IDM_OPEN) && !enabled(w.Handle);
         statusDuringRun = w.statusText();
         busyDuringRun = win32ui::busyCursor();
-        EXPECT_EQ(p.reqMods()->count(), 2);
+        EXPECT_EQ(p.reqMods()->model().count(), 2);
         EXPECT_EQ(p.reqMods()->itemText(1), "Bronco-OV-10A");
         EXPECT_FALSE(enabled(p.reqMods()->btnRemoveSelected));
         clickCheckBox(*p.reqMods(), 1);
@@ -216,7 +216,7 @@ TEST_F(Win32Ui, OpenSelectAllAndDoNotChangeThroughTheMenuAndButtons)
             dropFiles(w, {folder + "\\other.miz"});
             EXPECT_EQ(w.state().mizPath, miz);
             click(p.reqMods()->btnSelectAll);
-            EXPECT_TRUE(p.reqMods()->checked(0) && p.reqMods()->checked(1));
+            EXPECT_TRUE(p.reqMods()->model().checked(0) && p.reqMods()->model().checked(1));
             click(p.reqMods()->btnDoNotChange);
         });
         FileDialogs::setNextFileName(miz);
@@ -225,7 +225,7 @@ TEST_F(Win32Ui, OpenSelectAllAndDoNotChangeThroughTheMenuAndButtons)
     }
     EXPECT_EQ(FileDialogs::lastTitle(), "Open a 'mission' file");
     EXPECT_EQ(FileDialogs::lastFilter(), std::string("DCSW mission file\0*.miz\0any other file\0*.*\0", 43));
-    EXPECT_EQ(p.reqMods()->count(), 0);
+    EXPECT_EQ(p.reqMods()->model().count(), 0);
     EXPECT_EQ(readBytes(miz), original);
     EXPECT_TRUE(backups().empty());
     auto log = w.logLines();
@@ -285,7 +285,7 @@ TEST_F(Win32Ui, EveryRealArchiveWithEntriesLosesThemThroughTheWindow)
         fs::permissions(miz, fs::perms::owner_write, fs::perm_options::add);
 
         ModalAnswer answer(*p.reqMods(), [&] {
-            EXPECT_EQ(p.reqMods()->count(), int(entries.size()));
+            EXPECT_EQ(p.reqMods()->model().count(), int(entries.size()));
             click(p.reqMods()->btnSelectAll);
             click(p.reqMods()->btnRemoveSelected);
         });
@@ -609,33 +609,33 @@ TEST_F(Win32Ui, CheckListFollowsMouseAndSpaceAsDesigned)
 {
     win32ui::TfrmReqMods d(nullptr);
     for (const char* name : {"A-4E-C", "Bronco-OV-10A", "A-4E-C"})
-        d.addItem(name);
+        d.model().add(name);
     ShowWindow(d.Handle, SW_SHOW);
     pump();
-    EXPECT_EQ(d.count(), 3);
+    EXPECT_EQ(d.model().count(), 3);
 
     clickCheckBox(d, 0);
-    EXPECT_TRUE(d.checked(0));
+    EXPECT_TRUE(d.model().checked(0));
     EXPECT_TRUE(enabled(d.btnRemoveSelected));
     clickCheckBox(d, 0);
-    EXPECT_FALSE(d.checked(0));
+    EXPECT_FALSE(d.model().checked(0));
     EXPECT_FALSE(enabled(d.btnRemoveSelected));
 
     // A click on the name selects only; the space bar toggles without the button.
     RECT r{};
     SendMessageA(d.chkReqMods, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
     clickAt(d.chkReqMods, {r.right - 5, (r.top + r.bottom) / 2});
-    EXPECT_FALSE(d.checked(1));
+    EXPECT_FALSE(d.model().checked(1));
     EXPECT_EQ(SendMessageA(d.chkReqMods, LB_GETCURSEL, 0, 0), 1);
     SetFocus(d.chkReqMods);
     PostMessageA(d.chkReqMods, WM_CHAR, VK_SPACE, 0);
     pump();
-    EXPECT_TRUE(d.checked(1));
+    EXPECT_TRUE(d.model().checked(1));
     EXPECT_FALSE(enabled(d.btnRemoveSelected));
 
     // Unselect All; a disabled Remove Selected does not click.
     click(d.btnUnselectAll);
-    EXPECT_FALSE(d.checked(1));
+    EXPECT_FALSE(d.model().checked(1));
     click(d.btnRemoveSelected);
     EXPECT_EQ(d.modalResult(), 0);
     // Two of three checked: result 1, both checks readable.
@@ -643,7 +643,7 @@ TEST_F(Win32Ui, CheckListFollowsMouseAndSpaceAsDesigned)
     clickCheckBox(d, 2);
     click(d.btnRemoveSelected);
     EXPECT_EQ(d.modalResult(), 1);
-    EXPECT_TRUE(d.checked(0) && !d.checked(1) && d.checked(2));
+    EXPECT_TRUE(d.model().checked(0) && !d.model().checked(1) && d.model().checked(2));
     EXPECT_EQ(GetWindowLongA(d.Handle, GWL_STYLE) & WS_SYSMENU, 0);
     EXPECT_EQ(win32ui::windowText(d.Handle), "RML Configuration");
 }
@@ -696,8 +696,8 @@ TEST_F(Win32Ui, ButtonCaptionsCreditLineAndListLinesShowTheirWholeTexts)
     for (const std::string& line : lines)
         w.addLogLine(line);
     EXPECT_EQ(w.logLines(), lines);
-    d.addItem("Ä-4E-C");
-    EXPECT_EQ(d.itemText(d.count() - 1), "Ä-4E-C");
+    d.model().add("Ä-4E-C");
+    EXPECT_EQ(d.itemText(d.model().count() - 1), "Ä-4E-C");
 }
 
 TEST_F(Win32Ui, DuringARunTheWindowCannotBeClosed)

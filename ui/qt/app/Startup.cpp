@@ -18,19 +18,20 @@ std::string settingsFileOf(const StartupOptions& options)
 {
     if (!options.settingsFile.empty())
         return options.settingsFile;
-    return settingsFileOfProgram(toCodePage(options.exePath));
+    return settingsFileOfProgram(options.exePath);
 }
 
 } // namespace
 
 Program::Program(const StartupOptions& options)
-    : ProgramWindows({&frmMainRML, &frmAbout, &frmInstructions, &frmReqMods}, settingsFileOf(options),
-                     options.openRegistry,
-                     {[&](TfrmMainRML&) { return std::make_unique<TfrmAbout>(options.exePath); },
-                      [&](TfrmMainRML& main) {
-                          return std::make_unique<TfrmInstructions>(main.presenter().settingsFile());
-                      },
-                      [](TfrmMainRML&) { return std::make_unique<TfrmReqMods>(); }})
+    : ProgramWindows(
+          {&frmMainRML, &frmAbout, &frmInstructions, &frmReqMods}, settingsFileOf(options),
+          options.openRegistry,
+          {[&](TfrmMainRML&) { return std::make_unique<TfrmAbout>(fromCodePage(options.exePath)); },
+           [&](TfrmMainRML& main) {
+               return std::make_unique<TfrmInstructions>(main.presenter().settingsFile());
+           },
+           [](TfrmMainRML&) { return std::make_unique<TfrmReqMods>(); }})
 {
 }
 

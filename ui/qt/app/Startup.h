@@ -1,7 +1,6 @@
 #pragma once
 // Start-up of the desktop program: its four windows, created once and in
 // order, then the event loop.
-#include <QString>
 #include <string>
 
 #include "desktop/ProgramWindows.h"
@@ -9,17 +8,7 @@
 
 namespace zrml::ui {
 
-class TfrmAbout;
-class TfrmInstructions;
-class TfrmReqMods;
-
-// What start-up takes from the machine; tests put their own in place.
-struct StartupOptions {
-    QString exePath;          // whose version resource the About window shows
-    std::string settingsFile; // empty: the program's own (settings/SettingsLocation.h)
-    desktop::MainPresenter::RegistryOpener openRegistry; // empty: the machine's registry
-    std::string archive;                                 // taken in as a drop once the event loop runs
-};
+using desktop::StartupOptions;
 
 // The program's windows, made in the designed order (desktop/ProgramWindows.h).
 class Program : public desktop::ProgramWindows<TfrmMainRML, TfrmAbout, TfrmInstructions, TfrmReqMods> {

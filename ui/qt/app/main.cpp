@@ -16,6 +16,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ProgramFile.h"
 #include "ui/qt/app/Startup.h"
+#include "ui/qt/common/CodePageText.h"
 #include "ui/qt/common/GuardedApplication.h"
 #include "verinfo/uAppVerInfo.h"
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("ZRML_7ZIP_CONSOLE"))
         zrml::platform::setChildOutput(zrml::platform::ChildOutput::Discarded);
     zrml::ui::StartupOptions options;
-    options.exePath = QCoreApplication::applicationFilePath();
+    options.exePath = zrml::ui::toCodePage(QCoreApplication::applicationFilePath());
     options.archive = arguments.archive;
     return zrml::ui::runProgram(options);
 }

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <optional>
 
 #include "desktop/HelpText.h"
@@ -15,6 +16,7 @@ namespace {
 bool g_testMode = false;
 QStringList g_messages;
 QStringList g_errors;
+QPointer<QWidget> g_lastParent;
 std::optional<QString> g_nextFileName;
 QString g_lastTitle;
 QString g_lastFilter;
@@ -47,6 +49,7 @@ void MessageBoxes::showMessage(QWidget* parent, const QString& text)
 {
     if (g_testMode) {
         g_messages << text;
+        g_lastParent = parent;
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, parent);
@@ -57,6 +60,7 @@ void MessageBoxes::showError(QWidget* parent, const QString& text)
 {
     if (g_testMode) {
         g_errors << text;
+        g_lastParent = parent;
         return;
     }
     QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, parent);
@@ -76,6 +80,11 @@ bool MessageBoxes::testMode()
 QStringList MessageBoxes::messages()
 {
     return g_messages;
+}
+
+QWidget* MessageBoxes::lastParent()
+{
+    return g_lastParent;
 }
 
 QStringList MessageBoxes::errors()

@@ -23,6 +23,7 @@ public:
     static bool testMode();
     static QStringList messages(); // texts of showMessage, in order
     static QStringList errors();   // texts of showError, in order
+    static QWidget* lastParent();  // the window the latest box stood over
     static void clearRecorded();
 };
 

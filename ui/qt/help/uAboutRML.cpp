@@ -236,21 +236,6 @@ std::string TfrmAbout::GetExeFileName() const
     return ExtractFileName(toCodePage(FExeFileName));
 }
 
-std::string TfrmAbout::GetLocalUserName() const
-{
-    return platform::localUserName();
-}
-
-std::string TfrmAbout::GetLocalComputerName() const
-{
-    return platform::localComputerName();
-}
-
-std::string TfrmAbout::GetUserAtComputer() const
-{
-    return GetLocalUserName() + "@" + GetLocalComputerName();
-}
-
 QString TfrmAbout::ExeDateText() const
 {
     const auto age = platform::fileAgeDos(toCodePage(FExeFileName));
@@ -262,23 +247,16 @@ std::string TfrmAbout::upperExeFileName() const
     return toCodePage(QLocale::system().toUpper(fromCodePage(GetExeFileName())));
 }
 
-std::string TfrmAbout::versionText() const
+std::string TfrmAbout::exeDateText() const
 {
-    return toCodePage(lblVersion->text());
+    return toCodePage(ExeDateText());
 }
 
-desktop::VersionInfoValues TfrmAbout::versionInfo() const
+std::string TfrmAbout::labelText(desktop::AboutLabel label) const
 {
-    desktop::VersionInfoValues v;
-    v.product = toCodePage(lblProductname->text());
-    v.description = toCodePage(lblDescription->text());
-    v.executable = GetExeFileName();
-    v.dateTime = toCodePage(ExeDateText());
-    v.version = versionText();
-    v.copyright = toCodePage(lblCopyright->text());
-    v.comments = toCodePage(lblComment->text());
-    v.author = toCodePage(lblAuthor->text());
-    return v;
+    const QLabel* labels[] = {lblProductname, lblDescription, lblVersion,
+                              lblCopyright,   lblComment,     lblAuthor};
+    return toCodePage(labels[int(label)]->text());
 }
 
 std::string TfrmAbout::programInfoMessage() const

@@ -43,9 +43,6 @@ public:
 
     // 8-bit texts in the system's code page.
     std::string GetExeFileName() const; // without folder, with extension
-    std::string GetLocalUserName() const;
-    std::string GetLocalComputerName() const;
-    std::string GetUserAtComputer() const; // user "@" computer
     // The executable's last-write time as the user's short date and long time.
     QString ExeDateText() const;
 
@@ -60,9 +57,8 @@ public:
     // ProgramFacts, for the main window's presenter
     std::string exeFileName() const override { return GetExeFileName(); }
     std::string upperExeFileName() const override;
-    std::string versionText() const override;
-    std::string userAtComputer() const override { return GetUserAtComputer(); }
-    desktop::VersionInfoValues versionInfo() const override;
+    std::string exeDateText() const override;
+    std::string labelText(desktop::AboutLabel label) const override;
 
 public slots:
     void Button1Click();

@@ -123,10 +123,11 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
 
     // The minimum is an outer size; until the frame is known, the design's
     // own frame (the difference of its client and minimum widths) is assumed.
-    sizeKeeper_ = new OuterSizeKeeper(this, QSize(kMinOuterWidth, kMinOuterHeight),
-                                      kMinOuterWidth - kDesignClientWidth);
-    resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
-    move(kDesignLeft, kDesignTop);
+    sizeKeeper_ = new OuterSizeKeeper(this, QSize(desktop::kMainMinOuterWidth, desktop::kMainMinOuterHeight),
+                                      desktop::kMainMinOuterWidth - desktop::kMainDesignClientWidth);
+    resize(desktop::kMainDesignClientWidth,
+           desktop::kMainDesignClientHeight + menuBar()->sizeHint().height());
+    move(desktop::kMainDesignLeft, desktop::kMainDesignTop);
 }
 
 TfrmMainRML::~TfrmMainRML()

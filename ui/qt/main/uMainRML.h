@@ -59,13 +59,6 @@ public:
     QAction* mnuInfo;
     QAction* mnuExit;
 
-    static constexpr int kDesignLeft = 229;
-    static constexpr int kDesignTop = 107;
-    static constexpr int kDesignClientWidth = 485;
-    static constexpr int kDesignClientHeight = 414; // below the menu bar
-    static constexpr int kMinOuterWidth = 501;
-    static constexpr int kMinOuterHeight = 401;
-
     // MainView
     void addLogLine(const std::string& line) override;
     void clearLog() override;

@@ -162,26 +162,6 @@ void TfrmReqMods::btnDoNotChangeClick()
     done(model_.doNotChange());
 }
 
-void TfrmReqMods::clearItems()
-{
-    model_.clear();
-}
-
-void TfrmReqMods::addItem(const QString& name)
-{
-    model_.add(toCodePage(name));
-}
-
-int TfrmReqMods::count() const
-{
-    return model_.count();
-}
-
-bool TfrmReqMods::checked(int index) const
-{
-    return model_.checked(index);
-}
-
 int TfrmReqMods::showModal()
 {
     setResult(0);

@@ -60,13 +60,8 @@ public:
     void btnUnselectAllClick();
     void chkReqModsMouseUp();
 
+    // What the scan fills before a show and reads after it: the entries and their ticks.
     desktop::ReqModsModel& model() { return model_; }
-
-    // What the scan uses: fill before a show, read after it.
-    void clearItems();
-    void addItem(const QString& name); // appended unchecked
-    int count() const;
-    bool checked(int index) const;
     // 1 when checked entries are to be removed, 2 to change nothing; any
     // other close (Alt+F4) gives 0.
     int showModal();

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <sys/wait.h>
 
-#include "desktop/Arguments.h"
 #include "tests/ui/qt/app/ShellTestSupport.h"
 #include "ui/qt/reqmods/uReqModList.h"
 
@@ -17,75 +16,6 @@ namespace zrml::test {
 namespace {
 
 namespace fs = std::filesystem;
-using desktop::parseProgramArguments;
-
-TEST(ArchiveArgument, NoneOrOneFileIsTakenAnythingElseIsAOneLineUsageError)
-{
-    const fs::path cwd = fs::current_path();
-    struct Good {
-        std::vector<std::string> args;
-        std::string archive;
-    };
-    for (const Good& c : std::vector<Good>{
-             {{}, ""},
-             {{"--"}, ""},
-             {{"/m/a.miz"}, "/m/a.miz"},
-             {{"a.MIZ"}, (cwd / "a.MIZ").string()},
-             {{"notes.txt"}, (cwd / "notes.txt").string()},
-             {{"--", "-odd.miz"}, (cwd / "-odd.miz").string()},
-         }) {
-        const auto got = parseProgramArguments(c.args);
-        EXPECT_EQ(got.error, "") << testing::PrintToString(c.args);
-        EXPECT_EQ(got.archive, c.archive) << testing::PrintToString(c.args);
-    }
-
-    struct Bad {
-        std::vector<std::string> args;
-        std::string error;
-    };
-    const std::string usage = " (usage: zorvelt-rml [FILE.miz])";
-    for (const Bad& c : std::vector<Bad>{
-             {{"-x"}, "zorvelt-rml: unknown option '-x'" + usage},
-             {{"--helpme"}, "zorvelt-rml: unknown option '--helpme'" + usage},
-             {{"a.miz", "--help"}, "zorvelt-rml: one file at most, got 2" + usage},
-             {{"-odd.miz"}, "zorvelt-rml: unknown option '-odd.miz'" + usage},
-             {{"a.miz", "b.miz"}, "zorvelt-rml: one file at most, got 2" + usage},
-             {{"--", "a.miz", "b.miz"}, "zorvelt-rml: one file at most, got 2" + usage},
-             {{""}, "zorvelt-rml: empty file name" + usage},
-             {{"-"}, "zorvelt-rml: standard input cannot be a mission file" + usage},
-         }) {
-        const auto got = parseProgramArguments(c.args);
-        EXPECT_EQ(got.error, c.error) << testing::PrintToString(c.args);
-        EXPECT_EQ(got.archive, "");
-    }
-}
-
-TEST(ArchiveArgument, HelpAndVersionAreAnsweredAndTheToolkitsOptionsLeftToIt)
-{
-    EXPECT_EQ(parseProgramArguments({"--help"}).answer, desktop::programHelp());
-    EXPECT_EQ(parseProgramArguments({"-h"}).answer, desktop::programHelp());
-    EXPECT_EQ(desktop::programHelp().rfind("Usage: zorvelt-rml [FILE.miz]\n", 0), 0u);
-    EXPECT_EQ(parseProgramArguments({"--version"}, [] { return std::string("1.2.3.4"); }).answer,
-              "zorvelt-rml 1.2.3.4\n");
-    // After "--" it is a file's name.
-    EXPECT_EQ(parseProgramArguments({"--", "--help"}).answer, "");
-
-    const struct {
-        std::vector<std::string> args;
-        std::vector<std::string> left;
-    } cases[] = {
-        {{"-platform", "offscreen", "a.miz"}, {"a.miz"}},
-        {{"--platform=offscreen", "-style", "Fusion", "-reverse", "a.miz"}, {"a.miz"}},
-        {{"-stylesheet=x.qss", "--widgetcount", "--bogus"}, {"--bogus"}},
-        {{"-display", ":1", "-geometry", "10x10", "a.miz", "b.miz"}, {"a.miz", "b.miz"}},
-        // Nothing after "--" is an option, Qt's or ours.
-        {{"--", "-platform", "x"}, {"--", "-platform", "x"}},
-        {{"-reverse=1"}, {"-reverse=1"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(desktop::withoutToolkitOptions(c.args), c.left) << testing::PrintToString(c.args);
-}
-
 std::string quoted(const std::string& text)
 {
     std::string out = "'";

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "desktop/MainLayout.h"
 #include "tests/ui/qt/app/ShellTestSupport.h"
 #include "ui/qt/common/MessageBoxes.h"
 #include "ui/qt/common/WindowGeometry.h"
@@ -60,8 +61,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
         // Once the window manager's frame is known, the window takes its outer
         // minimum width and the buttons move with its right edge.
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return ui::outerWidth(w) >= ui::TfrmMainRML::kMinOuterWidth; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui::outerWidth(w) >= desktop::kMainMinOuterWidth; }, 5000));
         QTest::qWait(100);
         return w;
     }

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     fs::permissions(miz, fs::perms::owner_write, fs::perm_options::add);
 
     zrml::ui::StartupOptions options;
-    options.exePath = QString::fromLocal8Bit(argv[2]);
+    options.exePath = argv[2];
     options.settingsFile = shell.settingsFile;
     const std::string reg = shell.registryFile;
     options.openRegistry = [reg] { return zrml::platform::openRegistryFile(reg); };
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     bool ok = true;
     zrml::ui::TfrmReqMods& dialog = *program.reqMods();
     zrml::test::answerDialogWith(dialog, [&] {
-        for (int row = 0; row < dialog.count(); row += 2)
+        for (int row = 0; row < dialog.model().count(); row += 2)
             zrml::test::clickCheckBox(dialog, row);
         ok = dialog.grab().save(folder + QStringLiteral("/reqmods-during-run.png")) && ok;
         QTest::mouseClick(dialog.btnRemoveSelected, Qt::LeftButton);

@@ -18,6 +18,7 @@
 
 #include "platform/RegFile.h"
 #include "platform/UserInfo.h"
+#include "ui/qt/common/CodePageText.h"
 #include "ui/qt/reqmods/uReqModList.h"
 
 namespace zrml::test {
@@ -55,7 +56,7 @@ void ShellFixture::writeRegistry(bool failUpdate)
 ui::Program& ShellFixture::start()
 {
     ui::StartupOptions options;
-    options.exePath = QCoreApplication::applicationFilePath();
+    options.exePath = zrml::ui::toCodePage(QCoreApplication::applicationFilePath());
     options.settingsFile = settingsFile;
     const std::string reg = registryFile;
     options.openRegistry = [reg] { return platform::openRegistryFile(reg); };

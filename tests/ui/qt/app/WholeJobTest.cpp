@@ -172,7 +172,7 @@ TEST_F(WholeJob, EveryRealArchiveWithEntriesLosesAllOfThemThroughTheWindow)
         const std::string original = readBytes(miz);
 
         const auto shown = answerDialogWith(*p.reqMods(), [&] {
-            EXPECT_EQ(p.reqMods()->count(), int(entries.size()));
+            EXPECT_EQ(p.reqMods()->model().count(), int(entries.size()));
             QTest::mouseClick(p.reqMods()->btnSelectAll, Qt::LeftButton);
             QTest::mouseClick(p.reqMods()->btnRemoveSelected, Qt::LeftButton);
         });
@@ -371,6 +371,27 @@ TEST_F(WholeJob, DropTakesTheWholeOfALongNameAndIgnoresTheExtensionsCase)
     EXPECT_EQ(w.state().FLastPath, deep + "/");
     EXPECT_EQ(fs::current_path(), fs::path(deep));
     EXPECT_FALSE(fs::exists(fs::path(deep) / "tmp-rml-7z"));
+}
+
+TEST_F(WholeJob, DuringARunTheWindowCannotBeClosed)
+{
+    ui::Program& p = start();
+    ui::TfrmMainRML& w = *p.main();
+    const std::string miz = archive("held.miz");
+    bool stayed = false;
+    const auto shown = answerDialogWith(*p.reqMods(), [&] {
+        // The close box and Alt+F4 come as a close event, Exit through its item.
+        w.close();
+        w.mnuExit->trigger();
+        stayed = w.isVisible();
+        QTest::mouseClick(p.reqMods()->btnDoNotChange, Qt::LeftButton);
+    });
+    dropFiles(w, {miz});
+    EXPECT_TRUE(*shown);
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(fs::exists(shell.settingsFile)) << "nothing written while the run held the window";
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(fs::exists(shell.settingsFile));
 }
 
 } // namespace

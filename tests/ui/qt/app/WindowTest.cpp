@@ -27,6 +27,7 @@
 #include "platform/RegFile.h"
 #include "settings/IniFile.h"
 #include "tests/ui/qt/app/ShellTestSupport.h"
+#include "ui/qt/common/CodePageText.h"
 #include "ui/qt/common/MessageBoxes.h"
 #include "ui/qt/common/WindowGeometry.h"
 #include "ui/qt/help/uAboutRML.h"
@@ -101,7 +102,7 @@ TEST_F(Window, ErrorDuringStartUpIsShownAndTheProgramEndsWithZero)
                                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\7-Zip]\r\n"
                                    "\"Path\"=dword:00000001\r\n");
     ui::StartupOptions options;
-    options.exePath = QCoreApplication::applicationFilePath();
+    options.exePath = zrml::ui::toCodePage(QCoreApplication::applicationFilePath());
     options.settingsFile = shell.settingsFile;
     const std::string reg = shell.registryFile;
     options.openRegistry = [reg] { return platform::openRegistryFile(reg); };
@@ -338,11 +339,13 @@ TEST_F(Window, ShortcutsNeedCtrlAndAltIgnoreShiftAndPassTheKeyOn)
     QTest::keyClick(w.lstChanges, Qt::Key_A, ctrlAlt);
     ASSERT_EQ(MessageBoxes::messages().size(), 1);
     EXPECT_EQ(MessageBoxes::messages()[0], QString::fromStdString(p.about()->programInfoMessage()));
+    EXPECT_EQ(MessageBoxes::lastParent(), &w) << "the box stands over the main window, not the hidden About";
 
     // The Info item is hidden, yet its shortcut shows the version information.
     QTest::keyClick(w.lstChanges, Qt::Key_I, ctrlAlt | Qt::ShiftModifier);
     ASSERT_EQ(MessageBoxes::messages().size(), 2);
     EXPECT_EQ(MessageBoxes::messages()[1], ui::versionInfoDisplayText(p.about()->versionInfoMessage()));
+    EXPECT_EQ(MessageBoxes::lastParent(), &w);
     EXPECT_FALSE(w.mnuInfo->isVisible());
 
     QTest::keyClick(w.lstChanges, Qt::Key_Q, ctrlAlt);
@@ -498,7 +501,7 @@ TEST_F(Window, HelpItemsAndCreditLabelOpenTheirWindows)
 TEST_F(Window, EscapeClosesNoneOfTheSecondaryWindowsTheirDesignedWayDoes)
 {
     ui::Program& p = shell.start();
-    p.reqMods()->addItem("A-4E-C");
+    p.reqMods()->model().add("A-4E-C");
     struct Case {
         const char* name;
         QDialog* window;

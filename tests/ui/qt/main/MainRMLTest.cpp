@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, ClearEmptiesTheRunsListsAndLeavesStatusAndPaths)
     EXPECT_TRUE(s.slMission.empty());
     EXPECT_EQ(window.logLineCount(), 0);
     EXPECT_TRUE(s.slRmlLineIndex.empty());
-    EXPECT_EQ(dialog.count(), 0);
+    EXPECT_EQ(dialog.model().count(), 0);
     EXPECT_EQ(s.backupPath, "");
     EXPECT_EQ(s.mizPath, "/m/a.miz");
     EXPECT_EQ(s.FLastPath, "/m/");

@@ -17,7 +17,7 @@ int main(int argc, char** argv)
 
     zrml::ui::TfrmReqMods dialog;
     for (const char* name : {"A-4E-C", "Hercules", "SA342 Gazelle"})
-        dialog.addItem(QString::fromLatin1(name));
+        dialog.model().add(name);
     dialog.show(); // as a run first shows it: nothing checked, "Remove Selected" disabled
 
     zrml::ui::TfrmMainRML window(&dialog);

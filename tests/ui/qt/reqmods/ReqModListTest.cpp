@@ -22,7 +22,7 @@ struct ShownDialog {
     explicit ShownDialog(std::vector<QString> names)
     {
         for (const QString& n : names)
-            dlg.addItem(n);
+            dlg.model().add(n.toStdString());
         dlg.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     }
@@ -84,12 +84,12 @@ TEST(TfrmReqMods, SelectAllAndUnselectAllSetTheRemoveButton)
     dlg.btnSelectAllClick(); // nothing to check in an empty list
     EXPECT_FALSE(dlg.btnRemoveSelected->isEnabled());
 
-    dlg.addItem("A-4E-C");
+    dlg.model().add("A-4E-C");
     QTest::mouseClick(dlg.btnSelectAll, Qt::LeftButton);
-    EXPECT_TRUE(dlg.checked(0));
+    EXPECT_TRUE(dlg.model().checked(0));
     EXPECT_TRUE(dlg.btnRemoveSelected->isEnabled());
     QTest::mouseClick(dlg.btnUnselectAll, Qt::LeftButton);
-    EXPECT_FALSE(dlg.checked(0));
+    EXPECT_FALSE(dlg.model().checked(0));
     EXPECT_FALSE(dlg.btnRemoveSelected->isEnabled());
 }
 
@@ -98,13 +98,13 @@ TEST(TfrmReqMods, MouseReleaseOverTheListUpdatesTheRemoveButton)
     ShownDialog s({"A-4E-C", "Hercules"});
     TfrmReqMods& dlg = s.dlg;
     clickCheckBox(dlg.chkReqMods, 0);
-    ASSERT_TRUE(dlg.checked(0));
+    ASSERT_TRUE(dlg.model().checked(0));
     EXPECT_TRUE(dlg.btnRemoveSelected->isEnabled());
     clickCheckBox(dlg.chkReqMods, 1);
     clickCheckBox(dlg.chkReqMods, 0);
     EXPECT_TRUE(dlg.btnRemoveSelected->isEnabled()); // item 1 is still checked
     clickCheckBox(dlg.chkReqMods, 1);
-    ASSERT_FALSE(dlg.checked(1));
+    ASSERT_FALSE(dlg.model().checked(1));
     EXPECT_FALSE(dlg.btnRemoveSelected->isEnabled());
 }
 
@@ -115,7 +115,7 @@ TEST(TfrmReqMods, SpaceBarTogglesTheCheckButNotTheButtonUntilTheNextMouseRelease
     dlg.chkReqMods->setFocus();
     dlg.chkReqMods->setCurrentRow(1);
     QTest::keyClick(dlg.chkReqMods, Qt::Key_Space);
-    ASSERT_TRUE(dlg.checked(1));
+    ASSERT_TRUE(dlg.model().checked(1));
     EXPECT_FALSE(dlg.btnRemoveSelected->isEnabled());
 
     // Any button, anywhere over the list: a right click below the items.
@@ -124,7 +124,7 @@ TEST(TfrmReqMods, SpaceBarTogglesTheCheckButNotTheButtonUntilTheNextMouseRelease
     EXPECT_TRUE(dlg.btnRemoveSelected->isEnabled());
 
     QTest::keyClick(dlg.chkReqMods, Qt::Key_Space);
-    ASSERT_FALSE(dlg.checked(1));
+    ASSERT_FALSE(dlg.model().checked(1));
     EXPECT_TRUE(dlg.btnRemoveSelected->isEnabled());
 }
 
@@ -147,7 +147,7 @@ TEST(TfrmReqMods, ClosingButtonsGiveTheirResults)
         SCOPED_TRACE(c.name);
         TfrmReqMods dlg;
         for (const char* n : {"A-4E-C", "Hercules", "A-4E-C"})
-            dlg.addItem(n);
+            dlg.model().add(n);
         const int result = showModalWith(dlg, [&] {
             for (int row : c.mouseChecks)
                 clickCheckBox(dlg.chkReqMods, row);
@@ -159,16 +159,16 @@ TEST(TfrmReqMods, ClosingButtonsGiveTheirResults)
         });
         EXPECT_EQ(result, c.result);
         EXPECT_FALSE(dlg.isVisible());
-        ASSERT_EQ(dlg.count(), int(c.checksAfter.size()));
-        for (int i = 0; i < dlg.count(); ++i)
-            EXPECT_EQ(dlg.checked(i), c.checksAfter[std::size_t(i)]) << "item " << i;
+        ASSERT_EQ(dlg.model().count(), int(c.checksAfter.size()));
+        for (int i = 0; i < dlg.model().count(); ++i)
+            EXPECT_EQ(dlg.model().checked(i), c.checksAfter[std::size_t(i)]) << "item " << i;
     }
 }
 
 TEST(TfrmReqMods, SecondShowStartsWithTheRemoveButtonAsItWasLeft)
 {
     TfrmReqMods dlg;
-    dlg.addItem("A-4E-C");
+    dlg.model().add("A-4E-C");
     EXPECT_EQ(showModalWith(dlg,
                             [&] {
                                 QTest::mouseClick(dlg.btnSelectAll, Qt::LeftButton);
@@ -176,8 +176,8 @@ TEST(TfrmReqMods, SecondShowStartsWithTheRemoveButtonAsItWasLeft)
                             }),
               mrOk);
 
-    dlg.clearItems();
-    dlg.addItem("Hercules");
+    dlg.model().clear();
+    dlg.model().add("Hercules");
     bool enabledOnShow = false;
     EXPECT_EQ(showModalWith(dlg,
                             [&] {
@@ -186,13 +186,13 @@ TEST(TfrmReqMods, SecondShowStartsWithTheRemoveButtonAsItWasLeft)
                             }),
               mrCancel);
     EXPECT_TRUE(enabledOnShow);
-    EXPECT_EQ(dlg.count(), 1);
+    EXPECT_EQ(dlg.model().count(), 1);
 }
 
 TEST(TfrmReqMods, EnterAndEscapeDoNotCloseButAWindowCloseGivesNoOk)
 {
     TfrmReqMods dlg;
-    dlg.addItem("A-4E-C");
+    dlg.model().add("A-4E-C");
     bool stillOpen = false;
     const int result = showModalWith(dlg, [&] {
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
@@ -206,7 +206,7 @@ TEST(TfrmReqMods, EnterAndEscapeDoNotCloseButAWindowCloseGivesNoOk)
     EXPECT_TRUE(stillOpen);
     EXPECT_NE(result, mrOk);
     EXPECT_NE(result, mrCancel);
-    EXPECT_TRUE(dlg.checked(0));
+    EXPECT_TRUE(dlg.model().checked(0));
 }
 
 TEST(TfrmReqMods, MinimumSizeIsRefusedAndTheListTakesExtraSpace)

@@ -1,0 +1,66 @@
+// The ZIP container on any bytes: reading never fails but by ZipError, and
+// an archive it reads can have its `mission` replaced, giving an archive that
+// reads back with the same members in the same order and the new text.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/FuzzCheck.h"
+#include "zip/Deflate.h"
+#include "zip/ZipArchive.h"
+
+using namespace zrml::zip;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const MemorySource source(bytes);
+    try {
+        const Directory dir = readDirectory(source);
+        for (const Member& m : dir.members)
+            FUZZ_CHECK(m.localOffset < dir.directoryOffset);
+        const auto index = findMember(dir, "mission");
+        if (!index)
+            return 0;
+        const Member& m = dir.members[*index];
+        const DataSpan span = memberData(source, m);
+        FUZZ_CHECK(span.offset + span.size <= bytes.size());
+        // Inflating is zlib's business; only small claims are tried here.
+        if (m.size <= (1u << 20) && (m.method == kStored || m.method == kDeflated)) {
+            std::string stored;
+            source.read(span.offset, std::size_t(span.size), stored);
+            const std::string text = unpackMember(m.method, stored, m.size);
+            FUZZ_CHECK(text.size() == m.size);
+        }
+
+        const std::string text = "mission = {}\n";
+        ParallelDeflate deflate(6, 1);
+        deflate.write(text);
+        const Deflated packed = deflate.finish();
+        Replacement r;
+        r.index = *index;
+        r.crc = packed.crc;
+        r.size = packed.size;
+        r.compressedSize = packed.compressedSize;
+        std::string out;
+        for (const Piece& p : layoutReplacement(source, dir, r)) {
+            if (p.kind == Piece::Kind::Copy)
+                out.append(bytes, std::size_t(p.offset), std::size_t(p.size));
+            else
+                out += p.kind == Piece::Kind::Bytes ? p.bytes : packed.joined();
+        }
+        const MemorySource written(out);
+        const Directory now = readDirectory(written);
+        FUZZ_CHECK(now.members.size() == dir.members.size());
+        for (std::size_t i = 0; i < now.members.size(); ++i)
+            FUZZ_CHECK(now.members[i].name == dir.members[i].name);
+        const Member& mission = now.members[*index];
+        const DataSpan newSpan = memberData(written, mission);
+        std::string stored;
+        written.read(newSpan.offset, std::size_t(newSpan.size), stored);
+        FUZZ_CHECK(unpackMember(mission.method, stored, mission.size) == text);
+        FUZZ_CHECK(mission.crc == crc32Of(text));
+    } catch (const ZipError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The compression of the built-in engine: a member inflated into memory, and
+// a text deflated on all cores as one raw deflate stream (blocks primed with
+// the 32 KiB before them and joined by sync flushes, their CRCs combined).
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace zrml::zip {
+
+// A member's stored bytes as its text. method is 0 (stored) or 8 (deflated);
+// size is the size the directory declares, which the text must have. Throws
+// ZipError for data that is damaged or of another size.
+std::string unpackMember(std::uint16_t method, std::string_view stored, std::uint64_t size);
+
+// The CRC-32 of bytes, as ZIP keeps it.
+std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc = 0);
+
+struct Deflated {
+    // The raw deflate stream in its blocks' pieces, never joined: a second
+    // copy of a large member is memory the run need not hold.
+    std::vector<std::string> pieces;
+    std::uint64_t compressedSize = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0; // of the input
+
+    std::string joined() const;
+};
+
+// Takes the text piece by piece and deflates it in blocks on worker threads.
+// The stream's pieces go, in order and as soon as they are done, to the sink
+// (on the thread that calls write() and finish()), or else into finish()'s
+// result. A few blocks a thread wait at most, so that with a sink memory
+// holds little more than those.
+inline constexpr std::size_t kDefaultBlockSize = std::size_t(256) << 10;
+
+class ParallelDeflate {
+public:
+    using Sink = std::function<void(std::string_view)>;
+    // level: zlib's 0 to 9; threads: 0 for one a core.
+    explicit ParallelDeflate(int level, unsigned threads = 0, std::size_t blockSize = kDefaultBlockSize,
+                             Sink sink = {});
+    ~ParallelDeflate();
+    ParallelDeflate(const ParallelDeflate&) = delete;
+    ParallelDeflate& operator=(const ParallelDeflate&) = delete;
+
+    void write(std::string_view bytes);
+    // Throws std::runtime_error when zlib failed on a block; what the sink
+    // throws comes out of write() and finish().
+    Deflated finish();
+
+private:
+    struct Block {
+        std::string input, dictionary, output;
+        std::size_t inputSize = 0;
+        std::uint32_t crc = 0;
+        bool last = false, done = false;
+        std::string error;
+    };
+    void submit(bool last);
+    void work();
+    void drain(bool all);
+    void compress(Block& block) const;
+
+    const int level_;
+    const std::size_t blockSize_;
+    std::string current_;
+    std::string tail_; // the last 32 KiB before current_
+    std::uint64_t size_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const Sink sink_;
+    Deflated result_;
+    std::deque<Block> blocks_; // in stream order, kept in place until drained
+    std::size_t base_ = 0;     // the stream index of blocks_.front()
+    std::size_t nextToTake_ = 0, inFlight_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+    std::size_t maxInFlight_ = 0;
+};
+
+} // namespace zrml::zip
