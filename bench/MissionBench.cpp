@@ -5,6 +5,7 @@
 //   zrml_bench_mission [megabytes=100] [rounds=3] [folder=system temp]
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,12 +96,17 @@ double seconds(std::chrono::steady_clock::time_point since)
 void plainCopy(const fs::path& from, const fs::path& to)
 {
     std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in)
+        std::exit(1);
     std::string bytes(fs::file_size(from), '\0');
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
-    std::fclose(in);
+    (void)std::fclose(in);
     std::FILE* out = std::fopen(to.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, got, out);
-    std::fclose(out);
+    if (!out)
+        std::exit(1);
+    const bool written = std::fwrite(bytes.data(), 1, got, out) == got;
+    if (std::fclose(out) != 0 || !written)
+        std::exit(1);
 }
 
 int engineRun(const fs::path& from, const fs::path& to)
@@ -122,6 +128,17 @@ struct Sample {
     long maxRssKb = 0;
 };
 
+double mib(long kb)
+{
+    return static_cast<double>(kb) / 1024.0;
+}
+
+// Peak memory (KiB) for each byte of a text of textBytes.
+double perByte(long kb, std::uintmax_t textBytes)
+{
+    return static_cast<double>(kb) * 1024.0 / static_cast<double>(textBytes);
+}
+
 // Runs this program again as a child for one measurement.
 Sample measure(const std::string& self, const std::string& mode, const fs::path& from, const fs::path& to)
 {
@@ -132,7 +149,8 @@ Sample measure(const std::string& self, const std::string& mode, const fs::path&
     if (pid == 0) {
         dup2(pipeFd[1], 1);
         close(pipeFd[0]);
-        execl(self.c_str(), self.c_str(), "--child", mode.c_str(), from.c_str(), to.c_str(), (char*)nullptr);
+        execl(self.c_str(), self.c_str(), "--child", mode.c_str(), from.c_str(), to.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeFd[1]);
@@ -207,15 +225,14 @@ int main(int argc, char** argv)
     fs::remove_all(folder);
 
     const double copyT = median(copyTimes), engineT = median(engineTimes);
-    const double mb = double(size) / 1e6;
-    std::printf("plain copy (read + write):          %8.3f s   peak %7.1f MiB\n", copyT, copyRss / 1024.0);
-    std::printf("load + scan + neutralise-all + save: %8.3f s   peak %7.1f MiB\n", engineT,
-                engineRss / 1024.0);
-    std::printf("empty child process:                             peak %7.1f MiB\n", idle.maxRssKb / 1024.0);
+    const double mb = static_cast<double>(size) / 1e6;
+    std::printf("plain copy (read + write):          %8.3f s   peak %7.1f MiB\n", copyT, mib(copyRss));
+    std::printf("load + scan + neutralise-all + save: %8.3f s   peak %7.1f MiB\n", engineT, mib(engineRss));
+    std::printf("empty child process:                             peak %7.1f MiB\n", mib(idle.maxRssKb));
     std::printf("time ratio engine / copy: %.2f (goal <= 3)\n", engineT / copyT);
     // The empty child's own pages (the program and its libraries) are not the text's.
     std::printf("peak memory / text size:  %.2f (goal < 1.5), %.2f beyond the empty child's\n",
-                engineRss * 1024.0 / double(size), (engineRss - idle.maxRssKb) * 1024.0 / double(size));
+                perByte(engineRss, size), perByte(engineRss - idle.maxRssKb, size));
     std::printf("medians of %d rounds, %.1f MB text\n", rounds, mb);
     return 0;
 }

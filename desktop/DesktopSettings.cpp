@@ -27,9 +27,9 @@ long long overlap(const OuterRect& a, const OuterRect& b)
 // Keeps [start, start + length) inside [areaStart, areaStart + areaLength).
 int fit(int start, int length, int areaStart, int areaLength)
 {
-    const long long end = (long long)start + length;
-    if (end > (long long)areaStart + areaLength)
-        start = int((long long)areaStart + areaLength - length);
+    const long long end = static_cast<long long>(start) + length;
+    if (end > static_cast<long long>(areaStart) + areaLength)
+        start = static_cast<int>(static_cast<long long>(areaStart) + areaLength - length);
     return std::max(start, areaStart);
 }
 
@@ -61,10 +61,10 @@ OuterRect applied(const SavedGeometry& saved, const OuterRect& current)
 
 OuterRect clampToWorkArea(const OuterRect& rect, const std::vector<OuterRect>& workAreas)
 {
-    const long long middle = rect.left + (long long)rect.width / 2;
+    const long long middle = rect.left + static_cast<long long>(rect.width) / 2;
     for (const OuterRect& area : workAreas)
-        if (middle >= area.left && middle < (long long)area.left + area.width && rect.top >= area.top &&
-            rect.top < (long long)area.top + area.height)
+        if (middle >= area.left && middle < static_cast<long long>(area.left) + area.width &&
+            rect.top >= area.top && rect.top < static_cast<long long>(area.top) + area.height)
             return rect;
     if (workAreas.empty())
         return rect;

@@ -169,7 +169,7 @@ void MainPresenter::takeInArgument(const std::string& archive)
 
 zrml::RunResult MainPresenter::ProcessMission(const std::string& archivePath)
 {
-    const zrml::RunResult result = zrml::ProcessMission(state_, *this, archivePath);
+    zrml::RunResult result = zrml::ProcessMission(state_, *this, archivePath);
     // The run has logged the error; the platform reports it as it reports
     // every error that leaves a handler.
     if (result.outcome == zrml::RunResult::Outcome::Stopped)

@@ -66,12 +66,12 @@ void ReqModsModel::mouseUp()
     }
 }
 
-int ReqModsModel::removeSelected() const
+ModalResult ReqModsModel::removeSelected() const
 {
     return anyChecked() ? zrml::mrOk : zrml::mrCancel;
 }
 
-int ReqModsModel::doNotChange()
+ModalResult ReqModsModel::doNotChange()
 {
     clear();
     return zrml::mrCancel;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/RunHost.h"
+
 namespace zrml::desktop {
 
 class ReqModsModel {
@@ -42,8 +44,8 @@ public:
 
     // The answers: Remove Selected gives 1 with a tick and 2 without; Do Not
     // Change empties the list and gives 2.
-    int removeSelected() const;
-    int doNotChange();
+    ModalResult removeSelected() const;
+    ModalResult doNotChange();
 
 private:
     bool anyChecked() const;

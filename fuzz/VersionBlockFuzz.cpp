@@ -31,7 +31,7 @@ std::string letters(FuzzedDataProvider& in, std::size_t max)
 {
     std::string s = in.ConsumeRandomLengthString(max);
     for (char& c : s)
-        c = char('A' + (unsigned char)c % 26);
+        c = static_cast<char>('A' + static_cast<unsigned char>(c) % 26);
     return s;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (installing what is missing), checks the formatting and
 # runs the whole test suite twice: a normal build, and a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer; builds the fuzz targets with
+# AddressSanitizer and UndefinedBehaviorSanitizer, both with warnings as
+# errors; runs clang-tidy over the sources; builds the fuzz targets with
 # Clang and runs each briefly. Then cross-builds everything but the Qt window
 # for Windows and tests it under Wine with the Windows 7-Zip, and installs and
 # uninstalls the setup program made from that build (scripts/test-windows.sh),
@@ -28,6 +29,8 @@ for preset in debug asan-ubsan; do
   cmake --build --preset "$preset" -j "$jobs" >/dev/null
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== clang-tidy (.clang-tidy) over the sources, with the debug build's compile commands"
+bash scripts/tidy.sh build/debug
 echo "== fuzz targets (clang + libFuzzer, ASan/UBSan), a fixed number of inputs each"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" >/dev/null

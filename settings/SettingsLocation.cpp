@@ -85,10 +85,12 @@ std::string settingsFileOfProgram(const std::string& exePath)
     const std::string exeFolder = exePath.substr(0, nameStart(rules, exePath));
     facts.exeFolderWritable = platform::folderWritable(exeFolder.empty() ? "." : exeFolder);
 #ifdef ZRML_INSTALLED_BINDIR
-    std::error_code ec;
-    const auto folder = std::filesystem::weakly_canonical(std::filesystem::path(exePath).parent_path(), ec);
+    std::error_code canonicalError;
+    const auto folder =
+        std::filesystem::weakly_canonical(std::filesystem::path(exePath).parent_path(), canonicalError);
     facts.installedCopy =
-        !ec && folder == std::filesystem::weakly_canonical(ZRML_INSTALLED_BINDIR, ec) && !ec;
+        !canonicalError &&
+        folder == std::filesystem::weakly_canonical(ZRML_INSTALLED_BINDIR, canonicalError) && !canonicalError;
 #endif
     facts.xdgConfigHome = environment("XDG_CONFIG_HOME");
     facts.home = environment("HOME");

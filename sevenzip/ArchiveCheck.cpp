@@ -275,7 +275,7 @@ std::string unreadableListingCause()
     errno = 0;
     const bool written = std::fwrite(probe.data(), 1, probe.size(), f) == probe.size() && std::fflush(f) == 0;
     const int error = errno;
-    std::fclose(f);
+    (void)std::fclose(f); // the probe's bytes are flushed or reported above
     if (!written)
         return std::string("the listing could not be written: ") + std::strerror(error ? error : ENOSPC);
     return "7-Zip's listing could not be read";
@@ -314,7 +314,7 @@ std::optional<std::vector<ListedMember>> listArchive(const RunState& state, cons
     }
     if (!members && problem)
         *problem = {run, listingCause(state, run, reason)};
-    std::remove(kListingFile);
+    (void)std::remove(kListingFile);
     return members;
 }
 

@@ -112,7 +112,7 @@ std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
     // file or other non-folder already named tmp-rml-7z) cancels the run
     // without a line of its own. Either way nothing at the name is touched.
     const std::string refusedCause = "the working folder cannot be made: '" + state.workDir + "'";
-    const ExtractionResult refused{
+    ExtractionResult refused{
         MissionExtraction::Invalid,
         withCause("processing cancelled: the working folder cannot be made", refusedCause), refusedCause,
         false};
@@ -170,7 +170,7 @@ std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
         // What tells the folder as this program's to a later run, after a
         // run that was killed left it.
         if (std::FILE* mark = std::fopen(kWorkFolderMark, "wb"))
-            std::fclose(mark);
+            (void)std::fclose(mark);
         // Taken before the copy, so that an edit during the copy shows too.
         state.archiveIdentity = platform::fileIdentity(archivePath);
         state.archiveMembers.clear();

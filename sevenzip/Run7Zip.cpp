@@ -31,10 +31,12 @@ RunOutcome runCatching(platform::ChildCommand command, const SevenZipArgs& args,
         std::ifstream in(kErrorFile, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::remove(kErrorFile);
+    (void)std::remove(kErrorFile);
+    // Passed on as 7-Zip would have shown it; a console that takes no more
+    // changes nothing about the run.
     if (!text.empty() && platform::childOutput() == platform::ChildOutput::Inherited) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fflush(stderr);
+        (void)std::fwrite(text.data(), 1, text.size(), stderr);
+        (void)std::fflush(stderr);
     }
     *reason = sevenZipReason(text, archiveOperand(args));
     return outcome;

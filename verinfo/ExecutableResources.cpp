@@ -101,9 +101,9 @@ public:
         constexpr int kResourceDirectory = 2;
         const auto dirCount = f_.number(countAt, 4);
         if (!dirCount || *dirCount <= kResourceDirectory ||
-            dirsAt + 8 * (kResourceDirectory + 1) > optional + *optionalSize)
+            dirsAt + std::uint64_t{8} * (kResourceDirectory + 1) > optional + *optionalSize)
             return failure(kErrorResourceDataNotFound);
-        const auto resourceRva = f_.number(dirsAt + 8 * kResourceDirectory, 4);
+        const auto resourceRva = f_.number(dirsAt + std::uint64_t{8} * kResourceDirectory, 4);
         if (!resourceRva)
             return failure(kErrorInvalidData);
         if (*resourceRva == 0)

@@ -43,67 +43,67 @@ std::u16string TAppVerInfo::GetStringValue(const std::u16string& translation, co
     return text;
 }
 
-std::u16string TAppVerInfo::GetComments(std::u16string translation) const
+std::u16string TAppVerInfo::GetComments(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"Comments");
 }
 
-std::u16string TAppVerInfo::GetInternalName(std::u16string translation) const
+std::u16string TAppVerInfo::GetInternalName(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"InternalName");
 }
 
-std::u16string TAppVerInfo::GetProductName(std::u16string translation) const
+std::u16string TAppVerInfo::GetProductName(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"ProductName");
 }
 
-std::u16string TAppVerInfo::GetCompanyName(std::u16string translation) const
+std::u16string TAppVerInfo::GetCompanyName(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"CompanyName");
 }
 
-std::u16string TAppVerInfo::GetLegalCopyright(std::u16string translation) const
+std::u16string TAppVerInfo::GetLegalCopyright(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"LegalCopyright");
 }
 
-std::u16string TAppVerInfo::GetProductVersion(std::u16string translation) const
+std::u16string TAppVerInfo::GetProductVersion(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"ProductVersion");
 }
 
-std::u16string TAppVerInfo::GetFileDescription(std::u16string translation) const
+std::u16string TAppVerInfo::GetFileDescription(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"FileDescription");
 }
 
-std::u16string TAppVerInfo::GetLegalTrademarks(std::u16string translation) const
+std::u16string TAppVerInfo::GetLegalTrademarks(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"LegalTrademarks");
 }
 
-std::u16string TAppVerInfo::GetPrivateBuild(std::u16string translation) const
+std::u16string TAppVerInfo::GetPrivateBuild(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"PrivateBuild");
 }
 
-std::u16string TAppVerInfo::GetFileVersion(std::u16string translation) const
+std::u16string TAppVerInfo::GetFileVersion(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"FileVersion");
 }
 
-std::u16string TAppVerInfo::GetOriginalFilename(std::u16string translation) const
+std::u16string TAppVerInfo::GetOriginalFilename(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"OriginalFilename");
 }
 
-std::u16string TAppVerInfo::GetSpecialBuild(std::u16string translation) const
+std::u16string TAppVerInfo::GetSpecialBuild(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"SpecialBuild");
 }
 
-std::u16string TAppVerInfo::GetAuthor(std::u16string translation) const
+std::u16string TAppVerInfo::GetAuthor(const std::u16string& translation) const
 {
     return GetStringValue(translation, u"Author");
 }

@@ -31,19 +31,19 @@ public:
     // The value of key in the string block named by translation; empty when absent.
     std::u16string GetStringValue(const std::u16string& translation, const std::u16string& key) const;
 
-    std::u16string GetComments(std::u16string translation) const;
-    std::u16string GetInternalName(std::u16string translation) const;
-    std::u16string GetProductName(std::u16string translation) const;
-    std::u16string GetCompanyName(std::u16string translation) const;
-    std::u16string GetLegalCopyright(std::u16string translation) const;
-    std::u16string GetProductVersion(std::u16string translation) const;
-    std::u16string GetFileDescription(std::u16string translation) const;
-    std::u16string GetLegalTrademarks(std::u16string translation) const;
-    std::u16string GetPrivateBuild(std::u16string translation) const;
-    std::u16string GetFileVersion(std::u16string translation) const;
-    std::u16string GetOriginalFilename(std::u16string translation) const;
-    std::u16string GetSpecialBuild(std::u16string translation) const;
-    std::u16string GetAuthor(std::u16string translation) const;
+    std::u16string GetComments(const std::u16string& translation) const;
+    std::u16string GetInternalName(const std::u16string& translation) const;
+    std::u16string GetProductName(const std::u16string& translation) const;
+    std::u16string GetCompanyName(const std::u16string& translation) const;
+    std::u16string GetLegalCopyright(const std::u16string& translation) const;
+    std::u16string GetProductVersion(const std::u16string& translation) const;
+    std::u16string GetFileDescription(const std::u16string& translation) const;
+    std::u16string GetLegalTrademarks(const std::u16string& translation) const;
+    std::u16string GetPrivateBuild(const std::u16string& translation) const;
+    std::u16string GetFileVersion(const std::u16string& translation) const;
+    std::u16string GetOriginalFilename(const std::u16string& translation) const;
+    std::u16string GetSpecialBuild(const std::u16string& translation) const;
+    std::u16string GetAuthor(const std::u16string& translation) const;
 
     bool holdsBlock() const { return FVersionData != nullptr; }
 

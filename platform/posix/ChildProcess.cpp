@@ -1,5 +1,6 @@
 #include "platform/ChildProcess.h"
 #include "platform/Interrupt.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,12 +41,12 @@ ChildOutput g_childOutput = ChildOutput::Inherited;
 pid_t waitUntil(pid_t pid, int& status, std::chrono::steady_clock::time_point deadline)
 {
 #ifdef SYS_pidfd_open
-    const int fd = int(syscall(SYS_pidfd_open, pid, 0));
-    if (fd >= 0) {
+    const UniqueFd process(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    if (process.valid()) {
         while (true) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            pollfd ready{fd, POLLIN, 0};
+            pollfd ready{process.get(), POLLIN, 0};
             const int n =
                 left.count() > 0 ? poll(&ready, 1, int(std::min<long long>(left.count() + 1, 60000))) : 0;
             if (n < 0 && errno == EINTR)
@@ -54,7 +55,6 @@ pid_t waitUntil(pid_t pid, int& status, std::chrono::steady_clock::time_point de
                 continue;
             break;
         }
-        close(fd);
     }
 #endif
     while (true) {
@@ -98,7 +98,7 @@ std::string findProgram(const std::string& program)
         start = end + 1;
         if (folder.empty() || folder.front() != '/')
             continue;
-        const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + program;
+        std::string candidate = folder + (folder.back() == '/' ? "" : "/") + program;
         if (isExecutableFile(candidate))
             return candidate;
     }
@@ -154,12 +154,12 @@ ChildResult runChild(const ChildCommand& command)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     // Opened here, not by the spawn: a file that cannot be made must not
     // keep the child from starting.
-    const int errorFd =
+    UniqueFd errors(
         command.errorFile.empty()
             ? -1
-            : open(command.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (errorFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+            : open(command.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (errors.valid())
+        posix_spawn_file_actions_adddup2(&actions, errors.get(), STDERR_FILENO);
     else if (g_childOutput == ChildOutput::Discarded)
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
@@ -171,8 +171,7 @@ ChildResult runChild(const ChildCommand& command)
     const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (errorFd >= 0)
-        close(errorFd);
+    errors.reset();
     if (rc != 0)
         return result;
 

@@ -16,7 +16,7 @@ bool standardErrorIsTerminal()
 NullStdout::NullStdout()
 {
     std::cout.flush();
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null < 0)
         return;

@@ -26,10 +26,12 @@ std::string normalizeKey(std::string_view key)
 // The file as UTF-8 text, whatever of the two accepted encodings it is in.
 std::string decodeFile(std::string_view bytes)
 {
-    if (bytes.size() >= 2 && (unsigned char)bytes[0] == 0xFF && (unsigned char)bytes[1] == 0xFE) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
         std::u16string wide;
         for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            wide += char16_t((unsigned char)bytes[i] | ((unsigned char)bytes[i + 1] << 8));
+            wide += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
         return toAnsi(wide);
     }
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
@@ -91,7 +93,7 @@ std::optional<std::vector<unsigned char>> parseHexBytes(std::string_view list)
         int v = 0;
         for (char c : item)
             v = v * 16 + hexDigit(c);
-        bytes.push_back((unsigned char)v);
+        bytes.push_back(static_cast<unsigned char>(v));
         if (comma == std::string_view::npos)
             return bytes;
         list.remove_prefix(comma + 1);

@@ -22,7 +22,7 @@ std::string registryFileInUse()
     // A user without rights to the machine's 7-Zip (or with a portable one)
     // names their own; a file that is there counts even when it is malformed,
     // so that a mistake in it shows instead of the machine's file hiding it.
-    const std::string own = userRegistryFile();
+    std::string own = userRegistryFile();
     struct stat st {};
     if (!own.empty() && stat(own.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
         return own;

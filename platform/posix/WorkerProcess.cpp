@@ -1,5 +1,6 @@
 #include "platform/WorkerProcess.h"
 #include "platform/Interrupt.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <cerrno>
 #include <csignal>
@@ -28,24 +29,20 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
     int pipeFd[2];
     if (pipe2(pipeFd, O_CLOEXEC) != 0)
         return result;
+    UniqueFd readEnd(pipeFd[0]), writeEnd(pipeFd[1]);
     // Standard error goes to a file without a name: read once the child has
     // ended, it needs no second reader beside the pipe's.
     std::string errorName = (std::filesystem::temp_directory_path() / "zorvelt-rml-errors-XXXXXX").string();
-    const int errorFd = mkostemp(errorName.data(), O_CLOEXEC);
-    if (errorFd >= 0)
+    const UniqueFd errors(mkostemp(errorName.data(), O_CLOEXEC));
+    if (errors.valid())
         unlink(errorName.c_str());
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        close(pipeFd[0]);
-        close(pipeFd[1]);
-        if (errorFd >= 0)
-            close(errorFd);
+    if (posix_spawn_file_actions_init(&actions) != 0)
         return result;
-    }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
-    if (errorFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
+    if (errors.valid())
+        posix_spawn_file_actions_adddup2(&actions, errors.get(), STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     // No signal blocked in the child: it takes the stop signals itself.
     posix_spawnattr_t attributes;
@@ -62,25 +59,21 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
     const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    close(pipeFd[1]);
-    if (rc != 0) {
-        close(pipeFd[0]);
-        if (errorFd >= 0)
-            close(errorFd);
+    writeEnd.reset();
+    if (rc != 0)
         return result;
-    }
 
     // Asked to stop with the tool; it removes its own working files.
     const InterruptibleChild stoppable(pid, InterruptibleChild::Kind::ChildRun);
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = read(pipeFd[0], buffer, sizeof buffer);
+        const ssize_t n = read(readEnd.get(), buffer, sizeof buffer);
         if (n > 0)
             result.output.append(buffer, std::size_t(n));
         else if (n == 0 || errno != EINTR)
             break;
     }
-    close(pipeFd[0]);
+    readEnd.reset();
 
     int status = 0;
     pid_t waited = 0;
@@ -93,14 +86,14 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
     } else {
         result.end.kind = ChildResult::Kind::NoExitCode;
     }
-    if (errorFd >= 0) {
+    if (errors.valid()) {
         ssize_t n = 0;
-        for (off_t at = 0; (n = pread(errorFd, buffer, sizeof buffer, at)) > 0 || (n < 0 && errno == EINTR);)
+        for (off_t at = 0;
+             (n = pread(errors.get(), buffer, sizeof buffer, at)) > 0 || (n < 0 && errno == EINTR);)
             if (n > 0) {
                 result.errors.append(buffer, std::size_t(n));
                 at += n;
             }
-        close(errorFd);
     }
     return result;
 }

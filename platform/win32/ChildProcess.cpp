@@ -1,6 +1,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/Interrupt.h"
 #include "platform/win32/CommandLine.h"
+#include "platform/win32/UniqueHandle.h"
 
 #include <algorithm>
 #include <vector>
@@ -251,22 +252,24 @@ ChildResult runChild(const ChildCommand& command)
     DeleteProcThreadAttributeList(list);
     if (!started)
         return result;
+    const OwnedProcess owned(process);
     // The job ends 7-Zip with everything it started when its last handle
     // closes: when the tool itself ends, however it ends.
-    const HANDLE job = CreateJobObjectA(nullptr, nullptr);
-    if (job) {
+    UniqueHandle job(CreateJobObjectA(nullptr, nullptr));
+    if (job.valid()) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
     }
-    const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
-    const InterruptibleChild stoppable(inJob ? job : process.hProcess, InterruptibleChild::Kind::SevenZip);
+    const bool inJob = job.valid() && AssignProcessToJobObject(job.get(), process.hProcess);
+    const InterruptibleChild stoppable(inJob ? job.get() : process.hProcess,
+                                       InterruptibleChild::Kind::SevenZip);
     ResumeThread(process.hThread);
 
     const DWORD limit = command.timeLimitSeconds > 0 ? DWORD(command.timeLimitSeconds) * 1000 : INFINITE;
     DWORD code = 0;
     if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
-        if (!inJob || !TerminateJobObject(job, 1))
+        if (!inJob || !TerminateJobObject(job.get(), 1))
             TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, INFINITE);
         result.kind = ChildResult::Kind::TimedOut;
@@ -276,13 +279,8 @@ ChildResult runChild(const ChildCommand& command)
     } else {
         result.kind = ChildResult::Kind::NoExitCode;
     }
-    if (job)
-        CloseHandle(job);
-    if (interrupted()) {
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-        throwIfInterrupted();
-    }
+    job.reset();
+    throwIfInterrupted();
     // The caller reads and removes the files at once; an ended child may
     // still hold them a moment under Wine. Wait (two seconds at most) until
     // each can be opened alone.
@@ -304,8 +302,6 @@ ChildResult runChild(const ChildCommand& command)
         waitAlone(output, command.outputFile);
     if (errorCaught)
         waitAlone(error, command.errorFile);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
     return result;
 }
 

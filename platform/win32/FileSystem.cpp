@@ -488,7 +488,8 @@ void clearReadOnly(const std::string& path)
     const DWORD a = attributes(path);
     if (a == INVALID_FILE_ATTRIBUTES)
         fail();
-    if ((a & FILE_ATTRIBUTE_READONLY) && !SetFileAttributesA(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY))
+    if ((a & FILE_ATTRIBUTE_READONLY) &&
+        !SetFileAttributesA(path.c_str(), a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
         fail();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/WorkerProcess.h"
 #include "platform/Interrupt.h"
 #include "platform/win32/CommandLine.h"
+#include "platform/win32/UniqueHandle.h"
 
 #include <mutex>
 #include <vector>
@@ -51,66 +52,60 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
     SECURITY_ATTRIBUTES inherit{};
     inherit.nLength = sizeof inherit;
     inherit.bInheritHandle = TRUE;
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    HANDLE pipeRead = nullptr, pipeWrite = nullptr;
+    if (!CreatePipe(&pipeRead, &pipeWrite, &inherit, 0))
         return result;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                             0, nullptr);
+    UniqueHandle readEnd(pipeRead), writeEnd(pipeWrite);
+    SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+    UniqueHandle nul(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr));
     // Standard error goes to a temporary file that goes when it is closed.
     char tempDir[MAX_PATH + 1] = {};
     char tempName[MAX_PATH + 1] = {};
-    HANDLE errors = INVALID_HANDLE_VALUE;
+    UniqueHandle errors;
     if (GetTempPathA(sizeof tempDir, tempDir) && GetTempFileNameA(tempDir, "zrm", 0, tempName))
-        errors =
-            CreateFileA(tempName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                        CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        errors.reset(CreateFileA(tempName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inherit, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = errors != INVALID_HANDLE_VALUE ? errors : GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
+    startup.hStdInput = nul.valid() ? nul.get() : INVALID_HANDLE_VALUE;
+    startup.hStdOutput = writeEnd.get();
+    startup.hStdError = errors.valid() ? errors.get() : GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION started{};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        folder.c_str(), &startup, &process);
-    CloseHandle(writeEnd);
-    if (nul != INVALID_HANDLE_VALUE)
-        CloseHandle(nul);
+    const BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                                   &startup, &started);
+    writeEnd.reset();
+    nul.reset();
     lock.unlock();
-    if (!started) {
-        CloseHandle(readEnd);
-        if (errors != INVALID_HANDLE_VALUE)
-            CloseHandle(errors);
+    if (!ok)
         return result;
-    }
+    const OwnedProcess process(started);
 
     // It shares the console and gets Ctrl+C itself; a stop asked otherwise ends it.
-    const InterruptibleChild stoppable(process.hProcess, InterruptibleChild::Kind::ChildRun);
+    const InterruptibleChild stoppable(process.process.get(), InterruptibleChild::Kind::ChildRun);
     char buffer[1 << 16];
     DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    while (ReadFile(readEnd.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
         result.output.append(buffer, got);
-    CloseHandle(readEnd);
+    readEnd.reset();
 
-    WaitForSingleObject(process.hProcess, INFINITE);
+    WaitForSingleObject(process.process.get(), INFINITE);
     DWORD code = 0;
-    if (GetExitCodeProcess(process.hProcess, &code)) {
+    if (GetExitCodeProcess(process.process.get(), &code)) {
         result.end.kind = ChildResult::Kind::Exited;
         result.end.exitCode = code;
     } else {
         result.end.kind = ChildResult::Kind::NoExitCode;
     }
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    if (errors != INVALID_HANDLE_VALUE) {
-        SetFilePointer(errors, 0, nullptr, FILE_BEGIN);
-        while (ReadFile(errors, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    if (errors.valid()) {
+        SetFilePointer(errors.get(), 0, nullptr, FILE_BEGIN);
+        while (ReadFile(errors.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
             result.errors.append(buffer, got);
-        CloseHandle(errors);
     }
     return result;
 }

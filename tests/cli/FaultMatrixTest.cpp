@@ -147,12 +147,12 @@ protected:
     {
         if (test::sevenZipProgram().empty())
             GTEST_SKIP() << "7zz is not installed";
-        const auto dir = test::fixturesDir();
-        if (!dir)
+        const auto realArchives = test::fixturesDir();
+        if (!realArchives)
             GTEST_SKIP() << "real archives are absent (ZRML_FIXTURES not set)";
         for (const char* name : kFixtures)
-            if (fs::exists(*dir / name))
-                fixtures.push_back(*dir / name);
+            if (fs::exists(*realArchives / name))
+                fixtures.push_back(*realArchives / name);
         if (fixtures.empty())
             GTEST_SKIP() << "the fault matrix's real archives are absent";
     }

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "        [\"M\"]=\"M\",", " x[\"M\"] = \"M\",", "\t\x01 [\"N\"] = \"N\",",
                                  kEnd},
                                 {6}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(RmlScan, EntryTestAndNameCut)
 {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/AnsiText.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override { base_ = "SOFTWARE\\Zorvelt RML Tests\\" + std::to_string(GetCurrentProcessId()); }
     void TearDown() override
     {
-        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        for (const REGSAM view : std::initializer_list<REGSAM>{KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
             HKEY h = nullptr;
             if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zorvelt RML Tests", 0, KEY_ALL_ACCESS | view,
                               &h) == ERROR_SUCCESS) {

@@ -13,8 +13,8 @@ namespace {
 std::uint32_t bitwiseCrc(std::string_view bytes)
 {
     std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= b;
+    for (char byte : bytes) {
+        c ^= static_cast<unsigned char>(byte);
         for (int k = 0; k < 8; ++k)
             c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
     }

@@ -210,15 +210,15 @@ TEST_F(ExtractMissionTest, FolderFailures)
     // Something at the working folder's name that is not a folder is never
     // deleted, and the run does not take it for its folder: the creation is
     // refused, which cancels the run without a line of its own.
-    for (const char* archive : {"m/a.miz", "m/deeper/b.miz"}) {
-        SCOPED_TRACE(archive);
+    for (const char* nested : {"m/a.miz", "m/deeper/b.miz"}) {
+        SCOPED_TRACE(nested);
         host.log.clear();
-        const fs::path taken = fs::path(dir.file(archive)).parent_path() / "tmp-rml-7z";
+        const fs::path taken = fs::path(dir.file(nested)).parent_path() / "tmp-rml-7z";
         fs::current_path(dir.path()); // (Windows removes no current directory)
         fs::remove_all(taken);        // an earlier step made the folder
         fs::create_directories(taken.parent_path());
         test::writeBytes(taken.string(), "someone's file");
-        const ExtractionResult result = ExtractMission(state, host, dir.file(archive));
+        const ExtractionResult result = ExtractMission(state, host, dir.file(nested));
         EXPECT_EQ(result.missionFile(), "invalid");
         // No line of its own: the run writes the cause after its "Processing cancelled".
         const std::string cause = "the working folder cannot be made: '" + taken.string() + kPathSep + "'";

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::string("\xC0\xFF\x00z\n\xE9", 6),
                                 {std::string("\xC0\xFF\x00z", 4), "\xE9"},
                                 std::string("\xC0\xFF\x00z\r\n\xE9\r\n", 9)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(MissionText, DetectsByteOrderMarks)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -34,7 +35,7 @@ std::u16string u16(const std::string& s)
     return std::u16string(s.begin(), s.end());
 }
 
-using Accessor = std::u16string (TAppVerInfo::*)(std::u16string) const;
+using Accessor = std::u16string (TAppVerInfo::*)(const std::u16string&) const;
 const std::vector<std::pair<const char*, Accessor>> kAccessors = {
     {"Comments", &TAppVerInfo::GetComments},
     {"InternalName", &TAppVerInfo::GetInternalName},
@@ -316,7 +317,7 @@ TEST(AppVerInfo, EveryTruncatedOrOverwrittenBlockIsReadSafely)
         EXPECT_EQ(a.fileVersion, u"") << n;
     }
     for (std::size_t i = 0; i < good.size(); ++i) {
-        for (unsigned char v : {0x00, 0x01, 0x7F, 0xFF}) {
+        for (const unsigned char v : std::initializer_list<unsigned char>{0x00, 0x01, 0x7F, 0xFF}) {
             std::vector<unsigned char> block = good;
             block[i] = v;
             readBlock(dir, block);
@@ -390,7 +391,7 @@ std::uint32_t get32(const std::string& b, std::size_t at)
 {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
-        v = (v << 8) | (unsigned char)b.at(at + std::size_t(i));
+        v = (v << 8) | static_cast<unsigned char>(b.at(at + static_cast<std::size_t>(i)));
     return v;
 }
 
@@ -413,8 +414,9 @@ TEST(AppVerInfo, PeSizesAreBoundByTheFile)
 
     // The .rsrc section's header, and the data entry (RVA, size) of the block.
     const std::size_t coff = get32(bytes, 0x3C) + 4;
-    const std::size_t table =
-        coff + 20 + ((unsigned char)bytes[coff + 16] | (unsigned char)bytes[coff + 17] << 8);
+    const std::size_t table = coff + 20 +
+                              static_cast<std::size_t>(static_cast<unsigned char>(bytes[coff + 16]) |
+                                                       static_cast<unsigned char>(bytes[coff + 17]) << 8);
     std::size_t rsrc = 0;
     for (std::size_t at = table; at + 40 <= bytes.size(); at += 40)
         if (bytes.compare(at, 5, ".rsrc") == 0) {

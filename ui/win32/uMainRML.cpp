@@ -161,7 +161,7 @@ void TfrmMainRML::setStatusText(const std::string& text)
 void TfrmMainRML::enableControl(zrml::RunControl control, bool enabled)
 {
     if (control == zrml::RunControl::Exit)
-        EnableMenuItem(mnuMain, IDM_EXIT, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        EnableMenuItem(mnuMain, IDM_EXIT, MF_BYCOMMAND | static_cast<UINT>(enabled ? MF_ENABLED : MF_GRAYED));
     else
         EnableWindow(control == zrml::RunControl::Open    ? btnOpen
                      : control == zrml::RunControl::Clear ? btnClear

@@ -135,7 +135,8 @@ void TfrmReqMods::drawItem(const DRAWITEMSTRUCT& item)
     check.right = check.left + box;
     check.bottom = check.top + box;
     DrawFrameControl(dc, &check, DFC_BUTTON,
-                     DFCS_BUTTONCHECK | (model_.checked(int(item.itemID)) ? DFCS_CHECKED : 0));
+                     DFCS_BUTTONCHECK |
+                         static_cast<UINT>(model_.checked(static_cast<int>(item.itemID)) ? DFCS_CHECKED : 0));
 
     RECT text{r.left + checkBoxWidth(), r.top, r.right, r.bottom};
     const bool selected = item.itemState & ODS_SELECTED;

@@ -60,7 +60,8 @@ Table readTable(const std::string& path)
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
-        for (unsigned char c : line) {
+        for (char ch : line) {
+            const auto c = static_cast<unsigned char>(ch);
             if (c < 0x20 || c > 0x7E)
                 fail("only printable ASCII is allowed: " + line);
         }

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     const auto early = zrml::desktop::parseProgramArguments(
         zrml::desktop::withoutToolkitOptions(std::vector<std::string>(argv + 1, argv + argc)), ownVersion);
     if (!early.answer.empty()) {
-        std::fputs(early.answer.c_str(), stdout);
+        (void)std::fputs(early.answer.c_str(), stdout);
         return 0;
     }
     if (!early.error.empty()) {

@@ -12,7 +12,9 @@
 #include "desktop/DesktopSettings.h"
 
 class QWidget;
+namespace zrml {
 class TIniFile;
+} // namespace zrml
 
 namespace zrml::ui {
 

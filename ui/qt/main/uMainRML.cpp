@@ -339,8 +339,8 @@ void TfrmMainRML::dragEnterEvent(QDragEnterEvent* event)
 {
     // Links that name no local file are taken too: the drop then tells the
     // user that it wants one mission file.
-    const QMimeData* data = event->mimeData();
-    if (data && data->hasUrls())
+    const QMimeData* mime = event->mimeData();
+    if (mime && mime->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
