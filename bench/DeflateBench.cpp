@@ -4,7 +4,7 @@
 //
 //   zrml_bench_deflate FILE [level=6] [threads=0,...] [block KiB=256,...] [rounds=5]
 //
-// threads 0 is one a core, the engine's choice. The stream goes to a sink that
+// threads 0 is the engine's choice: one a core, at most eight. The stream goes to a sink that
 // only counts it, as the engine's goes to the file beside the archive.
 #include <algorithm>
 #include <chrono>
