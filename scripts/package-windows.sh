@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Windows downloads: the portable zorvelt-rml-<version>-win64.zip
-# (the static, stripped programs, the README as text, the licence and a note
+# (the static, stripped programs, the README and docs/windows.md as text, the licence and a note
 # on 7-Zip) and the setup program zorvelt-rml-<version>-win64-setup.exe
 # (packaging/windows/zorvelt-rml.nsi, NSIS) that installs the same files.
 #   scripts/package-windows.sh [build folder]   (default build/win64-release)
@@ -49,7 +49,8 @@ for exe in "$build/cli/zorvelt-rml-cli.exe" "$build/ui/win32/zorvelt-rml.exe"; d
 done
 # Text files for Windows: CR LF line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
-crlf README.md "$stage/README.txt"
+# The README, then the Windows page: what a Windows user reads first and next.
+{ cat README.md; echo; cat docs/windows.md; } | sed 's/\r$//; s/$/\r/' >"$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
 crlf packaging/windows/7-Zip.txt "$stage/7-Zip.txt"
 (cd "$build" && 7zz a -tzip -mx=9 -- "$name.zip" "$name" >/dev/null)

@@ -20,6 +20,8 @@ echo "== format check"
 bash scripts/format.sh --check
 echo "== include check (docs/ARCHITECTURE.md's table of layers)"
 python3 scripts/check-includes.py
+echo "== link check (the Markdown pages' links and their headings)"
+python3 scripts/check-links.py
 
 # The builds are CMakePresets.json's, each in build/<preset>.
 for preset in debug asan-ubsan; do

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the Windows desktop program: builds it for
+# Takes docs/windows.md's pictures of the Windows desktop program: builds it for
 # Windows, runs zrml_win32ui_screenshots under Wine on an X server of its own
 # (Xvfb), with Wine drawing the window frames itself, and writes PNGs into
 # docs/screenshots/windows/. Wine draws its own controls: these are pictures,

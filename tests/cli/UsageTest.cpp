@@ -64,10 +64,10 @@ std::vector<std::string> manSection(const std::string& page, const std::string& 
     return lines;
 }
 
-TEST(Usage, ManualPageAndReadmeAgreeWithTheToolsOwnTable)
+TEST(Usage, ManualPageAndUserManualAgreeWithTheToolsOwnTable)
 {
     const std::string page = sourceFile("cli/zorvelt-rml-cli.1");
-    const std::string readme = squeezed(sourceFile("README.md"));
+    const std::string userManual = squeezed(sourceFile("docs/manual.md"));
 
     // Every option of the table is in the manual page's list, and nothing else.
     std::set<std::string> table, manual;
@@ -80,7 +80,7 @@ TEST(Usage, ManualPageAndReadmeAgreeWithTheToolsOwnTable)
     EXPECT_EQ(manual, table);
     for (const std::string& spelling : table) {
         const std::string longName = spelling.substr(spelling.find("--"));
-        EXPECT_NE(readme.find(longName), std::string::npos) << spelling << " is not in the README";
+        EXPECT_NE(userManual.find(longName), std::string::npos) << spelling << " is not in docs/manual.md";
     }
 
     // Every command's synopsis stands in both, as its help gives it.
@@ -90,7 +90,7 @@ TEST(Usage, ManualPageAndReadmeAgreeWithTheToolsOwnTable)
     for (const auto& command : allCommands()) {
         const std::string line = "zorvelt-rml-cli " + command->name() + " " + command->synopsis();
         EXPECT_NE(squeezed(synopsisSection).find(line), std::string::npos) << line;
-        EXPECT_NE(readme.find(line), std::string::npos) << line;
+        EXPECT_NE(userManual.find(line), std::string::npos) << line;
         EXPECT_NE(squeezed(command->help()).find(command->synopsis().substr(0, 20)), std::string::npos);
         for (const OptionDoc& o : optionTable()) {
             if (command->takes(o.scope)) {

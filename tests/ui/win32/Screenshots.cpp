@@ -1,5 +1,5 @@
-// Not a test: takes the pictures of the Windows desktop program for the
-// README (docs/screenshots/windows/), one BMP per window, under Wine on an X
+// Not a test: takes the pictures of the Windows desktop program for
+// docs/windows.md (docs/screenshots/windows/), one BMP per window, under Wine on an X
 // server (scripts/win32ui-screenshots.sh runs it and makes PNGs of them).
 //   zrml_win32ui_screenshots <output folder>
 // Needs ZRML_7ZIP (the Windows 7z.exe) for the run it shows.

@@ -4,7 +4,7 @@
 // (settings/SettingsLocation.h) and, for the settings' place, XDG_CONFIG_HOME
 // and HOME; its one argument of its own is an optional archive to take in
 // (desktop/Arguments.h), besides --help and --version. ZRML_7ZIP_CONSOLE keeps 7-Zip's console report on the
-// terminal (see the README); 7-Zip gets the environment and searches PATH
+// terminal (see docs/manual.md); 7-Zip gets the environment and searches PATH
 // for a bare program name.
 #include <QCoreApplication>
 #include <cstdio>

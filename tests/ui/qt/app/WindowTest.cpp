@@ -582,7 +582,7 @@ TEST_F(Window, DropsThatStartNoRun)
 }
 
 // The program takes no arguments of its own, but Qt reads its usual options
-// and variables in it, as the start-up comment and the README say: a platform
+// and variables in it, as the start-up comment and docs/manual.md say: a platform
 // that does not exist, named either way, stops it with Qt's own message.
 TEST(Program, QtReadsItsOwnOptionsAndVariables)
 {
