@@ -68,31 +68,6 @@ void TfrmReqMods::showModel(bool entriesChanged)
     EnableWindow(btnRemoveSelected, model_.removeEnabled());
 }
 
-void TfrmReqMods::btnSelectAllClick()
-{
-    model_.selectAll();
-}
-
-void TfrmReqMods::btnUnselectAllClick()
-{
-    model_.unselectAll();
-}
-
-void TfrmReqMods::chkReqModsMouseUp()
-{
-    model_.mouseUp();
-}
-
-void TfrmReqMods::btnRemoveSelectedClick()
-{
-    setModalResult(model_.removeSelected());
-}
-
-void TfrmReqMods::btnDoNotChangeClick()
-{
-    setModalResult(model_.doNotChange());
-}
-
 std::string TfrmReqMods::itemText(int index) const
 {
     return listBoxText(chkReqMods, index);

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "desktop/ReqModsModel.h"
+#include "desktop/ReqModsHandlers.h"
 #include "ui/win32/WinSupport.h"
 
 namespace zrml::win32ui {
 
-class TfrmReqMods : public Window {
+class TfrmReqMods : public Window, public desktop::ReqModsHandlers<TfrmReqMods> {
 public:
     // owner: the main window, above which the dialog stands.
     explicit TfrmReqMods(HWND owner = nullptr);
@@ -26,15 +26,8 @@ public:
     HWND btnUnselectAll = nullptr;
     HWND lblTitle = nullptr;
 
-    // Handlers.
-    void btnDoNotChangeClick();
-    void btnRemoveSelectedClick();
-    void btnSelectAllClick();
-    void btnUnselectAllClick();
-    void chkReqModsMouseUp();
-
-    // What the scan fills before a show and reads after it: the entries and their ticks.
-    desktop::ReqModsModel& model() { return model_; }
+    // Ends the modal show with the model's answer (the handlers' close).
+    void closeWith(ModalResult result) { setModalResult(result); }
     std::string itemText(int index) const;
     // 1 when checked entries are to be removed, 2 to change nothing; any
     // other close (Alt+F4) gives 0.
@@ -63,7 +56,6 @@ private:
     void layoutControls();
 
     HWND tips_ = nullptr;
-    desktop::ReqModsModel model_;
 };
 
 // The one instance the program creates at start-up (tests make their own).

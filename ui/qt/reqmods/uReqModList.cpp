@@ -100,11 +100,11 @@ TfrmReqMods::TfrmReqMods(QWidget* parent) : QDialog(parent)
                                 Glyph::Keep, QRect(184, 242, 129, 33));
     btnRemoveSelected->setEnabled(false);
 
-    connect(btnSelectAll, &QToolButton::clicked, this, &TfrmReqMods::btnSelectAllClick);
-    connect(btnUnselectAll, &QToolButton::clicked, this, &TfrmReqMods::btnUnselectAllClick);
-    connect(btnRemoveSelected, &QToolButton::clicked, this, &TfrmReqMods::btnRemoveSelectedClick);
-    connect(btnDoNotChange, &QToolButton::clicked, this, &TfrmReqMods::btnDoNotChangeClick);
-    connect(chkReqMods, &TCheckListBox::mouseUp, this, &TfrmReqMods::chkReqModsMouseUp);
+    connect(btnSelectAll, &QToolButton::clicked, this, [this] { btnSelectAllClick(); });
+    connect(btnUnselectAll, &QToolButton::clicked, this, [this] { btnUnselectAllClick(); });
+    connect(btnRemoveSelected, &QToolButton::clicked, this, [this] { btnRemoveSelectedClick(); });
+    connect(btnDoNotChange, &QToolButton::clicked, this, [this] { btnDoNotChangeClick(); });
+    connect(chkReqMods, &TCheckListBox::mouseUp, this, [this] { chkReqModsMouseUp(); });
     // A tick made in the list (mouse or space bar) goes to the model.
     connect(chkReqMods, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         model_.setChecked(chkReqMods->row(item), item->checkState() == Qt::Checked);
@@ -135,31 +135,6 @@ void TfrmReqMods::showModel(bool entriesChanged)
             chkReqMods->item(i)->setCheckState(state);
     }
     btnRemoveSelected->setEnabled(model_.removeEnabled());
-}
-
-void TfrmReqMods::btnSelectAllClick()
-{
-    model_.selectAll();
-}
-
-void TfrmReqMods::btnUnselectAllClick()
-{
-    model_.unselectAll();
-}
-
-void TfrmReqMods::chkReqModsMouseUp()
-{
-    model_.mouseUp();
-}
-
-void TfrmReqMods::btnRemoveSelectedClick()
-{
-    done(model_.removeSelected());
-}
-
-void TfrmReqMods::btnDoNotChangeClick()
-{
-    done(model_.doNotChange());
 }
 
 int TfrmReqMods::showModal()

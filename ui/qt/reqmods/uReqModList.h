@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <string>
 
-#include "desktop/ReqModsModel.h"
+#include "desktop/ReqModsHandlers.h"
 
 class QLabel;
 
@@ -40,7 +40,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
 };
 
-class TfrmReqMods : public QDialog {
+class TfrmReqMods : public QDialog, public desktop::ReqModsHandlers<TfrmReqMods> {
     Q_OBJECT
 public:
     explicit TfrmReqMods(QWidget* parent = nullptr);
@@ -53,15 +53,8 @@ public:
     TSpeedButton* btnUnselectAll;
     QLabel* lblTitle;
 
-    // Handlers.
-    void btnDoNotChangeClick();
-    void btnRemoveSelectedClick();
-    void btnSelectAllClick();
-    void btnUnselectAllClick();
-    void chkReqModsMouseUp();
-
-    // What the scan fills before a show and reads after it: the entries and their ticks.
-    desktop::ReqModsModel& model() { return model_; }
+    // Ends the modal show with the model's answer (the handlers' close).
+    void closeWith(ModalResult result) { done(result); }
     // 1 when checked entries are to be removed, 2 to change nothing; any
     // other close (Alt+F4) gives 0.
     int showModal();
@@ -75,8 +68,6 @@ protected:
 private:
     void showModel(bool entriesChanged);
     void layoutControls();
-
-    desktop::ReqModsModel model_;
 };
 
 // The one instance the program creates at start-up (tests make their own).
