@@ -130,7 +130,7 @@ void utf8ToUtf16(std::string& out, std::string_view line, bool bigEndian)
 void MissionText::clear()
 {
     std::string().swap(buffer_);
-    std::vector<std::uint64_t>().swap(starts_);
+    starts_.release();
     std::vector<bool>().swap(isRewritten_);
     lines_.clear();
     encoding_ = TextEncoding::Ansi;
@@ -201,7 +201,7 @@ void MissionText::loadFromBytes(std::string bytes)
     forEachLine(buffer_.data(), start, buffer_.size(), [&](std::size_t, std::size_t) { ++lines; });
     if (lines == 0)
         return;
-    starts_.reserve(lines + 1);
+    starts_.reserve(lines + 1, buffer_.size());
     forEachLine(buffer_.data(), start, buffer_.size(),
                 [&](std::size_t from, std::size_t) { starts_.push_back(from); });
     starts_.push_back(buffer_.size());
@@ -214,8 +214,8 @@ std::string_view MissionText::line(std::size_t i) const
         throw std::out_of_range("line " + std::to_string(i) + " of a text of " + std::to_string(count()));
     if (isRewritten_[i])
         return lines_.find(i)->second;
-    const std::size_t from = starts_[i];
-    std::size_t to = starts_[i + 1];
+    const auto from = std::size_t(starts_[i]);
+    auto to = std::size_t(starts_[i + 1]);
     // Take off the break before the next start: CR LF, LF, a lone CR, or
     // nothing after a last line without one. A line itself holds neither CR nor LF.
     if (to > from && (buffer_[to - 1] == '\n' || buffer_[to - 1] == '\r')) {

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/LineTable.h"
+
 namespace zrml {
 
 // The CRC-32 (as ZIP keeps it) and size of the bytes of a load or a save.
@@ -68,8 +70,8 @@ public:
 private:
     // Start of each line in buffer_, plus one entry past the last line's break;
     // a line's end is found from the next start and the break before it.
-    // Eight bytes a line keep a large mission's table small.
-    std::vector<std::uint64_t> starts_;
+    // Four bytes a line while the text is under 4 GiB, eight beyond.
+    LineTable starts_;
     std::string buffer_;                                 // the text as read (UTF-8 for UTF-16 files)
     std::vector<bool> isRewritten_;                      // one flag a line
     std::unordered_map<std::size_t, std::string> lines_; // lines given by setLine/addLine

@@ -118,7 +118,7 @@ ParallelDeflate::ParallelDeflate(int level, unsigned threads, std::size_t blockS
     : level_(level), blockSize_(std::max(blockSize, kWindow)), sink_(std::move(sink))
 {
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultMaxThreads);
     // Enough to keep every thread busy while the text's writer fills the next.
     maxInFlight_ = std::size_t(threads) + 2;
     current_.reserve(blockSize_);

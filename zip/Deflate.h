@@ -39,12 +39,18 @@ struct Deflated {
 // (on the thread that calls write() and finish()), or else into finish()'s
 // result. A few blocks a thread wait at most, so that with a sink memory
 // holds little more than those.
-inline constexpr std::size_t kDefaultBlockSize = std::size_t(256) << 10;
+//
+// The defaults come from the deflate benchmark on a 100 MB mission text
+// (docs/benchmarks.md): 512 KiB blocks deflated faster than 256 KiB ones at
+// the same size, and past eight threads the run got no faster on 15 cores
+// while every thread held blocks of its own in memory.
+inline constexpr std::size_t kDefaultBlockSize = std::size_t(512) << 10;
+inline constexpr unsigned kDefaultMaxThreads = 8;
 
 class ParallelDeflate {
 public:
     using Sink = std::function<void(std::string_view)>;
-    // level: zlib's 0 to 9; threads: 0 for one a core.
+    // level: zlib's 0 to 9; threads: 0 for one a core, at most kDefaultMaxThreads.
     explicit ParallelDeflate(int level, unsigned threads = 0, std::size_t blockSize = kDefaultBlockSize,
                              Sink sink = {});
     ~ParallelDeflate();
