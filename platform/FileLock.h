@@ -8,6 +8,10 @@
 #include <memory>
 #include <string>
 
+#ifndef _WIN32
+#include "platform/posix/UniqueFd.h"
+#endif
+
 namespace zrml::platform {
 
 class FileLock {
@@ -39,7 +43,7 @@ private:
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
-    int fd_ = -1, alsoFd_ = -1;
+    UniqueFd fd_, alsoFd_;
 #endif
 };
 

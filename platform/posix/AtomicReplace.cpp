@@ -1,4 +1,5 @@
 #include "platform/posix/AtomicReplace.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <atomic>
 #include <cerrno>
@@ -45,11 +46,9 @@ std::string targetFolder(const ReplaceTarget& target)
 
 void syncFolder(const std::string& folder)
 {
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    const UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.valid())
+        ::fsync(dirFd.get());
 }
 
 int takeOverModeAndOwner(int fd, const ReplaceTarget& target)
@@ -71,27 +70,28 @@ int replaceAtomically(const ReplaceTarget& target, std::optional<mode_t> newMode
     // O_EXCL with a fresh name each try; 0666 lets the umask decide a new file's mode.
     static std::atomic<unsigned> counter{0};
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
         temp =
             folder + "/" +
             fittedFileName(".", name, ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd.valid() && errno != EEXIST)
             return errno;
     }
-    if (fd < 0)
+    if (!fd.valid())
         return EEXIST;
 
-    int err = fill(fd);
+    int err = fill(fd.get());
     if (!err && target.exists) {
-        err = takeOverModeAndOwner(fd, target);
-    } else if (!err && newMode && ::fchmod(fd, *newMode & 07777) != 0) {
+        err = takeOverModeAndOwner(fd.get(), target);
+    } else if (!err && newMode && ::fchmod(fd.get(), *newMode & 07777) != 0) {
         err = errno;
     }
-    if (!err && ::fsync(fd) != 0)
+    if (!err && ::fsync(fd.get()) != 0)
         err = errno;
-    if (::close(fd) != 0 && !err)
+    // Closed here, before the rename, and checked: a failed close can mean lost bytes.
+    if (::close(fd.release()) != 0 && !err)
         err = errno;
     if (!err && ::rename(temp.c_str(), target.path.c_str()) != 0)
         err = errno;

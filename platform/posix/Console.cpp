@@ -1,5 +1,7 @@
 #include "platform/Console.h"
 
+#include "platform/posix/UniqueFd.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,23 +19,21 @@ NullStdout::NullStdout()
 {
     std::cout.flush();
     (void)std::fflush(stdout);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0)
+    const UniqueFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!null.valid())
         return;
-    saved_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (saved_ >= 0 && dup2(null, STDOUT_FILENO) < 0) {
-        close(saved_);
-        saved_ = -1;
-    }
-    close(null);
+    UniqueFd saved(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3));
+    if (saved.valid() && dup2(null.get(), STDOUT_FILENO) < 0)
+        saved.reset();
+    saved_ = saved.release();
 }
 
 NullStdout::~NullStdout()
 {
-    if (saved_ < 0)
+    const UniqueFd saved(saved_);
+    if (!saved.valid())
         return;
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
+    dup2(saved.get(), STDOUT_FILENO);
 }
 
 void setBinaryStandardOutput()

@@ -1,24 +1,26 @@
 #include "platform/FileLock.h"
 
+#include "platform/posix/UniqueFd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace zrml::platform {
 
 namespace {
 
-int openForLock(const std::string& path)
+UniqueFd openForLock(const std::string& path)
 {
     // Never waits on a FIFO; only a regular file is locked.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        close(fd);
-        return -1;
-    }
+    if (fd.valid() && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)))
+        fd.reset();
     return fd;
 }
 
@@ -37,33 +39,29 @@ FileLock::Result FileLock::lock(const std::string& path)
     // A run that replaced the file while this one waited leaves the name to
     // a new file: that one is what must be locked.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = openForLock(path);
-        if (fd < 0)
+        UniqueFd fd = openForLock(path);
+        if (!fd.valid())
             return Result::NoFile;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
-            close(fd);
+            fd.reset();
             return err == EWOULDBLOCK ? Result::Busy : Result::NoFile;
         }
-        if (sameFile(fd, path)) {
-            fd_ = fd;
+        if (sameFile(fd.get(), path)) {
+            fd_ = std::move(fd);
             path_ = path;
             return Result::Locked;
         }
-        close(fd);
     }
     return Result::Busy;
 }
 
 void FileLock::lockAlso(const std::string& path)
 {
-    if (alsoFd_ >= 0)
-        close(alsoFd_);
+    alsoFd_.reset();
     alsoFd_ = openForLock(path);
-    if (alsoFd_ >= 0 && flock(alsoFd_, LOCK_EX | LOCK_NB) != 0) {
-        close(alsoFd_);
-        alsoFd_ = -1;
-    }
+    if (alsoFd_.valid() && flock(alsoFd_.get(), LOCK_EX | LOCK_NB) != 0)
+        alsoFd_.reset();
 }
 
 void FileLock::pauseForExclusiveUse()
@@ -76,11 +74,8 @@ void FileLock::resume()
 
 void FileLock::unlock()
 {
-    if (fd_ >= 0)
-        close(fd_);
-    if (alsoFd_ >= 0)
-        close(alsoFd_);
-    fd_ = alsoFd_ = -1;
+    fd_.reset();
+    alsoFd_.reset();
     path_.clear();
 }
 

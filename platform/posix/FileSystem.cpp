@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "platform/posix/AtomicReplace.h"
+#include "platform/posix/UniqueFd.h"
 #include "text/Paths.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <utility>
 #ifdef __linux__
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -43,19 +45,19 @@ std::string withoutTrailingSlash(std::string path)
     return path;
 }
 
-void removeEntries(int dirFd)
+// Takes over dirFd, an open folder, and closes it when done.
+void removeEntries(UniqueFd dirFd)
 {
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        close(dirFd);
+    const UniqueDir dir(fdopendir(dirFd.get()));
+    if (!dir)
         return;
-    }
+    (void)dirFd.release(); // the stream owns it now
     std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) {
+    while (dirent* e = readdir(dir.get())) {
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
             names.emplace_back(e->d_name);
     }
-    const int fd = dirfd(dir);
+    const int fd = dirfd(dir.get());
     for (const auto& name : names) {
         struct stat st {};
         if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -64,25 +66,15 @@ void removeEntries(int dirFd)
             // A folder whose rights stay as they are is passed over like any other refusal.
             [[maybe_unused]] const int changed =
                 fchmodat(fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
-            const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0)
-                removeEntries(sub);
+            UniqueFd sub(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.valid())
+                removeEntries(std::move(sub));
             unlinkat(fd, name.c_str(), AT_REMOVEDIR);
         } else {
             unlinkat(fd, name.c_str(), 0);
         }
     }
-    closedir(dir);
 }
-
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 // Copies the bytes of in to out from the start; gives errno, or 0.
 int copyBytes(int in, int out)
@@ -133,19 +125,19 @@ int copyBytes(int in, int out)
 
 // Opened without waiting: a FIFO would block the open until a writer came,
 // and a FIFO or device is no file to copy.
-void openSource(const std::string& source, Fd& in, struct stat& st)
+void openSource(const std::string& source, UniqueFd& in, struct stat& st)
 {
-    in.fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in.fd < 0)
+    in.reset(open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!in.valid())
         fail(errno);
-    if (fstat(in.fd, &st) != 0)
+    if (fstat(in.get(), &st) != 0)
         fail(errno);
     if (S_ISDIR(st.st_mode))
         fail(EISDIR);
     if (!S_ISREG(st.st_mode))
         throw FileError("Not a regular file");
-    const int flags = fcntl(in.fd, F_GETFL);
-    if (flags < 0 || fcntl(in.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = fcntl(in.get(), F_GETFL);
+    if (flags < 0 || fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         fail(errno);
 }
 
@@ -173,15 +165,14 @@ void copyInPlace(int in, const std::string& dest, const struct stat& st, CopyKin
 {
     if (lseek(in, 0, SEEK_SET) != 0)
         fail(errno);
-    Fd out;
-    out.fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    if (out.fd < 0)
+    UniqueFd out;
+    out.reset(open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
+    if (!out.valid())
         fail(errno);
-    int err = fill(in, out.fd, st, kind == CopyKind::Kept);
-    if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
+    int err = fill(in, out.get(), st, kind == CopyKind::Kept);
+    if (!err && kind == CopyKind::Kept && fsync(out.get()) != 0)
         err = errno;
-    const int fd = out.fd;
-    out.fd = -1;
+    const int fd = out.release();
     if (close(fd) != 0 && !err)
         err = errno;
     if (err) {
@@ -220,9 +211,9 @@ void deleteTree(const std::string& path)
         return;
     }
     chmod(p.c_str(), (st.st_mode & 07777) | S_IRWXU);
-    const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0)
-        removeEntries(fd);
+    UniqueFd fd(open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.valid())
+        removeEntries(std::move(fd));
     rmdir(p.c_str());
 }
 
@@ -269,19 +260,19 @@ std::optional<FileIdentity> createNewDirectory(const std::string& path)
 
 void enterOwnDirectory(const std::string& path, const FileIdentity& made)
 {
-    Fd dir;
-    dir.fd = open(withoutTrailingSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir.fd < 0)
+    UniqueFd dir;
+    dir.reset(open(withoutTrailingSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid())
         fail(errno);
     struct stat st {};
-    if (fstat(dir.fd, &st) != 0)
+    if (fstat(dir.get(), &st) != 0)
         fail(errno);
     // Its rights are not asked: a file system without them (FAT, NTFS mounts)
     // shows every folder as open to all.
     const FileIdentity seen{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), 0, 0};
     if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || !seen.sameFile(made))
         fail(EPERM);
-    if (fchdir(dir.fd) != 0)
+    if (fchdir(dir.get()) != 0)
         fail(errno);
 }
 
@@ -306,23 +297,23 @@ bool holdsSameBytes(const std::string& path, const std::string& reference)
 {
     // Neither open may wait: O_NONBLOCK for a FIFO swapped in after a check,
     // O_NOFOLLOW for a link.
-    Fd a, b;
-    a.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    b.fd = open(reference.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    UniqueFd a, b;
+    a.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    b.reset(open(reference.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat sa {
     }, sb{};
-    if (a.fd < 0 || b.fd < 0 || fstat(a.fd, &sa) != 0 || fstat(b.fd, &sb) != 0 || !S_ISREG(sa.st_mode) ||
-        !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+    if (!a.valid() || !b.valid() || fstat(a.get(), &sa) != 0 || fstat(b.get(), &sb) != 0 ||
+        !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
         return false;
     std::vector<char> ba(1 << 16), bb(1 << 16);
     while (true) {
-        const ssize_t na = read(a.fd, ba.data(), ba.size());
+        const ssize_t na = read(a.get(), ba.data(), ba.size());
         if (na < 0 && errno == EINTR)
             continue;
         if (na < 0)
             return false;
         for (ssize_t got = 0; got < na;) {
-            const ssize_t nb = read(b.fd, bb.data() + got, std::size_t(na - got));
+            const ssize_t nb = read(b.get(), bb.data() + got, std::size_t(na - got));
             if (nb < 0 && errno == EINTR)
                 continue;
             if (nb <= 0)
@@ -333,7 +324,7 @@ bool holdsSameBytes(const std::string& path, const std::string& reference)
             return false;
         if (na == 0) {
             char extra;
-            return read(b.fd, &extra, 1) == 0;
+            return read(b.get(), &extra, 1) == 0;
         }
     }
 }
@@ -368,7 +359,7 @@ std::string makePrivateTempFolder(const std::string& prefix)
 void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind,
                  const std::string& tempFolder)
 {
-    Fd in;
+    UniqueFd in;
     struct stat st {};
     openSource(source, in, st);
 
@@ -382,19 +373,18 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
                                                             : dest.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? dest : dest.substr(slash + 1);
     std::string temp = folder + fittedFileName(".", name, ".XXXXXX");
-    Fd out;
-    out.fd = mkstemp(temp.data());
-    if (out.fd < 0) {
-        copyInPlace(in.fd, dest, st, kind);
+    UniqueFd out;
+    out.reset(mkstemp(temp.data()));
+    if (!out.valid()) {
+        copyInPlace(in.get(), dest, st, kind);
         return;
     }
-    int err = fchmod(out.fd, st.st_mode & 07777) != 0 ? errno : 0;
+    int err = fchmod(out.get(), st.st_mode & 07777) != 0 ? errno : 0;
     if (!err)
-        err = fill(in.fd, out.fd, st, kind == CopyKind::Kept);
-    if (!err && kind == CopyKind::Kept && fsync(out.fd) != 0)
+        err = fill(in.get(), out.get(), st, kind == CopyKind::Kept);
+    if (!err && kind == CopyKind::Kept && fsync(out.get()) != 0)
         err = errno;
-    const int fd = out.fd;
-    out.fd = -1;
+    const int fd = out.release();
     if (close(fd) != 0 && !err)
         err = errno;
     const int linkErr = !err && link(temp.c_str(), dest.c_str()) != 0 ? errno : 0;
@@ -402,7 +392,7 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     if (err)
         failCopy(err);
     if (linkErr == EPERM || linkErr == ENOTSUP || linkErr == EOPNOTSUPP || linkErr == EMLINK)
-        copyInPlace(in.fd, dest, st, kind);
+        copyInPlace(in.get(), dest, st, kind);
     else if (linkErr)
         fail(linkErr); // EEXIST above all: dest is never overwritten
 }
@@ -412,7 +402,7 @@ namespace {
 // replaceFile, and with mayRename moveFileOver.
 void replaceWith(const std::string& source, const std::string& dest, bool mayRename)
 {
-    Fd in;
+    UniqueFd in;
     struct stat srcSt {};
     openSource(source, in, srcSt);
 
@@ -425,8 +415,8 @@ void replaceWith(const std::string& source, const std::string& dest, bool mayRen
     const std::string folder = targetFolder(target);
     struct stat folderSt {};
     if (mayRename && stat(folder.c_str(), &folderSt) == 0 && folderSt.st_dev == srcSt.st_dev) {
-        int err = target.exists ? takeOverModeAndOwner(in.fd, target) : 0;
-        if (!err && fsync(in.fd) != 0)
+        int err = target.exists ? takeOverModeAndOwner(in.get(), target) : 0;
+        if (!err && fsync(in.get()) != 0)
             err = errno;
         if (!err && rename(source.c_str(), target.path.c_str()) == 0) {
             syncFolder(folder);
@@ -438,7 +428,7 @@ void replaceWith(const std::string& source, const std::string& dest, bool mayRen
             fail(err);
     }
     if (const int err =
-            replaceAtomically(target, srcSt.st_mode, [&](int out) { return fill(in.fd, out, srcSt); }))
+            replaceAtomically(target, srcSt.st_mode, [&](int out) { return fill(in.get(), out, srcSt); }))
         fail(err);
 }
 
@@ -456,23 +446,23 @@ void moveFileOver(const std::string& source, const std::string& dest)
 
 void flushFile(const std::string& path)
 {
-    Fd f;
-    f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (f.fd >= 0)
-        fsync(f.fd);
+    UniqueFd f;
+    f.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (f.valid())
+        fsync(f.get());
 }
 
 SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
 {
     bytes.clear();
-    Fd f;
-    f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    UniqueFd f;
+    f.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
-    if (f.fd < 0)
+    if (!f.valid())
         return errno == ENOENT || errno == ENOTDIR ? SmallFileRead::Missing
                : errno == ENXIO                    ? SmallFileRead::NotAFile // a FIFO without a writer
                                                    : SmallFileRead::Unreadable;
-    if (fstat(f.fd, &st) != 0)
+    if (fstat(f.get(), &st) != 0)
         return SmallFileRead::Unreadable;
     if (!S_ISREG(st.st_mode))
         return SmallFileRead::NotAFile;
@@ -487,7 +477,7 @@ SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::
                 break;
             bytes.resize(std::min(bytes.size() + 4096, maxBytes + 1));
         }
-        const ssize_t n = read(f.fd, bytes.data() + have, bytes.size() - have);
+        const ssize_t n = read(f.get(), bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -512,29 +502,30 @@ void removeLeftoverTemporaries(const std::string& path)
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     // replaceAtomically's names: "." + name (cut to fit) + ".tmp<pid>-<n>".
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
     std::vector<std::string> stale;
-    while (dirent* e = readdir(dir)) {
-        const std::string entry = e->d_name;
-        const auto tmp = entry.rfind(".tmp");
-        if (entry.size() < 2 || entry[0] != '.' || tmp == std::string::npos)
-            continue;
-        const std::string tail = entry.substr(tmp + 4);
-        const auto dash = tail.find('-');
-        if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
-            tail.find_first_not_of("0123456789-") != std::string::npos ||
-            tail.find('-', dash + 1) != std::string::npos)
-            continue;
-        if (entry != fittedFileName(".", name, entry.substr(tmp)))
-            continue;
-        const long pid = std::strtol(tail.substr(0, dash).c_str(), nullptr, 10);
-        if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        stale.push_back(folder + entry);
+    {
+        const UniqueDir dir(opendir(folder.c_str()));
+        if (!dir)
+            return;
+        while (dirent* e = readdir(dir.get())) {
+            const std::string entry = e->d_name;
+            const auto tmp = entry.rfind(".tmp");
+            if (entry.size() < 2 || entry[0] != '.' || tmp == std::string::npos)
+                continue;
+            const std::string tail = entry.substr(tmp + 4);
+            const auto dash = tail.find('-');
+            if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
+                tail.find_first_not_of("0123456789-") != std::string::npos ||
+                tail.find('-', dash + 1) != std::string::npos)
+                continue;
+            if (entry != fittedFileName(".", name, entry.substr(tmp)))
+                continue;
+            const long pid = std::strtol(tail.substr(0, dash).c_str(), nullptr, 10);
+            if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            stale.push_back(folder + entry);
+        }
     }
-    closedir(dir);
     for (const std::string& file : stale) {
         struct stat st {};
         if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
@@ -553,25 +544,26 @@ void removeLeftoverTempFolders(const std::string& prefix)
     const std::string base = std::filesystem::temp_directory_path(ec).string();
     if (ec || base.empty())
         return;
-    DIR* dir = opendir(base.c_str());
-    if (!dir)
-        return;
     std::vector<std::string> stale;
-    while (dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        if (!name.starts_with(prefix))
-            continue;
-        const std::string rest = name.substr(prefix.size());
-        const auto dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos ||
-            rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
-        if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        stale.push_back(base + "/" + name);
+    {
+        const UniqueDir dir(opendir(base.c_str()));
+        if (!dir)
+            return;
+        while (dirent* e = readdir(dir.get())) {
+            const std::string name = e->d_name;
+            if (!name.starts_with(prefix))
+                continue;
+            const std::string rest = name.substr(prefix.size());
+            const auto dash = rest.find('-');
+            if (dash == 0 || dash == std::string::npos ||
+                rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+            if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            stale.push_back(base + "/" + name);
+        }
     }
-    closedir(dir);
     for (const std::string& folder : stale) {
         struct stat st {};
         if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
@@ -601,11 +593,11 @@ void deleteFile(const std::string& path)
 
 std::optional<LocalDateTime> lastWriteTimeDos(const std::string& path)
 {
-    Fd f;
-    f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0)
+    UniqueFd f;
+    f.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!f.valid())
         return std::nullopt;
-    return openFileAgeDos(f.fd);
+    return openFileAgeDos(f.get());
 }
 
 } // namespace zrml::platform

@@ -1,5 +1,7 @@
 #include "platform/FileWatch.h"
 
+#include "platform/posix/UniqueFd.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -48,8 +50,8 @@ bool remoteFileSystem(const std::string& folder)
 
 struct FileWatch::Impl {
     std::function<bool(const std::string&)> skip;
-    int inotifyFd = -1;
-    int stopPipe[2] = {-1, -1};
+    UniqueFd inotifyFd;
+    UniqueFd stopRead, stopWrite; // the pipe that stop() wakes the waiter with
     struct Watched {
         std::string folder;
         bool subtree = false;
@@ -60,7 +62,7 @@ struct FileWatch::Impl {
     // the folder itself gets none.
     bool watchTree(const std::string& folder, bool subtree, std::string& why)
     {
-        const int wd = inotify_add_watch(inotifyFd, folder.c_str(), kMask | IN_DONT_FOLLOW);
+        const int wd = inotify_add_watch(inotifyFd.get(), folder.c_str(), kMask | IN_DONT_FOLLOW);
         if (wd < 0) {
             why = std::strerror(errno);
             return false;
@@ -68,20 +70,21 @@ struct FileWatch::Impl {
         watches[wd] = {folder, subtree};
         if (!subtree)
             return true;
-        DIR* dir = opendir(folder.c_str());
-        if (!dir)
-            return true;
         std::vector<std::string> below;
-        while (dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == ".." || (skip && skip(name)))
-                continue;
-            struct stat st {};
-            const std::string path = folder + "/" + name;
-            if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                below.push_back(path);
+        {
+            const UniqueDir dir(opendir(folder.c_str()));
+            if (!dir)
+                return true;
+            while (dirent* e = readdir(dir.get())) {
+                const std::string name = e->d_name;
+                if (name == "." || name == ".." || (skip && skip(name)))
+                    continue;
+                struct stat st {};
+                const std::string path = folder + "/" + name;
+                if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                    below.push_back(path);
+            }
         }
-        closedir(dir);
         for (const std::string& path : below) {
             std::string ignored;
             watchTree(path, true, ignored);
@@ -93,24 +96,22 @@ struct FileWatch::Impl {
 FileWatch::FileWatch(std::function<bool(const std::string&)> skipFolder) : impl_(std::make_unique<Impl>())
 {
     impl_->skip = std::move(skipFolder);
-    impl_->inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (pipe2(impl_->stopPipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        impl_->stopPipe[0] = impl_->stopPipe[1] = -1;
+    impl_->inotifyFd.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    int stopPipe[2] = {-1, -1};
+    if (pipe2(stopPipe, O_NONBLOCK | O_CLOEXEC) == 0) {
+        impl_->stopRead.reset(stopPipe[0]);
+        impl_->stopWrite.reset(stopPipe[1]);
+    }
 }
 
-FileWatch::~FileWatch()
-{
-    for (int fd : {impl_->inotifyFd, impl_->stopPipe[0], impl_->stopPipe[1]})
-        if (fd >= 0)
-            close(fd);
-}
+FileWatch::~FileWatch() = default;
 
 bool FileWatch::add(const std::string& folder, bool subtree, std::string& why)
 {
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    if (impl_->inotifyFd < 0) {
+    if (!impl_->inotifyFd.valid()) {
         why = "the system gives no file events here";
         return false;
     }
@@ -124,8 +125,8 @@ bool FileWatch::add(const std::string& folder, bool subtree, std::string& why)
 FileWatch::Events FileWatch::wait(int timeoutMs)
 {
     Events events;
-    pollfd fds[2] = {{impl_->stopPipe[0], POLLIN, 0}, {impl_->inotifyFd, POLLIN, 0}};
-    const int n = poll(fds, impl_->inotifyFd >= 0 ? 2 : 1, timeoutMs < 0 ? -1 : timeoutMs);
+    pollfd fds[2] = {{impl_->stopRead.get(), POLLIN, 0}, {impl_->inotifyFd.get(), POLLIN, 0}};
+    const int n = poll(fds, impl_->inotifyFd.valid() ? 2 : 1, timeoutMs < 0 ? -1 : timeoutMs);
     if (n <= 0)
         return events;
     if (fds[0].revents & POLLIN) {
@@ -134,7 +135,7 @@ FileWatch::Events FileWatch::wait(int timeoutMs)
     }
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
-        const ssize_t got = read(impl_->inotifyFd, buffer, sizeof buffer);
+        const ssize_t got = read(impl_->inotifyFd.get(), buffer, sizeof buffer);
         if (got <= 0)
             break;
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
@@ -173,29 +174,28 @@ FileWatch::Events FileWatch::wait(int timeoutMs)
 
 void FileWatch::stop()
 {
-    if (impl_->stopPipe[1] >= 0) {
-        [[maybe_unused]] const ssize_t n = write(impl_->stopPipe[1], "x", 1);
+    if (impl_->stopWrite.valid()) {
+        [[maybe_unused]] const ssize_t n = write(impl_->stopWrite.get(), "x", 1);
     }
 }
 
 bool fileHeldElsewhere(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid())
         return false;
     bool held = false;
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+    if (fcntl(fd.get(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
         held = true;
     if (!held) {
-        if (flock(fd, LOCK_SH | LOCK_NB) != 0)
+        if (flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
             held = errno == EWOULDBLOCK;
         else
-            flock(fd, LOCK_UN);
+            flock(fd.get(), LOCK_UN);
     }
-    close(fd);
     return held;
 }
 

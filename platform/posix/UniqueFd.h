@@ -1,6 +1,10 @@
 #pragma once
-// A file descriptor that is closed with its owner, on every way out.
+// A file descriptor, and a directory stream, that is closed with its owner,
+// on every way out.
+#include <dirent.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace zrml::platform {
 
@@ -38,5 +42,10 @@ public:
 private:
     int fd_ = -1;
 };
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 
 } // namespace zrml::platform

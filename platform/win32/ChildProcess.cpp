@@ -14,15 +14,6 @@ namespace {
 // A handle that the child may inherit; closed with the object.
 class InheritableHandle {
 public:
-    InheritableHandle() = default;
-    ~InheritableHandle()
-    {
-        if (h_)
-            CloseHandle(h_);
-    }
-    InheritableHandle(const InheritableHandle&) = delete;
-    InheritableHandle& operator=(const InheritableHandle&) = delete;
-
     static HANDLE nul(DWORD access)
     {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -35,13 +26,16 @@ public:
     void openStd(DWORD which, DWORD nulAccess)
     {
         const HANDLE own = GetStdHandle(which);
+        HANDLE copy = nullptr;
         if (own && own != INVALID_HANDLE_VALUE &&
-            DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &h_, 0, TRUE,
-                            DUPLICATE_SAME_ACCESS))
+            DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
+                            DUPLICATE_SAME_ACCESS)) {
+            h_.reset(copy);
             return;
-        h_ = nul(nulAccess);
+        }
+        h_.reset(nul(nulAccess));
     }
-    void openNul(DWORD access) { h_ = nul(access); }
+    void openNul(DWORD access) { h_.reset(nul(access)); }
     // A new file (replacing an old one of that name).
     bool openNew(const std::string& name)
     {
@@ -50,19 +44,14 @@ public:
         // Wine may let the ended child hold its copy of the handle a moment.
         const HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
-        return h_ != nullptr;
+        h_.reset(h);
+        return h_.valid();
     }
-    HANDLE get() const { return h_; }
-    void close()
-    {
-        if (h_)
-            CloseHandle(h_);
-        h_ = nullptr;
-    }
+    HANDLE get() const { return h_.get(); }
+    void close() { h_.reset(); }
 
 private:
-    HANDLE h_ = nullptr;
+    UniqueHandle h_;
 };
 
 } // namespace
@@ -287,12 +276,10 @@ ChildResult runChild(const ChildCommand& command)
     const auto waitAlone = [](InheritableHandle& handle, const std::string& name) {
         handle.close();
         for (int attempt = 0; attempt < 200; ++attempt) {
-            const HANDLE alone = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (alone != INVALID_HANDLE_VALUE) {
-                CloseHandle(alone);
+            const UniqueHandle alone(CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (alone.valid())
                 break;
-            }
             if (GetLastError() != ERROR_SHARING_VIOLATION)
                 break;
             Sleep(10);

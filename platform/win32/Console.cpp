@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/win32/UniqueHandle.h"
+
 namespace zrml::platform {
 
 bool standardErrorIsTerminal()
@@ -20,26 +22,24 @@ NullStdout::NullStdout()
     std::fflush(stdout);
     // A child started by CreateProcess takes its standard output from the
     // process's standard handle, not from descriptor 1: point both at NUL.
-    const int null = _open("NUL", _O_WRONLY);
-    if (null < 0)
+    const UniqueCrtFd null(_open("NUL", _O_WRONLY));
+    if (!null.valid())
         return;
     savedHandle_ = GetStdHandle(STD_OUTPUT_HANDLE);
-    saved_ = _dup(1);
-    if (saved_ >= 0 && _dup2(null, 1) == 0) {
+    UniqueCrtFd saved(_dup(1));
+    if (saved.valid() && _dup2(null.get(), 1) == 0) {
         SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
-    } else if (saved_ >= 0) {
-        _close(saved_);
-        saved_ = -1;
+        saved_ = saved.release();
     }
-    _close(null);
 }
 
 NullStdout::~NullStdout()
 {
-    if (saved_ < 0)
+    UniqueCrtFd saved(saved_);
+    if (!saved.valid())
         return;
-    _dup2(saved_, 1);
-    _close(saved_);
+    _dup2(saved.get(), 1);
+    saved.reset();
     SetStdHandle(STD_OUTPUT_HANDLE, static_cast<HANDLE>(savedHandle_));
 }
 

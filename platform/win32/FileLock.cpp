@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <utility>
+
+#include "platform/win32/UniqueHandle.h"
+
 namespace zrml::platform {
 
 namespace {
@@ -23,22 +27,20 @@ FileLock::Result FileLock::lock(const std::string& path)
     unlock();
     // Shared for everything, so that other programs and this one's own
     // reads go on as before.
-    const HANDLE h =
-        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    UniqueHandle h(CreateFileA(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid())
         return Result::NoFile;
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
+    if (GetFileType(h.get()) != FILE_TYPE_DISK)
         return Result::NoFile;
-    }
     OVERLAPPED at = lockedByte();
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    if (!LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         const DWORD err = GetLastError();
-        CloseHandle(h);
+        h.reset();
         return err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING ? Result::Busy : Result::NoFile;
     }
-    handle_ = h;
+    handle_ = h.release();
     path_ = path;
     return Result::Locked;
 }
@@ -50,9 +52,8 @@ void FileLock::lockAlso(const std::string&)
 
 void FileLock::pauseForExclusiveUse()
 {
-    if (handle_)
-        CloseHandle(static_cast<HANDLE>(handle_));
-    handle_ = nullptr;
+    // Closed at once: the step that follows needs the file free.
+    UniqueHandle(static_cast<HANDLE>(std::exchange(handle_, nullptr))).reset();
 }
 
 void FileLock::resume()

@@ -14,6 +14,7 @@
 
 #include "platform/win32/AtomicReplace.h"
 #include "platform/win32/SystemMessage.h"
+#include "platform/win32/UniqueHandle.h"
 #include "text/Paths.h"
 
 namespace zrml::platform {
@@ -77,14 +78,14 @@ void removeEntry(const std::string& path, DWORD attrs)
     }
     if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
         WIN32_FIND_DATAA found;
-        const HANDLE h = FindFirstFileA((path + "\\*").c_str(), &found);
-        if (h != INVALID_HANDLE_VALUE) {
+        // Ended before the folder itself is removed.
+        const UniqueFind h(FindFirstFileA((path + "\\*").c_str(), &found));
+        if (h.valid()) {
             do {
                 const std::string name = found.cFileName;
                 if (name != "." && name != "..")
                     removeEntry(path + "\\" + name, found.dwFileAttributes);
-            } while (FindNextFileA(h, &found));
-            FindClose(h);
+            } while (FindNextFileA(h.get(), &found));
         }
     }
     removeRetrying([&] { return RemoveDirectoryA(path.c_str()); });
@@ -178,14 +179,16 @@ void enterOwnDirectory(const std::string& path, const FileIdentity& made)
 
 std::optional<FileIdentity> fileIdentity(const std::string& path)
 {
-    const HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr); // folders too
-    if (h == INVALID_HANDLE_VALUE)
-        return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    const BOOL ok = GetFileInformationByHandle(h, &info);
-    CloseHandle(h);
+    BOOL ok = FALSE;
+    {
+        const UniqueHandle h(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)); // folders too
+        if (!h.valid())
+            return std::nullopt;
+        ok = GetFileInformationByHandle(h.get(), &info);
+    }
     if (!ok)
         return std::nullopt;
     return FileIdentity{info.dwVolumeSerialNumber,
@@ -215,11 +218,12 @@ bool holdsSameBytes(const std::string& path, const std::string& reference)
                            nullptr, OPEN_EXISTING, flags, nullptr);
     };
     // The name itself, never what a link at it points to.
-    const HANDLE a = open(path, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN);
-    const HANDLE b = open(reference, FILE_FLAG_SEQUENTIAL_SCAN);
+    const UniqueHandle ownA(open(path, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN));
+    const UniqueHandle ownB(open(reference, FILE_FLAG_SEQUENTIAL_SCAN));
+    const HANDLE a = ownA.get(), b = ownB.get();
     bool same = false;
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-    if (a != INVALID_HANDLE_VALUE && b != INVALID_HANDLE_VALUE && GetFileType(a) == FILE_TYPE_DISK &&
+    if (ownA.valid() && ownB.valid() && GetFileType(a) == FILE_TYPE_DISK &&
         GetFileInformationByHandle(a, &ia) && GetFileInformationByHandle(b, &ib) &&
         !(ia.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
         ia.nFileSizeHigh == ib.nFileSizeHigh && ia.nFileSizeLow == ib.nFileSizeLow) {
@@ -236,10 +240,6 @@ bool holdsSameBytes(const std::string& path, const std::string& reference)
             }
         }
     }
-    if (a != INVALID_HANDLE_VALUE)
-        CloseHandle(a);
-    if (b != INVALID_HANDLE_VALUE)
-        CloseHandle(b);
     return same;
 }
 
@@ -262,12 +262,9 @@ bool folderWritable(const std::string& path)
         return false;
     const std::string probe =
         withoutTrailingSep(path) + "\\zrml-write-probe-" + std::to_string(GetCurrentProcessId());
-    const HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(h);
-    return true;
+    const UniqueHandle h(CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return h.valid(); // closing it drops the probe
 }
 
 std::string makePrivateTempFolder(const std::string& prefix)
@@ -327,12 +324,12 @@ void replaceFile(const std::string& source, const std::string& dest)
     // The move below needs only the folder's rights; the user must also be
     // allowed to write the file itself. Opening it for writing changes nothing.
     if (destAttrs != INVALID_FILE_ATTRIBUTES) {
-        const HANDLE h =
-            CreateFileA(dest.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
+        // Closed again before the move.
+        const UniqueHandle h(CreateFileA(dest.c_str(), GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.valid())
             fail();
-        CloseHandle(h);
     }
     const DWORD code = replaceAtomically(dest, [&](const std::string& temp) -> unsigned long {
         return CopyFileA(source.c_str(), temp.c_str(), TRUE) ? ERROR_SUCCESS : GetLastError();
@@ -356,9 +353,10 @@ void flushFile(const std::string&)
 SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
 {
     bytes.clear();
-    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const HANDLE h = file.get();
+    if (!file.valid()) {
         const DWORD err = GetLastError();
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
             return SmallFileRead::Missing;
@@ -386,7 +384,6 @@ SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::
             result = SmallFileRead::Unreadable;
         }
     }
-    CloseHandle(h);
     return result;
 }
 
@@ -397,40 +394,40 @@ void removeLeftoverTemporaries(const std::string& path)
     const std::string name = path.substr(sep == std::string::npos ? 0 : sep + 1);
     // replaceAtomically's and copyFileNew's names: "~" + name (cut to fit) + ".<pid>-<n>.tmp".
     WIN32_FIND_DATAA found;
-    const HANDLE h = FindFirstFileA((folder + "~*.tmp").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
     std::vector<std::string> stale;
-    do {
-        const std::string entry = found.cFileName;
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-            continue;
-        const std::string body = entry.substr(0, entry.size() - 4);
-        const auto dot = body.rfind('.');
-        if (dot == std::string::npos)
-            continue;
-        const std::string tail = body.substr(dot + 1);
-        const auto dash = tail.find('-');
-        if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
-            tail.find_first_not_of("0123456789-") != std::string::npos)
-            continue;
-        if (entry != fittedFileName("~", name, entry.substr(dot)))
-            continue;
-        const DWORD pid = DWORD(std::strtoul(tail.substr(0, dash).c_str(), nullptr, 10));
-        if (pid == GetCurrentProcessId())
-            continue;
-        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-        if (process) {
-            const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-            CloseHandle(process);
-            if (!ended)
+    {
+        const UniqueFind h(FindFirstFileA((folder + "~*.tmp").c_str(), &found));
+        if (!h.valid())
+            return;
+        do {
+            const std::string entry = found.cFileName;
+            if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
                 continue;
-        } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
-            continue;
-        }
-        stale.push_back(folder + entry);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
+            const std::string body = entry.substr(0, entry.size() - 4);
+            const auto dot = body.rfind('.');
+            if (dot == std::string::npos)
+                continue;
+            const std::string tail = body.substr(dot + 1);
+            const auto dash = tail.find('-');
+            if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
+                tail.find_first_not_of("0123456789-") != std::string::npos)
+                continue;
+            if (entry != fittedFileName("~", name, entry.substr(dot)))
+                continue;
+            const DWORD pid = DWORD(std::strtoul(tail.substr(0, dash).c_str(), nullptr, 10));
+            if (pid == GetCurrentProcessId())
+                continue;
+            const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+            if (process.valid()) {
+                const bool ended = WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+                if (!ended)
+                    continue;
+            } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+                continue;
+            }
+            stale.push_back(folder + entry);
+        } while (FindNextFileA(h.get(), &found));
+    }
     for (const std::string& file : stale) {
         SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(file.c_str());
@@ -450,35 +447,35 @@ void removeLeftoverTempFolders(const std::string& prefix)
         return;
     const std::string folder = isSep(base.back()) ? base : base + "\\";
     WIN32_FIND_DATAA found;
-    const HANDLE h = FindFirstFileA((folder + prefix + "*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
     std::vector<std::string> stale;
-    do {
-        const std::string name = found.cFileName;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            continue;
-        const std::string rest = name.substr(prefix.size());
-        const auto dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos ||
-            rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const DWORD pid = DWORD(std::strtoul(rest.substr(0, dash).c_str(), nullptr, 10));
-        if (pid == GetCurrentProcessId())
-            continue;
-        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-        if (process) {
-            const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-            CloseHandle(process);
-            if (!ended)
+    {
+        const UniqueFind h(FindFirstFileA((folder + prefix + "*").c_str(), &found));
+        if (!h.valid())
+            return;
+        do {
+            const std::string name = found.cFileName;
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+                (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 continue;
-        } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
-            continue;
-        }
-        stale.push_back(folder + name);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
+            const std::string rest = name.substr(prefix.size());
+            const auto dash = rest.find('-');
+            if (dash == 0 || dash == std::string::npos ||
+                rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const DWORD pid = DWORD(std::strtoul(rest.substr(0, dash).c_str(), nullptr, 10));
+            if (pid == GetCurrentProcessId())
+                continue;
+            const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+            if (process.valid()) {
+                const bool ended = WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+                if (!ended)
+                    continue;
+            } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+                continue;
+            }
+            stale.push_back(folder + name);
+        } while (FindNextFileA(h.get(), &found));
+    }
     for (const std::string& f : stale)
         deleteTree(f);
 }
@@ -501,19 +498,16 @@ void deleteFile(const std::string& path)
 
 std::optional<LocalDateTime> lastWriteTimeDos(const std::string& path)
 {
-    const HANDLE h =
-        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    UniqueHandle h(
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid())
+        return std::nullopt;
+    const UniqueCrtFd fd(_open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_RDONLY));
+    if (!fd.valid())
         return std::nullopt;
     // The descriptor owns the handle from here on.
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY);
-    if (fd < 0) {
-        CloseHandle(h);
-        return std::nullopt;
-    }
-    const auto age = openFileAgeDos(fd);
-    _close(fd);
-    return age;
+    (void)h.release();
+    return openFileAgeDos(fd.get());
 }
 
 } // namespace zrml::platform

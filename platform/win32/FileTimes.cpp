@@ -3,6 +3,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include "platform/win32/UniqueHandle.h"
+
 namespace zrml::platform {
 namespace {
 
@@ -49,13 +51,12 @@ std::optional<LocalDateTime> openFileAgeDos(int fd)
 std::optional<LocalDateTime> fileAgeDos(const std::string& path)
 {
     // Read through a handle that lets others go on using the file.
-    const HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    const auto age = handleAgeDos(h);
-    if (h != INVALID_HANDLE_VALUE)
-        CloseHandle(h);
-    return age;
+    const UniqueHandle h(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.valid())
+        return std::nullopt;
+    return handleAgeDos(h.get());
 }
 
 } // namespace zrml::platform

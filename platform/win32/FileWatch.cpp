@@ -4,6 +4,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/win32/SystemMessage.h"
+#include "platform/win32/UniqueHandle.h"
 
 namespace zrml::platform {
 
@@ -31,11 +32,14 @@ std::string rootOf(const std::string& path)
 
 struct FileWatch::Impl {
     std::function<bool(const std::string&)> skip;
-    HANDLE stopEvent = nullptr;
+    UniqueHandle stopEvent;
+    // Closed with the watch, the folder before its event; the watch's read
+    // is cancelled and waited for first (see ~FileWatch).
     struct Watched {
         std::string folder;
         bool subtree = false;
-        HANDLE dir = INVALID_HANDLE_VALUE;
+        UniqueHandle event; // the overlapped read's event
+        UniqueHandle dir;
         OVERLAPPED overlapped{};
         alignas(DWORD) char buffer[64 * 1024];
     };
@@ -44,8 +48,8 @@ struct FileWatch::Impl {
     bool listen(Watched& w)
     {
         ResetEvent(w.overlapped.hEvent);
-        return ReadDirectoryChangesW(w.dir, w.buffer, DWORD(sizeof w.buffer), w.subtree, kFilter, nullptr,
-                                     &w.overlapped, nullptr) != FALSE;
+        return ReadDirectoryChangesW(w.dir.get(), w.buffer, DWORD(sizeof w.buffer), w.subtree, kFilter,
+                                     nullptr, &w.overlapped, nullptr) != FALSE;
     }
 
     // Whether a path below the folder passes through a folder to skip.
@@ -64,20 +68,17 @@ struct FileWatch::Impl {
 FileWatch::FileWatch(std::function<bool(const std::string&)> skipFolder) : impl_(std::make_unique<Impl>())
 {
     impl_->skip = std::move(skipFolder);
-    impl_->stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    impl_->stopEvent.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
 }
 
 FileWatch::~FileWatch()
 {
     for (auto& w : impl_->watched) {
-        CancelIoEx(w->dir, &w->overlapped);
+        CancelIoEx(w->dir.get(), &w->overlapped);
         DWORD ignored = 0;
-        GetOverlappedResult(w->dir, &w->overlapped, &ignored, TRUE);
-        CloseHandle(w->dir);
-        CloseHandle(w->overlapped.hEvent);
+        GetOverlappedResult(w->dir.get(), &w->overlapped, &ignored, TRUE);
     }
-    if (impl_->stopEvent)
-        CloseHandle(impl_->stopEvent);
+    // The handles close with impl_: each watch's folder and event, then the stop event.
 }
 
 bool FileWatch::add(const std::string& folder, bool subtree, std::string& why)
@@ -97,18 +98,17 @@ bool FileWatch::add(const std::string& folder, bool subtree, std::string& why)
     auto w = std::make_unique<Impl::Watched>();
     w->folder = path;
     w->subtree = subtree;
-    w->dir =
-        CreateFileA(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-    if (w->dir == INVALID_HANDLE_VALUE) {
+    w->dir.reset(CreateFileA(path.c_str(), FILE_LIST_DIRECTORY,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+    if (!w->dir.valid()) {
         why = systemMessage(GetLastError());
         return false;
     }
-    w->overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    w->event.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    w->overlapped.hEvent = w->event.get();
     if (!impl_->listen(*w)) {
         why = systemMessage(GetLastError());
-        CloseHandle(w->dir);
-        CloseHandle(w->overlapped.hEvent);
         return false;
     }
     impl_->watched.push_back(std::move(w));
@@ -118,7 +118,7 @@ bool FileWatch::add(const std::string& folder, bool subtree, std::string& why)
 FileWatch::Events FileWatch::wait(int timeoutMs)
 {
     Events events;
-    std::vector<HANDLE> handles{impl_->stopEvent};
+    std::vector<HANDLE> handles{impl_->stopEvent.get()};
     for (auto& w : impl_->watched)
         handles.push_back(w->overlapped.hEvent);
     const DWORD n = WaitForMultipleObjects(DWORD(handles.size()), handles.data(), FALSE,
@@ -131,7 +131,7 @@ FileWatch::Events FileWatch::wait(int timeoutMs)
         return events;
     Impl::Watched& w = *impl_->watched[n - WAIT_OBJECT_0 - 1];
     DWORD bytes = 0;
-    if (!GetOverlappedResult(w.dir, &w.overlapped, &bytes, FALSE) || bytes == 0) {
+    if (!GetOverlappedResult(w.dir.get(), &w.overlapped, &bytes, FALSE) || bytes == 0) {
         // The buffer could not hold them all (or the folder went): look at everything.
         events.overflow = true;
     } else {
@@ -154,20 +154,19 @@ FileWatch::Events FileWatch::wait(int timeoutMs)
 
 void FileWatch::stop()
 {
-    SetEvent(impl_->stopEvent);
+    SetEvent(impl_->stopEvent.get());
 }
 
 bool fileHeldElsewhere(const std::string& path)
 {
     // The editor writes with the file open and not shared for writing: an
     // open that asks to share only reading fails until it lets go.
-    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    const UniqueHandle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) {
         const DWORD err = GetLastError();
         return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
     }
-    CloseHandle(h);
     return false;
 }
 

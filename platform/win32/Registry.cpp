@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/UniqueHandle.h"
+
 namespace zrml::platform {
 namespace {
 
@@ -19,36 +21,40 @@ class LocalMachineRegistry : public RegistryReader {
 public:
     // view: KEY_WOW64_64KEY or KEY_WOW64_32KEY.
     explicit LocalMachineRegistry(REGSAM view) : access_(KEY_READ | view) {}
-    ~LocalMachineRegistry() override { close(); }
 
     bool keyExists(const std::string& key) override
     {
         HKEY h = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, access_, &h) != ERROR_SUCCESS)
             return false;
-        RegCloseKey(h);
+        const UniqueHKey opened(h);
         return true;
     }
 
     bool openKeyReadOnly(const std::string& key) override
     {
-        close();
-        return RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, access_, &open_) == ERROR_SUCCESS;
+        open_.reset();
+        HKEY h = nullptr;
+        const bool opened =
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, access_, &h) == ERROR_SUCCESS;
+        if (opened)
+            open_.reset(h);
+        return opened;
     }
 
     std::u16string readString(const std::string& name) override
     {
-        if (!open_)
+        if (!open_.valid())
             throw RegistryError("No registry key is open");
         const std::wstring wname = wide(name);
         DWORD type = 0;
         DWORD size = 0;
-        if (RegQueryValueExW(open_, wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        if (RegQueryValueExW(open_.get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             return {};
         if (type != REG_SZ && type != REG_EXPAND_SZ)
             throw RegistryError("Invalid data type for '" + name + "'");
         std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
-        if (RegQueryValueExW(open_, wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+        if (RegQueryValueExW(open_.get(), wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                              &size) != ERROR_SUCCESS)
             throw RegistryError("Failed to get data for '" + name + "'");
         std::u16string out;
@@ -61,15 +67,8 @@ public:
     }
 
 private:
-    void close()
-    {
-        if (open_)
-            RegCloseKey(open_);
-        open_ = nullptr;
-    }
-
     REGSAM access_;
-    HKEY open_ = nullptr;
+    UniqueHKey open_;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/win32/AtomicReplace.h"
 #include "platform/win32/SystemMessage.h"
+#include "platform/win32/UniqueHandle.h"
 
 namespace zrml::platform {
 
@@ -16,22 +17,22 @@ bool replaceFileContents(const std::string& path, std::string_view bytes, std::s
         code = ERROR_ACCESS_DENIED;
     else
         code = replaceAtomically(path, [&](const std::string& temp) -> unsigned long {
-            HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE)
+            // Closed on the way out of this step, before the temporary is moved over path.
+            const UniqueHandle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file.valid())
                 return GetLastError();
             DWORD result = ERROR_SUCCESS;
             std::string_view rest = bytes;
             while (!rest.empty() && result == ERROR_SUCCESS) {
                 DWORD written = 0;
                 const DWORD chunk = rest.size() > 0x40000000 ? 0x40000000 : DWORD(rest.size());
-                if (!WriteFile(file, rest.data(), chunk, &written, nullptr))
+                if (!WriteFile(file.get(), rest.data(), chunk, &written, nullptr))
                     result = GetLastError();
                 rest.remove_prefix(written);
             }
-            if (result == ERROR_SUCCESS && !FlushFileBuffers(file))
+            if (result == ERROR_SUCCESS && !FlushFileBuffers(file.get()))
                 result = GetLastError();
-            CloseHandle(file);
             return result;
         });
     if (code == ERROR_SUCCESS)
