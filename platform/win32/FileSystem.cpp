@@ -387,6 +387,22 @@ SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::
     return result;
 }
 
+namespace {
+
+// Whether pid names another process that has ended or no longer exists: only
+// then are the leftovers named after it free to go.
+bool deadOtherProcess(DWORD pid)
+{
+    if (pid == GetCurrentProcessId())
+        return false;
+    const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    if (process.valid())
+        return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+    return GetLastError() == ERROR_INVALID_PARAMETER;
+}
+
+} // namespace
+
 void removeLeftoverTemporaries(const std::string& path)
 {
     const auto sep = path.find_last_of("\\/:");
@@ -415,16 +431,8 @@ void removeLeftoverTemporaries(const std::string& path)
             if (entry != fittedFileName("~", name, entry.substr(dot)))
                 continue;
             const DWORD pid = DWORD(std::strtoul(tail.substr(0, dash).c_str(), nullptr, 10));
-            if (pid == GetCurrentProcessId())
+            if (!deadOtherProcess(pid))
                 continue;
-            const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
-            if (process.valid()) {
-                const bool ended = WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
-                if (!ended)
-                    continue;
-            } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
-                continue;
-            }
             stale.push_back(folder + entry);
         } while (FindNextFileA(h.get(), &found));
     }
@@ -463,16 +471,8 @@ void removeLeftoverTempFolders(const std::string& prefix)
                 rest.substr(0, dash).find_first_not_of("0123456789") != std::string::npos)
                 continue;
             const DWORD pid = DWORD(std::strtoul(rest.substr(0, dash).c_str(), nullptr, 10));
-            if (pid == GetCurrentProcessId())
+            if (!deadOtherProcess(pid))
                 continue;
-            const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
-            if (process.valid()) {
-                const bool ended = WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
-                if (!ended)
-                    continue;
-            } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
-                continue;
-            }
             stale.push_back(folder + name);
         } while (FindNextFileA(h.get(), &found));
     }
