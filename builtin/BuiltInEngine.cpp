@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileTimes.h"
 #include "platform/Interrupt.h"
+#include "sevenzip/Causes.h"
 #include "sevenzip/UpdateArchive.h"
 #include "text/Paths.h"
 #include "zip/Deflate.h"
@@ -44,10 +45,26 @@ ExtractionResult failed(RunHost& host, const std::string& prefix, const std::str
     return {MissionExtraction::Failed, line, {}, true};
 }
 
-ExtractionResult cancelled(RunHost& host, const std::string& line)
+ExtractionResult cancelled(RunHost& host, const std::string& line, const std::string& cause = {})
 {
     host.addLogLine(line);
-    return {MissionExtraction::Invalid, "processing cancelled: " + line, {}, true};
+    if (!cause.empty())
+        logCause(host, cause, nullptr);
+    return {MissionExtraction::Invalid, withCause("processing cancelled: " + line, cause), cause, true};
+}
+
+// The cause of a file error in the engine's steps, in the 7-Zip path's
+// words: the system's message (without the path the file classes put before
+// it), what was being done and to which file.
+std::string fileErrorCause(const platform::FileError& e, const std::string& archive,
+                           const std::string& copy = {})
+{
+    const std::string message = e.what();
+    for (const auto& [path, doing] :
+         {std::pair{archive, "reading the archive"}, {copy, "writing the updated archive"}})
+        if (!path.empty() && message.starts_with(path + ": "))
+            return stepCause(message.substr(path.size() + 2), doing, path);
+    return message;
 }
 
 std::vector<std::string> sortedNames(const zip::Directory& dir)
@@ -79,32 +96,15 @@ std::pair<std::uint16_t, std::uint16_t> dosNow()
 }
 
 // Why the written copy must not replace the archive; empty when it may.
-std::string writtenCopyFault(const std::string& copy, const zip::Directory& old, std::size_t index,
+std::string writtenCopyFault(const std::string& archive, const std::string& copy, const zip::Member& old,
                              const zip::Replacement& r)
 {
     try {
-        const platform::ReadOnlyFile file(copy);
-        const FileSource source(file);
-        const zip::Directory now = zip::readDirectory(source);
-        if (now.members.size() != old.members.size())
-            return "its members differ from the original's";
-        for (std::size_t i = 0; i < now.members.size(); ++i) {
-            const zip::Member &a = now.members[i], &b = old.members[i];
-            if (a.name != b.name)
-                return "its members differ from the original's";
-            zip::memberData(source, a);
-            const bool same = i == index ? a.method == r.method && a.crc == r.crc && a.size == r.size &&
-                                               a.compressedSize == r.compressedSize
-                                         : a.method == b.method && a.crc == b.crc && a.size == b.size &&
-                                               a.compressedSize == b.compressedSize && a.flags == b.flags;
-            if (!same)
-                return i == index ? "its mission is not the saved text"
-                                  : "its member '" + a.name + "' is not the original's";
-        }
+        const platform::ReadOnlyFile before(archive), after(copy);
+        return zip::replacementFault(FileSource(before), FileSource(after), old, r);
     } catch (const std::exception&) {
         return "it cannot be opened";
     }
-    return {};
 }
 
 } // namespace
@@ -152,6 +152,10 @@ ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std
         return {MissionExtraction::Extracted, {}, {}, false};
     } catch (const platform::Interrupted& e) {
         return cancelled(host, std::string(":( Processing ") + e.what() + " :(");
+    } catch (const platform::FileError& e) {
+        return cancelled(host, ":( Unsolicited error during processing :(", fileErrorCause(e, archivePath));
+    } catch (const std::exception& e) {
+        return cancelled(host, ":( Unsolicited error during processing :(", e.what());
     } catch (...) {
         return cancelled(host, ":( Unsolicited error during processing :(");
     }
@@ -210,6 +214,14 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
         }
         out.writeAt(before[0].size, pieces[1].bytes);
         out.close();
+    } catch (const platform::FileError& e) {
+        // The system's reason as the 7-Zip path gives it, on a line of its own.
+        host.addLogLine(kUnwrittenCopyPrefix + std::string(e.what()) + " :(");
+        const std::string cause = fileErrorCause(e, archivePath, state.mizName);
+        logCause(host, cause, nullptr);
+        if (reason)
+            *reason = withCause(std::string("the updated archive cannot be written: ") + e.what(), cause);
+        return false;
     } catch (const std::exception& e) {
         host.addLogLine(kUnwrittenCopyPrefix + std::string(e.what()) + " :(");
         if (reason)
@@ -221,7 +233,8 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
     // so that its sync before it replaces the archive is short.
     const std::string updated = state.mizName;
     auto flushing = std::async(std::launch::async, [updated] { platform::flushFile(updated); });
-    if (const std::string fault = writtenCopyFault(updated, dir, index, r); !fault.empty()) {
+    if (const std::string fault = writtenCopyFault(archivePath, updated, dir.members[index], r);
+        !fault.empty()) {
         LogCheckFault(host, fault, reason);
         return false;
     }

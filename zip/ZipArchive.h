@@ -71,14 +71,29 @@ private:
     std::string_view bytes_;
 };
 
-// Reads the central directory. Every member's local header must lie before
-// the directory and no two members may share one. Throws ZipError.
+// Where the end of central directory record begins in tail, the file's last
+// bytes (the record's 22 and the longest comment, or the whole file when it
+// is shorter): the last one whose comment reaches exactly to the end. Empty
+// when there is none. Throws ZipError when a second such record lies in the
+// first one's comment, for then nothing says which ends the archive.
+std::optional<std::size_t> endRecordIn(std::string_view tail);
+
+// Reads the central directory by its declared offset and size, to its end,
+// and refuses whatever disagrees: a count in the end record that is not the
+// number of entries there (a count that wrapped past 65,535 included), ZIP64
+// end records whose numbers are not the end record's, a directory that does
+// not end where the end records begin. Every member's record (local header,
+// data, data descriptor) lies before the directory, and no two overlap.
+// Throws ZipError.
 Directory readDirectory(const Source& source);
 
 // Where a member's stored bytes lie, after its local header has been checked
-// against the directory (signature, name).
+// against the directory (signature, name), and where its record ends: after
+// the data, or after its data descriptor, whose CRC and sizes must be the
+// directory's.
 struct DataSpan {
     std::uint64_t offset = 0, size = 0;
+    std::uint64_t end = 0;
 };
 DataSpan memberData(const Source& source, const Member& member);
 
@@ -109,8 +124,8 @@ struct Piece {
 // Lays out the archive with the member replaced, in six pieces in this
 // order: the old file's bytes before the member's record (Copy), its new
 // local header (Bytes), its new data (ReplacementData), the old file's bytes
-// after the record up to the directory (Copy), the new central directory and
-// the end records (Bytes). The local header's size depends only on whether
+// after the record (header, data, descriptor) up to the directory (Copy),
+// the new central directory and the end records (Bytes). The local header's size depends only on whether
 // the new sizes need ZIP64 (4 GiB or more). Every byte before, between
 // and after the other members' local records (their headers, data and
 // descriptors) is copied as it is, in the file's order; the replaced member
@@ -118,5 +133,16 @@ struct Piece {
 // with the offsets moved, the replaced entry's fields new, and the old end
 // records' comment. Throws ZipError when a field cannot hold a new value.
 std::vector<Piece> layoutReplacement(const Source& source, const Directory& dir, const Replacement& r);
+
+// Why after is not before with the member old replaced as r says; empty when
+// it is. The check stands on its own rather than on the reading the new
+// archive was laid out from: after's directory is read afresh, and every
+// byte of before outside old's record must be accounted for in after: those
+// before the record and those after it up to the directory as they were,
+// then each entry of before's directory, walked by its own length up to the
+// end records, as an entry of after's in the same order with the same
+// fields (its offset moved), and the same comment.
+std::string replacementFault(const Source& before, const Source& after, const Member& old,
+                             const Replacement& r);
 
 } // namespace zrml::zip
