@@ -262,6 +262,71 @@ TEST_F(BuiltInEngineTest, AnUnreadableMissionChangesNothingAndSaysWhy)
     }
 }
 
+// Member names, sizes and CRCs as 7-Zip lists them, `mission` left out.
+std::vector<std::string> sevenZipListing(const std::string& archive)
+{
+    test::TempDir dir;
+    const std::string out = dir.file("listing");
+    const std::string command =
+        "'" + test::sevenZipProgram() + "' l -slt -- '" + archive + "' > '" + out + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {"(no listing)"};
+    std::vector<std::string> lines;
+    for (const ListedMember& m :
+         parseTechnicalListing(test::readBytes(out)).value_or(std::vector<ListedMember>{}))
+        if (m.path != "mission")
+            lines.push_back(m.path + " " + std::to_string(m.size) + " " + std::to_string(m.crc.value_or(0)));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Archives whose end records or members say other than what is there, each
+// accepted by some other reader: the built-in engine refuses them with its
+// reason and changes nothing; 7-Zip gives its own results, and where it
+// updates, every member but `mission` is still there as it was.
+TEST_F(BuiltInEngineTest, ArchivesThatContradictThemselvesLoseNoMember)
+{
+    const std::string cannot = kUnreadableArchivePrefix;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string line;         // the built-in engine's
+        bool sevenZipUpdates;     // else 7-Zip's run leaves the archive as it is
+        std::size_t otherMembers; // besides `mission`, as 7-Zip sees them
+    } cases[] = {
+        {"count wrapped past 65,535", test::hostile::wrappedCount(test::kEditorMission),
+         cannot + "the end record counts 1 members, the central directory holds 65537 :(", true, 65536},
+        {"ZIP64 end record disagrees", test::hostile::zip64Disagrees(test::kEditorMission),
+         cannot + "the ZIP64 end record and the end record disagree :(", false, 0},
+        {"end record inside the comment", test::hostile::endRecordInComment(test::kEditorMission),
+         cannot + "an end of central directory lies inside the archive's comment :(", true, 2},
+        {"stored data over the next members", test::hostile::overlappingMember(test::kEditorMission),
+         cannot + "the data of 'a' overlaps the member 'mission' :(", true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const RunOutput built = runEngine(ArchiveEngine::BuiltIn, dir, "odd.miz", c.bytes);
+        EXPECT_EQ(built.result.outcome, RunResult::Outcome::NotExtracted);
+        EXPECT_EQ(test::readBytes(built.folder + test::kSep + "odd.miz"), c.bytes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(built.folder), fs::directory_iterator()), 1);
+        EXPECT_NE(std::find(built.log.begin(), built.log.end(), c.line), built.log.end()) << c.line;
+
+        const RunOutput seven = runEngine(ArchiveEngine::SevenZip, dir, "odd.miz", c.bytes);
+        const std::string archive = seven.folder + test::kSep + "odd.miz";
+        if (!c.sevenZipUpdates) {
+            EXPECT_NE(seven.result.outcome, RunResult::Outcome::Updated);
+            EXPECT_EQ(test::readBytes(archive), c.bytes);
+            continue;
+        }
+        ASSERT_EQ(seven.result.outcome, RunResult::Outcome::Updated);
+        EXPECT_EQ(test::readBytes(seven.result.backupPath), c.bytes);
+        const auto others = sevenZipListing(archive);
+        EXPECT_EQ(others.size(), c.otherMembers);
+        EXPECT_EQ(others, sevenZipListing(seven.result.backupPath));
+    }
+}
+
 TEST_F(BuiltInEngineTest, AnArchiveChangedDuringTheRunStaysAsItIs)
 {
     test::TempDir dir;

@@ -176,4 +176,118 @@ std::string zipBytes(const FixtureArchive& archive)
     return out;
 }
 
+namespace hostile {
+
+namespace {
+
+void set16(std::string& bytes, std::size_t at, std::uint32_t v)
+{
+    std::string b;
+    put16(b, v);
+    bytes.replace(at, 2, b);
+}
+void set32(std::string& bytes, std::size_t at, std::uint32_t v)
+{
+    std::string b;
+    put32(b, v);
+    bytes.replace(at, 4, b);
+}
+std::uint32_t get32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
+    return v;
+}
+
+FixtureArchive threeMembers(const std::string& mission)
+{
+    return archiveOf({member("a", "alpha", 0), member("mission", mission), member("options", "omega")});
+}
+
+// The directory entry of the archive's second member, `mission`.
+std::string missionEntry(const std::string& bytes, std::size_t cdAt)
+{
+    const std::size_t at = cdAt + 46 + 1;
+    return bytes.substr(at, 46 + 7);
+}
+
+} // namespace
+
+std::string wrappedCount(const std::string& mission)
+{
+    FixtureArchive a;
+    for (int i = 0; i < 65536; ++i)
+        a.members.push_back(member("l10n/DEFAULT/f" + std::to_string(i), std::to_string(i), 0));
+    a.members.push_back(member("mission", mission));
+    return zipBytes(a);
+}
+
+std::string zip64Disagrees(const std::string& mission)
+{
+    std::string bytes = zipBytes(threeMembers(mission));
+    std::string end = bytes.substr(bytes.size() - 22);
+    bytes.resize(bytes.size() - 22);
+    const std::uint64_t cdAt = get32(end, 16);
+    // After the true directory, a directory of `mission` alone that the ZIP64
+    // records name; the end record keeps the true numbers.
+    const std::uint64_t copyAt = bytes.size();
+    const std::string entry = missionEntry(bytes, std::size_t(cdAt));
+    bytes += entry;
+    const std::uint64_t recordAt = bytes.size();
+    put32(bytes, 0x06064b50);
+    put64(bytes, 44);
+    put16(bytes, 45);
+    put16(bytes, 45);
+    put32(bytes, 0);
+    put32(bytes, 0);
+    put64(bytes, 1);
+    put64(bytes, 1);
+    put64(bytes, entry.size());
+    put64(bytes, copyAt);
+    put32(bytes, 0x07064b50);
+    put32(bytes, 0);
+    put64(bytes, recordAt);
+    put32(bytes, 1);
+    return bytes + end;
+}
+
+std::string endRecordInComment(const std::string& mission)
+{
+    std::string bytes = zipBytes(threeMembers(mission));
+    const std::size_t end = bytes.size() - 22;
+    // The comment: a directory of `mission` alone and its own end record.
+    const std::string entry = missionEntry(bytes, get32(bytes, end + 16));
+    std::string fake = bytes.substr(end);
+    set16(fake, 8, 1);
+    set16(fake, 10, 1);
+    set32(fake, 12, std::uint32_t(entry.size()));
+    set32(fake, 16, std::uint32_t(bytes.size()));
+    set16(bytes, end + 20, std::uint32_t(entry.size() + fake.size()));
+    return bytes + entry + fake;
+}
+
+std::string overlappingMember(const std::string& mission)
+{
+    std::string bytes = zipBytes(threeMembers(mission));
+    const std::size_t end = bytes.size() - 22;
+    const std::size_t cdAt = get32(bytes, end + 16);
+    // `options` is the third member: its local header ends the mission's record.
+    std::size_t third = cdAt;
+    for (int i = 0; i < 2; ++i)
+        third += 46 + std::size_t(std::uint8_t(bytes[third + 28]) | std::uint8_t(bytes[third + 29]) << 8);
+    const std::size_t dataAt = 30 + 1, claimEnd = get32(bytes, third + 42);
+    const std::string claimed = bytes.substr(dataAt, claimEnd - dataAt);
+    const auto crc =
+        std::uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(claimed.data()), uInt(claimed.size())));
+    for (const std::size_t at : {std::size_t(14), cdAt + 16}) {
+        set32(bytes, at, crc);
+        set32(bytes, at + 4, std::uint32_t(claimed.size()));
+        set32(bytes, at + 8, std::uint32_t(claimed.size()));
+    }
+    return bytes;
+}
+
+} // namespace hostile
+
 } // namespace zrml::test

@@ -31,4 +31,19 @@ FixtureMember member(std::string name, std::string bytes, std::uint16_t method =
 FixtureArchive archiveOf(std::vector<FixtureMember> members);
 std::string zipBytes(const FixtureArchive& archive);
 
+// Archives that other readers take but whose end records or members do not
+// agree with what is there, each with a `mission` of that text among others.
+namespace hostile {
+// 65,537 stored members written without ZIP64: the end record's count wraps to 1.
+std::string wrappedCount(const std::string& mission);
+// ZIP64 end records naming a directory of `mission` alone, placed after the
+// true one that the end record names.
+std::string zip64Disagrees(const std::string& mission);
+// A directory of `mission` alone and its own end record as the comment.
+std::string endRecordInComment(const std::string& mission);
+// A stored member before `mission` whose data (CRC and sizes made to fit)
+// runs to the end of the mission's record.
+std::string overlappingMember(const std::string& mission);
+} // namespace hostile
+
 } // namespace zrml::test

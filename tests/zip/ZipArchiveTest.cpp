@@ -172,10 +172,17 @@ TEST(ZipArchive, RefusesDamagedAndHostileArchivesWithAReason)
     manyEntries[good.size() - 22 + 10] = '\x7f';
     std::string outside = good;
     outside[good.size() - 22 + 16 + 2] = '\x7f';
+    std::string fewerEntries = good;
+    fewerEntries[good.size() - 22 + 8] = fewerEntries[good.size() - 22 + 10] = 1;
+    FixtureArchive described = test::archiveOf({test::member("mission", "text"), test::member("b", "beta")});
+    described.members[0].descriptor = true;
+    std::string badDescriptor = test::zipBytes(described);
+    badDescriptor[badDescriptor.find("PK\x07\x08") + 4] ^= 1; // its CRC
 
     const struct {
         const char* name;
         std::string bytes;
+        const char* why = ""; // part of the reason, where one is given
     } cases[] = {
         {"empty", ""},
         {"not a zip", std::string(100, 'x')},
@@ -189,6 +196,22 @@ TEST(ZipArchive, RefusesDamagedAndHostileArchivesWithAReason)
         {"data past the end", longData},
         {"two members named mission",
          test::zipBytes(test::archiveOf({test::member("mission", "a"), test::member("mission", "b")}))},
+        {"fewer entries counted than the directory holds", fewerEntries,
+         "the end record counts 1 members, the central directory holds 2"},
+        {"count wrapped past 65,535", test::hostile::wrappedCount("mission = {}\n"),
+         "the end record counts 1 members, the central directory holds 65537"},
+        {"ZIP64 end record disagrees", test::hostile::zip64Disagrees("mission = {}\n"),
+         "the ZIP64 end record and the end record disagree"},
+        {"end record inside the comment", test::hostile::endRecordInComment("mission = {}\n"),
+         "an end of central directory lies inside the archive's comment"},
+        {"stored data over the next members", test::hostile::overlappingMember("mission = {}\n"),
+         "the data of 'a' overlaps the member 'mission'"},
+        {"bytes after the end record", good + "junk", "no end of central directory"},
+        {"bytes between directory and end record",
+         good.substr(0, good.size() - 22) + "gap" + good.substr(good.size() - 22),
+         "the central directory does not end where the end record begins"},
+        {"data descriptor not the directory's", badDescriptor,
+         "the data descriptor of 'mission' is not the directory's"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +224,72 @@ TEST(ZipArchive, RefusesDamagedAndHostileArchivesWithAReason)
             r.index = findMember(d, "mission").value();
             layoutReplacement(source, d, r);
         };
-        EXPECT_THROW(readWhole(), ZipError);
+        try {
+            readWhole();
+            ADD_FAILURE() << "taken";
+        } catch (const ZipError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The check of a written copy stands on the original's bytes, not on the
+// reading the copy was laid out from: a copy made from a reading that missed
+// a member, or with one byte of another member changed, is refused.
+TEST(ZipArchive, CheckOfTheCopyFindsWhatAShortReadingOrAWriteLost)
+{
+    FixtureArchive archive = test::archiveOf(
+        {test::member("a", "alpha", 0), test::member("mission", "text"), test::member("options", "omega")});
+    archive.comment = "kept";
+    const std::string before = test::zipBytes(archive);
+    const MemorySource source(before);
+    const Directory dir = readDirectory(source);
+    const std::string text = missionLike(1000);
+    ParallelDeflate deflate(6, 1);
+    deflate.write(text);
+    const Deflated packed = deflate.finish();
+    Replacement r;
+    r.index = 1;
+    r.crc = packed.crc;
+    r.size = packed.size;
+    r.compressedSize = packed.compressedSize;
+    const auto layout = [&](const Directory& d) {
+        std::string out;
+        for (const Piece& p : layoutReplacement(source, d, r)) {
+            if (p.kind == Piece::Kind::Copy)
+                out.append(before, std::size_t(p.offset), std::size_t(p.size));
+            else
+                out += p.kind == Piece::Kind::Bytes ? p.bytes : packed.joined();
+        }
+        return out;
+    };
+    const std::string good = layout(dir);
+    EXPECT_EQ(replacementFault(source, MemorySource(good), dir.members[1], r), "");
+
+    Directory shortReading = dir;
+    shortReading.members.pop_back();
+    std::string flipped = good;
+    flipped[30 + 1 + 2] ^= 1; // a byte of `a`
+    std::string otherComment = good;
+    otherComment.back() = 'X';
+    Replacement otherText = r;
+    otherText.crc ^= 1;
+    const struct {
+        const char* name;
+        std::string after;
+        Replacement r;
+        const char* fault;
+    } cases[] = {
+        {"a member missing from the reading", layout(shortReading), r,
+         "its members differ from the original's"},
+        {"a byte of another member changed", flipped, r, "its members differ from the original's"},
+        {"another comment", otherComment, r, "its members differ from the original's"},
+        {"another mission", good, otherText, "its mission is not the saved text"},
+        {"cut short", good.substr(0, good.size() - 30), r, "it cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(replacementFault(source, MemorySource(c.after), dir.members[1], c.r), c.fault);
     }
 }
 
