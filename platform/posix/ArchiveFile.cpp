@@ -40,10 +40,12 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path)
         fail(path, errno);
     // A FIFO or device is no archive: refused at once, never waited on.
     struct stat st {};
-    const int err = fstat(int(handle_), &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    if (err) {
+    const int err = fstat(int(handle_), &st) != 0 ? errno : 0;
+    if (err || !S_ISREG(st.st_mode)) {
         ::close(int(handle_));
-        fail(path, err);
+        if (err)
+            fail(path, err);
+        throw FileError(path + ": Not a regular file"); // as the other file steps say it
     }
 }
 

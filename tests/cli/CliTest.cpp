@@ -23,6 +23,9 @@
 
 #include "mission/RmlScan.h"
 #include "platform/UserInfo.h"
+#ifdef _WIN32
+#include "platform/win32/SystemMessage.h"
+#endif
 #include "run/MissionRun.h"
 #include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
@@ -374,11 +377,12 @@ TEST_F(CliTest, FailuresNameTheirCauseOnStandardErrorAndInTheReport)
     test::writeBytes(damaged, "PK\x03\x04 this is not an archive");
     const std::string zip = build(dir.file("other.zip"));
     const std::string good = build(dir.file("good.miz"));
-    const struct {
+    struct Case {
         Lines args;
         std::string path;
         std::string cause; // the start of the cause
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {{"remove", "--all", "--7z", sevenZip, damaged}, damaged, "7-Zip could not read the archive: "},
         {{"remove", "--all", "--7z", sevenZip, zip}, zip, "only .miz archives are taken, not 'other.zip'"},
         {{"list", "--7z", sevenZip, zip}, zip, "only .miz archives are taken, not 'other.zip'"},
@@ -386,6 +390,32 @@ TEST_F(CliTest, FailuresNameTheirCauseOnStandardErrorAndInTheReport)
          good,
          missingProgramCause(dir.file("no-7zz"))},
     };
+    // A file error of the built-in engine gives the system's reason as the
+    // 7-Zip path does (a file held open without sharing on Windows; here a
+    // FIFO in the archive's place).
+    fs::create_directory(dir.path() / "held");
+#ifdef _WIN32
+    const std::string held = build(dir.file("held/held open.miz"));
+    const HANDLE holder = CreateFileW(toFsPath(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const std::string sharing = platform::systemMessage(ERROR_SHARING_VIOLATION);
+    cases.push_back({{"remove", "--all", "--engine", "builtin", held},
+                     held,
+                     sharing + " while reading the archive: '" + held + "'"});
+    cases.push_back({{"remove", "--all", "--7z", sevenZip, held},
+                     held,
+                     sharing + " while copying the archive into the working folder: '" + held + "'"});
+#else
+    const std::string fifo = dir.file("held/fifo.miz");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({{"remove", "--all", "--engine", "builtin", fifo},
+                     fifo,
+                     "Not a regular file while reading the archive: '" + fifo + "'"});
+    cases.push_back({{"remove", "--all", "--7z", sevenZip, fifo},
+                     fifo,
+                     "Not a regular file while copying the archive into the working folder: '" + fifo + "'"});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
         Lines args = c.args;
@@ -417,6 +447,9 @@ TEST_F(CliTest, FailuresNameTheirCauseOnStandardErrorAndInTheReport)
                 << r.out;
         }
     }
+#ifdef _WIN32
+    CloseHandle(holder);
+#endif
 }
 
 #ifdef _WIN32
