@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ZipPieces.h"
 #include "zip/Deflate.h"
 #include "zip/ZipArchive.h"
 
@@ -42,13 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.crc = packed.crc;
         r.size = packed.size;
         r.compressedSize = packed.compressedSize;
-        std::string out;
-        for (const Piece& p : layoutReplacement(source, dir, r)) {
-            if (p.kind == Piece::Kind::Copy)
-                out.append(bytes, std::size_t(p.offset), std::size_t(p.size));
-            else
-                out += p.kind == Piece::Kind::Bytes ? p.bytes : packed.joined();
-        }
+        const std::string out = assemble(bytes, layoutReplacement(source, dir, r), packed.joined());
         const MemorySource written(out);
         const Directory now = readDirectory(written);
         FUZZ_CHECK(now.members.size() == dir.members.size());
