@@ -23,11 +23,9 @@ std::string missionLike(std::size_t bytes, unsigned seed = 7)
     return text;
 }
 
-// The archive's bytes once member `index` is replaced by text, deflated.
-std::string replaced(const std::string& bytes, std::size_t index, const std::string& text)
+// Member `index` of the archive as text deflated, and its stored bytes.
+std::pair<Replacement, std::string> replacementOf(std::size_t index, const std::string& text)
 {
-    const MemorySource source(bytes);
-    const Directory dir = readDirectory(source);
     ParallelDeflate deflate(6, 3, 32768);
     deflate.write(text);
     const Deflated packed = deflate.finish();
@@ -36,14 +34,28 @@ std::string replaced(const std::string& bytes, std::size_t index, const std::str
     r.crc = packed.crc;
     r.size = packed.size;
     r.compressedSize = packed.compressedSize;
+    return {r, packed.joined()};
+}
+
+// The archive laid out from bytes as dir reads them, with r's stored bytes.
+std::string laidOut(const std::string& bytes, const Directory& dir, const Replacement& r,
+                    const std::string& data)
+{
     std::string out;
-    for (const Piece& p : layoutReplacement(source, dir, r)) {
+    for (const Piece& p : layoutReplacement(MemorySource(bytes), dir, r)) {
         if (p.kind == Piece::Kind::Copy)
             out.append(bytes, std::size_t(p.offset), std::size_t(p.size));
         else
-            out += p.kind == Piece::Kind::Bytes ? p.bytes : packed.joined();
+            out += p.kind == Piece::Kind::Bytes ? p.bytes : data;
     }
     return out;
+}
+
+// The archive's bytes once member `index` is replaced by text, deflated.
+std::string replaced(const std::string& bytes, std::size_t index, const std::string& text)
+{
+    const auto [r, data] = replacementOf(index, text);
+    return laidOut(bytes, readDirectory(MemorySource(bytes)), r, data);
 }
 
 // Every member's text, read back through this module.
@@ -244,25 +256,8 @@ TEST(ZipArchive, CheckOfTheCopyFindsWhatAShortReadingOrAWriteLost)
     const std::string before = test::zipBytes(archive);
     const MemorySource source(before);
     const Directory dir = readDirectory(source);
-    const std::string text = missionLike(1000);
-    ParallelDeflate deflate(6, 1);
-    deflate.write(text);
-    const Deflated packed = deflate.finish();
-    Replacement r;
-    r.index = 1;
-    r.crc = packed.crc;
-    r.size = packed.size;
-    r.compressedSize = packed.compressedSize;
-    const auto layout = [&](const Directory& d) {
-        std::string out;
-        for (const Piece& p : layoutReplacement(source, d, r)) {
-            if (p.kind == Piece::Kind::Copy)
-                out.append(before, std::size_t(p.offset), std::size_t(p.size));
-            else
-                out += p.kind == Piece::Kind::Bytes ? p.bytes : packed.joined();
-        }
-        return out;
-    };
+    const auto [r, data] = replacementOf(1, missionLike(1000));
+    const auto layout = [&](const Directory& d) { return laidOut(before, d, r, data); };
     const std::string good = layout(dir);
     EXPECT_EQ(replacementFault(source, MemorySource(good), dir.members[1], r), "");
 
