@@ -13,6 +13,7 @@
 #include "builtin/BuiltInEngine.h"
 #include "run/MissionRun.h"
 #include "sevenzip/ArchiveCheck.h"
+#include "sevenzip/Run7Zip.h"
 #include "sevenzip/UpdateArchive.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipFixture.h"
@@ -265,15 +266,17 @@ TEST_F(BuiltInEngineTest, AnUnreadableMissionChangesNothingAndSaysWhy)
 // Member names, sizes and CRCs as 7-Zip lists them, `mission` left out.
 std::vector<std::string> sevenZipListing(const std::string& archive)
 {
-    test::TempDir dir;
-    const std::string out = dir.file("listing");
-    const std::string command =
-        "'" + test::sevenZipProgram() + "' l -slt -- '" + archive + "' > '" + out + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return {"(no listing)"};
+    const test::CwdGuard cwd;
+    RunState state;
+    state.sevenZipExe = "\"" + test::sevenZipProgram() + "\"";
+    Resolve7Zip(state); // before the folder is entered, as a run does
+    fs::current_path(fs::path(archive).parent_path());
+    ListingProblem problem;
+    const auto listed = listArchive(state, fs::path(archive).filename().string(), &problem);
+    if (!listed)
+        return {"(no listing: " + problem.cause + ")"};
     std::vector<std::string> lines;
-    for (const ListedMember& m :
-         parseTechnicalListing(test::readBytes(out)).value_or(std::vector<ListedMember>{}))
+    for (const ListedMember& m : *listed)
         if (m.path != "mission")
             lines.push_back(m.path + " " + std::to_string(m.size) + " " + std::to_string(m.crc.value_or(0)));
     std::sort(lines.begin(), lines.end());
@@ -322,7 +325,7 @@ TEST_F(BuiltInEngineTest, ArchivesThatContradictThemselvesLoseNoMember)
         ASSERT_EQ(seven.result.outcome, RunResult::Outcome::Updated);
         EXPECT_EQ(test::readBytes(seven.result.backupPath), c.bytes);
         const auto others = sevenZipListing(archive);
-        EXPECT_EQ(others.size(), c.otherMembers);
+        EXPECT_EQ(others.size(), c.otherMembers) << (others.empty() ? "" : others.front());
         EXPECT_EQ(others, sevenZipListing(seven.result.backupPath));
     }
 }
