@@ -8,9 +8,10 @@
 #include "platform/FileSystem.h"
 #include "platform/FileTimes.h"
 #include "platform/Interrupt.h"
-#include "sevenzip/Causes.h"
-#include "sevenzip/UpdateArchive.h"
 #include "text/Paths.h"
+#include "work/Backup.h"
+#include "work/Causes.h"
+#include "work/WorkFolder.h"
 #include "zip/Deflate.h"
 #include "zip/ZipArchive.h"
 
@@ -40,17 +41,12 @@ private:
 
 ExtractionResult failed(RunHost& host, const std::string& prefix, const std::string& why)
 {
-    const std::string line = prefix + why + " :(";
-    host.addLogLine(line);
-    return {MissionExtraction::Failed, line, {}, true};
+    return failExtraction(host, {prefix + why + " :(", {}}, "");
 }
 
-ExtractionResult cancelled(RunHost& host, const std::string& line, const std::string& cause = {})
+ExtractionResult cancelled(RunHost& host, const std::string& line)
 {
-    host.addLogLine(line);
-    if (!cause.empty())
-        logCause(host, cause, nullptr);
-    return {MissionExtraction::Invalid, withCause("processing cancelled: " + line, cause), cause, true};
+    return cancelExtraction(host, {line, {}});
 }
 
 // The cause of a file error in the engine's steps, in the 7-Zip path's
@@ -109,9 +105,9 @@ std::string writtenCopyFault(const std::string& archive, const std::string& copy
 
 } // namespace
 
-ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std::string& archivePath)
+ExtractionResult BuiltInEngine::extractMission(RunState& state, RunHost& host, const std::string& archivePath)
 {
-    if (auto end = EnterWorkFolder(state, host, archivePath, false))
+    if (auto end = EnterWorkFolder(state, host, archivePath))
         return *end;
     try {
         state.mizName = ExtractFileName(archivePath);
@@ -151,17 +147,16 @@ ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std
         state.FMissionExtracted = true;
         return {MissionExtraction::Extracted, {}, {}, false};
     } catch (const platform::Interrupted& e) {
-        return cancelled(host, std::string(":( Processing ") + e.what() + " :(");
+        return cancelled(host, interruptedLine(e.what()));
     } catch (const platform::FileError& e) {
-        return cancelled(host, ":( Unsolicited error during processing :(", fileErrorCause(e, archivePath));
-    } catch (const std::exception& e) {
-        return cancelled(host, ":( Unsolicited error during processing :(", e.what());
+        return cancelExtraction(host, {kUnsolicitedErrorLine, fileErrorCause(e, archivePath)});
     } catch (...) {
-        return cancelled(host, ":( Unsolicited error during processing :(");
+        return cancelExtraction(host, currentFailure(kUnsolicitedErrorLine));
     }
 }
 
-bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& archivePath, std::string* reason)
+bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string& archivePath,
+                              std::string* reason)
 {
     if (!state.FMissionExtracted || !state.missionInMemory)
         return false;
@@ -179,7 +174,7 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
         if (!found || sortedNames(dir) != state.archiveMembers) {
             host.addLogLine(kArchiveChangedLine);
             if (reason)
-                *reason = "the archive was changed during the run";
+                *reason = kArchiveChangedReason;
             return false;
         }
         index = *found;
@@ -229,16 +224,21 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
         return false;
     }
 
-    // The updated copy goes to disk while it is checked and the backup made,
-    // so that its sync before it replaces the archive is short.
-    const std::string updated = state.mizName;
-    auto flushing = std::async(std::launch::async, [updated] { platform::flushFile(updated); });
-    if (const std::string fault = writtenCopyFault(archivePath, updated, dir.members[index], r);
+    dir_ = std::move(dir);
+    written_ = r;
+    return true;
+}
+
+bool BuiltInEngine::checkCopy(RunState& state, RunHost& host, const std::string& archivePath,
+                              std::string* reason)
+{
+    if (const std::string fault =
+            writtenCopyFault(archivePath, state.mizName, dir_.members[written_.index], written_);
         !fault.empty()) {
-        LogCheckFault(host, fault, reason);
+        LogCheckFault(host, fault, {}, reason);
         return false;
     }
-    return BackupAndReplace(state, host, archivePath, 0, reason);
+    return true;
 }
 
 } // namespace zrml
