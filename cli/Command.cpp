@@ -30,12 +30,12 @@ namespace zrml::cli {
 
 namespace {
 
-// "--name=value" or "--name value"; gives false when arg is not --name.
 constexpr unsigned kMaxJobs = 256;
 // More archives than any folder holds; the working folder's name stays short.
 constexpr unsigned kMaxSlot = 9999999;
 constexpr unsigned kMaxKeptBackups = 1000000;
 
+// "--name=value" or "--name value"; gives false when arg is not --name.
 bool optionValue(const std::string& name, const std::vector<std::string>& args, std::size_t& i,
                  std::string& value)
 {
@@ -53,7 +53,6 @@ bool optionValue(const std::string& name, const std::vector<std::string>& args, 
     return false;
 }
 
-// A whole number of seconds, 1 to a week.
 // Bytes, or KiB, MiB, GiB with K, M, G; at least 1 byte, at most 1 TiB.
 std::uint64_t parseSize(const std::string& text)
 {
@@ -69,6 +68,7 @@ std::uint64_t parseSize(const std::string& text)
     return number << shift;
 }
 
+// A whole number of seconds, 1 to a week.
 int parseSeconds(const std::string& text)
 {
     int seconds = 0;
