@@ -307,6 +307,12 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
         {{"list", "--timeout", "604801", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
         {{"list", "--timeout", "99999999999", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
         {{"list", "--timeout"}, "option '--timeout' needs a value"},
+        // A switch takes no value; a command's own options are not the tool's.
+        {{"list", "--json=yes", "a.miz"}, "unknown option '--json=yes' for list"},
+        {{"list", "--version", "a.miz"}, "unknown option '--version' for list"},
+        // The batch's own options come joined only, with a number that fits.
+        {{"list", "--batch-slot", "3", "a.miz"}, "unknown option '--batch-slot' for list"},
+        {{"list", "--batch-slot=99999999", "a.miz"}, "unknown option '--batch-slot=99999999' for list"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args);
