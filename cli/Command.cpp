@@ -184,6 +184,44 @@ void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& 
     w.endArray();
 }
 
+void writeArchiveJson(JsonWriter& w, const ArchiveReport& report, const ArchiveJsonFields& fields)
+{
+    const auto textOrNull = [&w](const std::string& text) { text.empty() ? w.null() : w.value(text); };
+    const auto lines = [&w](const char* key, const std::vector<std::string>& list) {
+        w.key(key);
+        w.beginArray();
+        for (const std::string& line : list)
+            w.value(line);
+        w.endArray();
+    };
+    w.beginObject();
+    if (fields.time) {
+        w.key("time");
+        w.value(*fields.time);
+    }
+    w.key("path");
+    w.value(report.path);
+    w.key("outcome");
+    w.value(report.outcome);
+    w.key("reason");
+    textOrNull(report.reason);
+    if (fields.retry) {
+        w.key("retry");
+        w.value(*fields.retry);
+    }
+    writeEntries(w, "entries", report.entries, false);
+    if (fields.changes) {
+        writeEntries(w, "changed", report.changed, true);
+        w.key("backup");
+        textOrNull(report.backup);
+    }
+    if (fields.notes)
+        lines("notes", *fields.notes);
+    if (fields.changes)
+        lines("log", report.log);
+    w.endObject();
+}
+
 std::vector<EntryInfo> rmlEntries(const MissionText& text)
 {
     std::vector<EntryInfo> out;
@@ -553,25 +591,8 @@ void Command::printJson(const std::vector<ArchiveReport>& reports, const Options
     w.value(options.dryRun);
     w.key("archives");
     w.beginArray();
-    for (const ArchiveReport& r : reports) {
-        w.beginObject();
-        w.key("path");
-        w.value(r.path);
-        w.key("outcome");
-        w.value(r.outcome);
-        w.key("reason");
-        r.reason.empty() ? w.null() : w.value(r.reason);
-        writeEntries(w, "entries", r.entries, false);
-        writeEntries(w, "changed", r.changed, true);
-        w.key("backup");
-        r.backup.empty() ? w.null() : w.value(r.backup);
-        w.key("log");
-        w.beginArray();
-        for (const std::string& line : r.log)
-            w.value(line);
-        w.endArray();
-        w.endObject();
-    }
+    for (const ArchiveReport& r : reports)
+        writeArchiveJson(w, r);
     w.endArray();
     w.key("exitStatus");
     w.value(static_cast<long long>(status));

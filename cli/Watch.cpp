@@ -285,32 +285,7 @@ private:
         const std::vector<std::string> notes = notesOf_(report);
         if (options_.json) {
             JsonWriter w;
-            w.beginObject();
-            w.key("time");
-            w.value(utc);
-            w.key("path");
-            w.value(report.path);
-            w.key("outcome");
-            w.value(report.outcome);
-            w.key("reason");
-            report.reason.empty() ? w.null() : w.value(report.reason);
-            w.key("retry");
-            w.value(retry);
-            writeEntries(w, "entries", report.entries, false);
-            writeEntries(w, "changed", report.changed, true);
-            w.key("backup");
-            report.backup.empty() ? w.null() : w.value(report.backup);
-            w.key("notes");
-            w.beginArray();
-            for (const std::string& note : notes)
-                w.value(note);
-            w.endArray();
-            w.key("log");
-            w.beginArray();
-            for (const std::string& line : report.log)
-                w.value(line);
-            w.endArray();
-            w.endObject();
+            writeArchiveJson(w, report, {.time = &utc, .retry = retry, .changes = true, .notes = &notes});
             out << w.text() << '\n';
         } else if (!options_.quiet) {
             out << "[" << stamp << "] " << report.path << '\n';
