@@ -419,6 +419,23 @@ std::string Command::find7Zip(const Options& options, std::ostream& err, std::st
     return exe;
 }
 
+Context Command::makeContext(const Options& options, const std::string& exeName, std::ostream& out,
+                             std::ostream& err) const
+{
+    std::string cause;
+    std::string exe =
+        options.engine == ArchiveEngine::SevenZip ? find7Zip(options, err, cause) : std::string();
+    std::error_code ec;
+    return Context{std::move(exe),
+                   std::move(cause),
+                   options.timeLimit,
+                   exeName,
+                   platform::userAtComputer(),
+                   std::filesystem::current_path(ec).string(),
+                   out,
+                   err};
+}
+
 ArchiveReport Command::runHere(const std::string& path, const std::string& error, const Options& options,
                                Context& context)
 {
@@ -451,18 +468,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     if (options.batchChild)
         return runAsChild(options, out, err);
 
-    std::error_code ec;
     const bool sevenZip = options.engine == ArchiveEngine::SevenZip;
-    std::string sevenZipCause;
-    std::string sevenZipExe = sevenZip ? find7Zip(options, err, sevenZipCause) : std::string();
-    Context context{std::move(sevenZipExe),
-                    std::move(sevenZipCause),
-                    options.timeLimit,
-                    exeName,
-                    platform::userAtComputer(),
-                    std::filesystem::current_path(ec).string(),
-                    out,
-                    err};
+    Context context = makeContext(options, exeName, out, err);
     std::vector<std::string> emptyFolders;
     const std::vector<ArchivePath> archives = expandArchivePaths(options.paths, &emptyFolders);
     const bool progress = archives.size() > 1 && platform::standardErrorIsTerminal();

@@ -148,6 +148,10 @@ protected:
 
     Options parse(const std::vector<std::string>& args) const;
     std::string find7Zip(const Options& options, std::ostream& err, std::string& cause) const;
+    // What every archive of the invocation shares; 7-Zip is looked for
+    // only when the options choose it.
+    Context makeContext(const Options& options, const std::string& exeName, std::ostream& out,
+                        std::ostream& err) const;
     ArchiveReport runHere(const std::string& path, const std::string& error, const Options& options,
                           Context& context);
 

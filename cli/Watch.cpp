@@ -15,7 +15,6 @@
 #include "platform/FileSystem.h"
 #include "platform/FileWatch.h"
 #include "platform/Interrupt.h"
-#include "platform/UserInfo.h"
 #include "sevenzip/ExtractMission.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
@@ -374,20 +373,11 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
         out << help();
         return 0;
     }
-    std::error_code ec;
-    std::string sevenZipCause;
-    const bool sevenZip = options.engine == ArchiveEngine::SevenZip;
-    std::string sevenZipExe = sevenZip ? find7Zip(options, err, sevenZipCause) : std::string();
-    Context context{std::move(sevenZipExe),
-                    std::move(sevenZipCause),
-                    options.timeLimit,
-                    exeName,
-                    platform::userAtComputer(),
-                    fs::current_path(ec).string(),
-                    out,
-                    err};
-    if (sevenZip && context.sevenZipExe.empty())
+    Context context = makeContext(options, exeName, out, err);
+    if (options.engine == ArchiveEngine::SevenZip && context.sevenZipExe.empty())
         return 1;
+
+    std::error_code ec;
 
     std::vector<Root> roots;
     for (const std::string& arg : options.paths) {
