@@ -26,7 +26,8 @@ constexpr OptionDoc kOptions[] = {
      "pick the entries of the modules named in FILE, one a line\n(blank lines and '#' comments aside); joins "
      "--module",
      OptionScope::Change},
-    {OptionId::Quiet, "--quiet", nullptr, nullptr, "print nothing on standard output", OptionScope::Change},
+    {OptionId::Quiet, "--quiet", nullptr, nullptr,
+     "print no log on standard output (--json still prints\nthe JSON)", OptionScope::Change},
     {OptionId::Level, "--level", nullptr, "N",
      "the update's compression level, 0 to 9: zlib's for the\nbuilt-in engine (default 6: the archive "
      "keeps its size),\n7-Zip's switches for 7-Zip (default: 7-Zip's own, as the\nwindow); see Levels",

@@ -882,5 +882,27 @@ TEST_F(CliTest, JsonReportsEntriesChangesAndBackupAsValidText)
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
 }
 
+// --quiet drops the log; the JSON document is what a script asked for with
+// --json, and it comes all the same.
+TEST_F(CliTest, QuietDropsTheLogButNotTheJsonDocument)
+{
+    const std::string archive = build(dir.file("q.miz"), test::kEditorMission);
+    const Lines run = {"remove", "--7z", sevenZip, "--dry-run", "--all"};
+    const auto with = [&](Lines extra) {
+        Lines args = run;
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(archive);
+        return runCli(args);
+    };
+    const CliResult quiet = with({"--quiet"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    const CliResult json = with({"--json"});
+    const CliResult both = with({"--quiet", "--json"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.out.front(), '{');
+    EXPECT_EQ(both.out, json.out);
+}
+
 } // namespace
 } // namespace zrml
