@@ -52,6 +52,23 @@ private:
     Handle h_ = Traits::none();
 };
 
+// The traits of a resource named by a pointer or a handle, null for none,
+// freed by Free (whose result, if any, is not the owner's caller's).
+template <typename H, auto Free> struct NullableHandle {
+    using Handle = H;
+    static H none() { return nullptr; }
+    static bool holds(H h) { return h != nullptr; }
+    static void free(H h) { Free(h); }
+};
+
+// The traits of a descriptor: a number from 0, -1 for none, closed by Close.
+template <auto Close> struct Descriptor {
+    using Handle = int;
+    static int none() { return -1; }
+    static bool holds(int fd) { return fd >= 0; }
+    static void free(int fd) { Close(fd); }
+};
+
 // Calls f when the scope ends, however it ends.
 template <typename F> class ScopeExit {
 public:

@@ -20,13 +20,7 @@ using UniqueHandle = UniqueResource<HandleTraits>;
 
 // An open registry key. The predefined root keys (HKEY_LOCAL_MACHINE and the
 // like) are never held by one.
-struct HKeyTraits {
-    using Handle = HKEY;
-    static HKEY none() { return nullptr; }
-    static bool holds(HKEY key) { return key != nullptr; }
-    static void free(HKEY key) { RegCloseKey(key); }
-};
-using UniqueHKey = UniqueResource<HKeyTraits>;
+using UniqueHKey = UniqueResource<NullableHandle<HKEY, &RegCloseKey>>;
 
 // A FindFirstFile search, ended by FindClose, not CloseHandle.
 struct FindTraits : HandleTraits {
@@ -35,33 +29,15 @@ struct FindTraits : HandleTraits {
 using UniqueFind = UniqueResource<FindTraits>;
 
 // A C runtime descriptor (_open, _dup), closed by _close.
-struct CrtFdTraits {
-    using Handle = int;
-    static int none() { return -1; }
-    static bool holds(int fd) { return fd >= 0; }
-    static void free(int fd) { _close(fd); }
-};
-using UniqueCrtFd = UniqueResource<CrtFdTraits>;
+using UniqueCrtFd = UniqueResource<Descriptor<&_close>>;
 
 // A GDI object of the program's own (a font, a brush, a bitmap), deleted by
 // DeleteObject; never a stock object.
-template <typename H> struct GdiObjectTraits {
-    using Handle = H;
-    static H none() { return nullptr; }
-    static bool holds(H object) { return object != nullptr; }
-    static void free(H object) { DeleteObject(object); }
-};
-template <typename H> using UniqueGdiObject = UniqueResource<GdiObjectTraits<H>>;
+template <typename H> using UniqueGdiObject = UniqueResource<NullableHandle<H, &DeleteObject>>;
 
 // A cursor the program made (CreateCursor, CreateIconIndirect), destroyed by
 // DestroyCursor; never a shared one from LoadCursor.
-struct CursorTraits {
-    using Handle = HCURSOR;
-    static HCURSOR none() { return nullptr; }
-    static bool holds(HCURSOR cursor) { return cursor != nullptr; }
-    static void free(HCURSOR cursor) { DestroyCursor(cursor); }
-};
-using UniqueCursor = UniqueResource<CursorTraits>;
+using UniqueCursor = UniqueResource<NullableHandle<HCURSOR, &DestroyCursor>>;
 
 // The two handles of a started process, closed together.
 struct OwnedProcess {
