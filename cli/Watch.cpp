@@ -15,9 +15,9 @@
 #include "platform/FileSystem.h"
 #include "platform/FileWatch.h"
 #include "platform/Interrupt.h"
-#include "sevenzip/ExtractMission.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
+#include "work/WorkFolder.h"
 #include "zip/ZipArchive.h"
 
 namespace zrml::cli {
