@@ -371,7 +371,7 @@ Options Command::parse(const std::vector<std::string>& args) const
         case OptionId::Poll:
             o.pollSeconds = int(parseCount(optionName, value, 1, 3600));
             break;
-        case OptionId::Version:
+        case OptionId::Version: // the tool's own, before any command (runCli)
             throw UsageError("unknown option '" + arg + "' for " + name());
         }
     }
