@@ -60,11 +60,11 @@ TfrmMainRML::TfrmMainRML()
     // Consolas 9 points (height -12); the platform's font mapper picks a
     // monospaced face where it is not installed. Lines are 14 pixels high, or
     // as high as the font where that is more.
-    logFont_ = makeFont("Consolas", 12, FIXED_PITCH | FF_MODERN);
-    setFont(lstChanges, logFont_);
-    SendMessageA(lstChanges, LB_SETITEMHEIGHT, 0, std::max(px(14), fontHeight(lstChanges, logFont_)));
+    logFont_.reset(makeFont("Consolas", 12, FIXED_PITCH | FF_MODERN));
+    setFont(lstChanges, logFont_.get());
+    SendMessageA(lstChanges, LB_SETITEMHEIGHT, 0, std::max(px(14), fontHeight(lstChanges, logFont_.get())));
     addToolTip(tips_, lstChanges, desktop::kLogHint);
-    dragCursor_ = makeDragCursor();
+    dragCursor_.reset(makeDragCursor());
 
     pnlSpecialControls =
         createPanel(Handle, IDC_PNLSPECIALCONTROLS, GetSysColor(COLOR_BTNFACE), 0, 0, px(100), px(50));
@@ -92,10 +92,6 @@ TfrmMainRML::~TfrmMainRML()
         DestroyWindow(Handle);
         Handle = nullptr;
     }
-    if (logFont_)
-        DeleteObject(logFont_);
-    if (dragCursor_)
-        DestroyCursor(dragCursor_);
 }
 
 void TfrmMainRML::setReqModsDialog(TfrmReqMods* dialog)
@@ -138,7 +134,7 @@ void TfrmMainRML::addLogLine(const std::string& line)
 {
     SendMessageA(lstChanges, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     // Lines keep their full width: the horizontal scroll bar shows the rest.
-    const int width = textWidth(lstChanges, line, logFont_);
+    const int width = textWidth(lstChanges, line, logFont_.get());
     if (width + px(8) > logExtent_) {
         logExtent_ = width + px(8);
         SendMessageA(lstChanges, LB_SETHORIZONTALEXTENT, WPARAM(logExtent_), 0);
@@ -297,7 +293,7 @@ LRESULT TfrmMainRML::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETCURSOR: {
         const HWND over = reinterpret_cast<HWND>(wParam);
         if (LOWORD(lParam) == HTCLIENT && (over == lstChanges || over == lblTarvosk)) {
-            SetCursor(over == lstChanges ? dragCursor_ : LoadCursorA(nullptr, IDC_HELP));
+            SetCursor(over == lstChanges ? dragCursor_.get() : LoadCursorA(nullptr, IDC_HELP));
             return TRUE;
         }
         break;

@@ -9,6 +9,7 @@
 
 #include "desktop/MainPresenter.h"
 #include "desktop/MainView.h"
+#include "platform/win32/UniqueHandle.h"
 #include "ui/win32/WinSupport.h"
 
 namespace zrml::win32ui {
@@ -95,8 +96,9 @@ private:
     TfrmInstructions* instructions_ = nullptr;
     std::string statusText_;
     HWND tips_ = nullptr;
-    HFONT logFont_ = nullptr;
-    HCURSOR dragCursor_ = nullptr;
+    // Freed after the window is gone.
+    platform::UniqueGdiObject<HFONT> logFont_;
+    platform::UniqueCursor dragCursor_;
     int logExtent_ = 0;
     bool quitOnDestroy_ = false;
 };
