@@ -97,17 +97,41 @@ void MainPresenter::FormKeyDown(int key, bool ctrl, bool alt)
 {
     if (!ctrl || !alt)
         return;
-    switch (key) {
-    case 'A':
+    if (key == kAboutWindowKey) {
+        view_.showAboutWindow();
+        return;
+    }
+    for (const Menu& menu : mainMenu())
+        for (const MenuItem& item : menu.items)
+            if (item.key && item.key == key) {
+                menuCommand(item.command);
+                return;
+            }
+}
+
+void MainPresenter::menuCommand(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::Open:
+        mnuOpenClick();
+        break;
+    case MenuCommand::SaveLog:
+        mnuSaveLogClick();
+        break;
+    case MenuCommand::Clear:
+        mnuClearClick();
+        break;
+    case MenuCommand::Instructions:
+        mnuInstructionsClick();
+        break;
+    case MenuCommand::About:
         mnuAboutClick();
         break;
-    case 'I':
+    case MenuCommand::Info:
         mnuInfoClick();
         break;
-    case 'V':
-        view_.showAboutWindow();
-        break;
-    default:
+    case MenuCommand::Exit:
+        mnuExitClick();
         break;
     }
 }

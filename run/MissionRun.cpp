@@ -5,11 +5,11 @@
 
 #include "builtin/BuiltInEngine.h"
 #include "mission/CheckMods.h"
+#include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
-#include "text/Ascii.h"
 #include "text/Paths.h"
 
 namespace zrml {
@@ -140,7 +140,7 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     host.setStatusText("Processing '" + fileName + "' ...");
 
     host.addLogLine(kRule67);
-    host.addLogLine("Program: " + text::asciiUpper(host.exeFileName()) + " - DCS: Zorvelt");
+    host.addLogLine("Program: " + platform::upperCaseAnsi(host.exeFileName()) + " - DCS: Zorvelt");
     host.addLogLine("Version: " + host.versionText());
     host.addLogLine("User:    " + host.userAtComputer());
     host.addLogLine(kRule67);

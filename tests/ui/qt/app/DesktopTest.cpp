@@ -15,12 +15,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "desktop/MainLayout.h"
+#include "desktop/WindowDesign.h"
+#include "settings/IniFile.h"
 #include "tests/ui/qt/app/ShellTestSupport.h"
 #include "ui/qt/common/MessageBoxes.h"
 #include "ui/qt/common/WindowGeometry.h"
+#include "ui/qt/help/uInstrRML.h"
+#include "ui/qt/reqmods/uReqModList.h"
 
 namespace zrml::test {
 namespace {
@@ -207,6 +212,114 @@ TEST_F(Desktop, OpenDialogStartsInTheLastArchivesFolderAndTakesTyping)
     EXPECT_EQ(folder, QString::fromStdString(missions.string()));
     EXPECT_TRUE(typed) << "the file-name field holds '" << typedText.toStdString() << "'";
     EXPECT_EQ(w.state().mizPath, "");
+}
+
+// Opened and closed once a start without being moved, the Instructions window
+// keeps its place and size: the frame that the window manager adds later is
+// not taken for a part of the saved geometry.
+TEST_F(Desktop, InstructionsWindowStaysWhereItWasOverFourStarts)
+{
+    std::vector<desktop::OuterRect> shown;
+    std::vector<desktop::OuterRect> saved;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round + 1);
+        ui::Program& p = shell.start();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.main(), 5000));
+        ui::TfrmInstructions* instructions = p.instructions();
+        QTimer::singleShot(0, instructions, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(instructions, 5000));
+            // The frame comes from the window manager after the showing.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return instructions->frameGeometry() != instructions->geometry(); }, 5000));
+            QTest::qWait(300);
+            shown.push_back(instructions->outerGeometry());
+            instructions->close();
+        });
+        p.main()->presenter().mnuInstructionsClick();
+        p.main()->close();
+        shell.stop();
+        const TIniFile ini(shell.settingsFile);
+        saved.push_back({ini.ReadInteger("INSTR", "Left", -1), ini.ReadInteger("INSTR", "Top", -1),
+                         ini.ReadInteger("INSTR", "Width", -1), ini.ReadInteger("INSTR", "Height", -1)});
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown.front().left, desktop::kInstructionsDesignLeft);
+    EXPECT_EQ(shown.front().top, desktop::kInstructionsDesignTop);
+    EXPECT_GT(shown.front().height, desktop::kInstructionsDesignClientHeight) << "the frame counts";
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(shown[i], shown.front()) << "start " << i + 1;
+        EXPECT_EQ(saved[i], shown.front()) << "start " << i + 1;
+    }
+    EXPECT_TRUE(ui::MessageBoxes::errors().isEmpty());
+}
+
+// The selection dialog, never shown, is saved with its outer design size;
+// shown, it cannot be made smaller than its outer minimum.
+TEST_F(Desktop, SelectionDialogKeepsItsOuterSizes)
+{
+    ui::Program& p = shell.start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.main(), 5000));
+    p.main()->close();
+    shell.stop();
+    {
+        const TIniFile ini(shell.settingsFile);
+        EXPECT_EQ(ini.ReadInteger("MODS", "Width", -1), desktop::kReqModsMinOuterWidth);
+        EXPECT_EQ(ini.ReadInteger("MODS", "Height", -1), desktop::kReqModsMinOuterHeight);
+    }
+
+    ui::Program& again = shell.start();
+    ui::TfrmReqMods* dialog = again.reqMods();
+    QTimer::singleShot(0, dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); }, 5000));
+        QTest::qWait(300);
+        EXPECT_EQ(dialog->frameGeometry().size(),
+                  QSize(desktop::kReqModsMinOuterWidth, desktop::kReqModsMinOuterHeight));
+        // A user's drag of the corner ends at the minimum.
+        dialog->resize(100, 100);
+        QTest::qWait(300);
+        EXPECT_GE(ui::outerWidth(*dialog), desktop::kReqModsMinOuterWidth);
+        EXPECT_GE(ui::outerHeight(*dialog), desktop::kReqModsMinOuterHeight);
+        dialog->btnDoNotChangeClick();
+    });
+    dialog->showModal();
+    again.main()->close();
+    shell.stop();
+}
+
+// A typed name of a file that does not exist goes to the run, which says
+// that it has nothing to work on.
+TEST_F(Desktop, OpenDialogPassesATypedMissingNameToTheRun)
+{
+    const fs::path missions = shell.tmp.path() / "missions";
+    fs::create_directories(missions);
+    writeBytes(shell.settingsFile, "[PATH]\r\nLastPath=" + missions.string() + "/\r\n");
+    ui::TfrmMainRML& w = start();
+    ui::MessageBoxes::setTestMode(true);
+
+    bool shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || shown)
+            return;
+        shown = true;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000));
+        xdotool({QStringLiteral("type"), QStringLiteral("missing.miz")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("missing.miz"); }, 5000));
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    });
+    poll.start(20);
+    xdotool(at(centreOf(w.btnOpen)) << QStringLiteral("click") << QStringLiteral("1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 15000));
+    poll.stop();
+    EXPECT_EQ(w.state().mizPath, (missions / "missing.miz").string());
+    const std::vector<std::string> log = logLines(w);
+    EXPECT_NE(std::find(log.begin(), log.end(), ":( Processing cancelled :("), log.end());
+    EXPECT_TRUE(ui::MessageBoxes::errors().isEmpty());
 }
 
 } // namespace
