@@ -50,7 +50,11 @@ public:
     HWND lblTarvosk = nullptr;
     HMENU mnuMain = nullptr;
 
+    // Takes the drop's names to the presenter; the drop is released after
+    // the run it starts.
     void WMDropFiles(HDROP drop);
+    // The hint shown beside the highlighted menu item; empty when none.
+    std::string menuHint() const { return menuHint_; }
     // Whether a menu command would run now (the hidden Info item always can).
     bool menuItemEnabled(UINT id) const;
     // The status line as shown.
@@ -88,6 +92,8 @@ protected:
 private:
     void command(int id, int code, HWND control);
     void layoutControls();
+    // WM_MENUSELECT: shows the highlighted item's hint as a tip beside it.
+    void menuSelected(UINT item, UINT flags, HMENU menu);
 
     desktop::MainPresenter presenter_{*this};
     TfrmReqMods* reqMods_ = nullptr;
@@ -95,6 +101,8 @@ private:
     TfrmInstructions* instructions_ = nullptr;
     std::string statusText_;
     HWND tips_ = nullptr;
+    HWND menuTips_ = nullptr;
+    std::string menuHint_;
     HFONT logFont_ = nullptr;
     HCURSOR dragCursor_ = nullptr;
     int logExtent_ = 0;
