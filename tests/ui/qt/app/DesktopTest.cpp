@@ -177,6 +177,42 @@ TEST_F(Desktop, DroppedNamesAreCountedLinksIncluded)
     }
 }
 
+// What a user met in the open dialog, opened by a real click on Open.
+struct OpenDialogVisit {
+    bool shown = false;
+    QString folder; // where it started
+    QString typed;  // the file-name field after typing
+};
+
+// Clicks Open and, once the dialog's file-name field has the focus, types
+// `text` and presses `key` (which ends the dialog).
+OpenDialogVisit typeIntoOpenDialog(ui::TfrmMainRML& w, const QString& text, const QString& key)
+{
+    OpenDialogVisit visit;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || visit.shown)
+            return;
+        visit.shown = true;
+        visit.folder = dialog->directory().absolutePath();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+        // The user starts typing once the dialog shows its text cursor.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000))
+            << "the file-name field has no focus";
+        xdotool({QStringLiteral("type"), text});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == text; }, 5000));
+        visit.typed = name->text();
+        xdotool({QStringLiteral("key"), key});
+    });
+    poll.start(20);
+    xdotool(at(centreOf(w.btnOpen)) << QStringLiteral("click") << QStringLiteral("1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visit.shown && !QApplication::activeModalWidget(); }, 15000));
+    return visit;
+}
+
 TEST_F(Desktop, OpenDialogStartsInTheLastArchivesFolderAndTakesTyping)
 {
     const fs::path missions = shell.tmp.path() / "missions";
@@ -184,33 +220,9 @@ TEST_F(Desktop, OpenDialogStartsInTheLastArchivesFolderAndTakesTyping)
     writeBytes(shell.settingsFile, "[PATH]\r\nLastPath=" + missions.string() + "/\r\n");
     ui::TfrmMainRML& w = start();
 
-    bool shown = false;
-    QString folder;
-    bool typed = false;
-    QString typedText;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || shown)
-            return;
-        shown = true;
-        folder = dialog->directory().absolutePath();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
-        // The user starts typing once the dialog shows its text cursor.
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000))
-            << "the file-name field has no focus";
-        xdotool({QStringLiteral("type"), QStringLiteral("mission")});
-        typed = QTest::qWaitFor([&] { return name->text() == QStringLiteral("mission"); }, 5000);
-        typedText = name->text();
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    });
-    poll.start(20);
-    xdotool(at(centreOf(w.btnOpen)) << QStringLiteral("click") << QStringLiteral("1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 15000));
-    EXPECT_EQ(folder, QString::fromStdString(missions.string()));
-    EXPECT_TRUE(typed) << "the file-name field holds '" << typedText.toStdString() << "'";
+    const OpenDialogVisit visit = typeIntoOpenDialog(w, QStringLiteral("mission"), QStringLiteral("Escape"));
+    EXPECT_EQ(visit.folder, QString::fromStdString(missions.string()));
+    EXPECT_EQ(visit.typed, QStringLiteral("mission"));
     EXPECT_EQ(w.state().mizPath, "");
 }
 
@@ -297,25 +309,9 @@ TEST_F(Desktop, OpenDialogPassesATypedMissingNameToTheRun)
     ui::TfrmMainRML& w = start();
     ui::MessageBoxes::setTestMode(true);
 
-    bool shown = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || shown)
-            return;
-        shown = true;
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000));
-        xdotool({QStringLiteral("type"), QStringLiteral("missing.miz")});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("missing.miz"); }, 5000));
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    });
-    poll.start(20);
-    xdotool(at(centreOf(w.btnOpen)) << QStringLiteral("click") << QStringLiteral("1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 15000));
-    poll.stop();
+    const OpenDialogVisit visit =
+        typeIntoOpenDialog(w, QStringLiteral("missing.miz"), QStringLiteral("Return"));
+    EXPECT_EQ(visit.typed, QStringLiteral("missing.miz"));
     EXPECT_EQ(w.state().mizPath, (missions / "missing.miz").string());
     const std::vector<std::string> log = logLines(w);
     EXPECT_NE(std::find(log.begin(), log.end(), ":( Processing cancelled :("), log.end());
