@@ -178,7 +178,7 @@ void TfrmMainRML::menuSelected(UINT item, UINT flags, HMENU menu)
     RECT r{};
     for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i)
         if (GetMenuItemID(menu, i) == item)
-            GetMenuItemRect(Handle, menu, UINT(i), &r);
+            GetMenuItemRect(nullptr, menu, UINT(i), &r);
     showTrackingTip(menuTips_, Handle, hint, POINT{r.right + px(4), r.top});
 }
 

@@ -40,15 +40,15 @@ public:
     void hideWindow() override;
     void showErrorBox(const std::string& text) override;
 
+    // Each showing first applies section INSTR, before the window is shown;
+    // a window that the window manager has not framed yet is placed with the
+    // frame of the program's framed windows, its outer size put right once
+    // it is framed itself.
+    void setVisible(bool visible) override;
+
 public slots:
     // Every way of closing (the close box, Alt+F4, close()) ends here.
     void done(int result) override;
-
-public:
-    // Each showing first applies section INSTR, before the window is shown:
-    // a window that the window manager has not framed yet is placed by its
-    // frame's corner and gets its outer size once framed.
-    void setVisible(bool visible) override;
 
 protected:
     // The close box closes the window, Escape does not.
