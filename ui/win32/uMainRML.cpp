@@ -142,18 +142,6 @@ TfrmMainRML::~TfrmMainRML()
         DestroyCursor(dragCursor_);
 }
 
-void TfrmMainRML::setReqModsDialog(TfrmReqMods* dialog)
-{
-    reqMods_ = dialog;
-    presenter_.setReqMods(dialog ? &dialog->model() : nullptr);
-}
-
-void TfrmMainRML::setAboutWindow(TfrmAbout* about)
-{
-    about_ = about;
-    presenter_.setProgramFacts(about);
-}
-
 void TfrmMainRML::WMDropFiles(HDROP drop)
 {
     const DropRelease release(drop);

@@ -33,9 +33,10 @@ public:
 
     desktop::MainPresenter& presenter() { return presenter_; }
     zrml::RunState& state() { return presenter_.state(); }
-    void setReqModsDialog(TfrmReqMods* dialog);
-    // The About window gives the header's facts and answers Ctrl+Alt+V.
-    void setAboutWindow(TfrmAbout* about);
+    // The windows it shows; their model and facts go to the presenter.
+    void setReqModsDialog(TfrmReqMods* dialog) { reqMods_ = dialog; }
+    // The About window answers Ctrl+Alt+V.
+    void setAboutWindow(TfrmAbout* about) { about_ = about; }
     void setInstructionsWindow(TfrmInstructions* instructions) { instructions_ = instructions; }
     // Whether the destruction of the window ends the message loop (the program's does).
     void setQuitOnDestroy(bool on) { quitOnDestroy_ = on; }

@@ -149,12 +149,6 @@ void TfrmMainRML::setReqModsDialog(TfrmReqMods* dialog)
     presenter_.setReqMods(dialog ? &dialog->model() : nullptr);
 }
 
-void TfrmMainRML::setAboutWindow(TfrmAbout* about)
-{
-    about_ = about;
-    presenter_.setProgramFacts(about);
-}
-
 void TfrmMainRML::addLogLine(const std::string& line)
 {
     lstChanges->addItem(fromCodePage(line));
