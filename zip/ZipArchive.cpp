@@ -181,7 +181,32 @@ bool sameBytes(const Source& a, std::uint64_t aAt, const Source& b, std::uint64_
     return true;
 }
 
+// The end records whose comment reaches exactly to the source's end, the
+// last first; a second one lies in the first one's comment. At most two.
+std::vector<std::uint64_t> endRecords(const Source& source)
+{
+    std::vector<std::uint64_t> found;
+    const std::uint64_t fileSize = source.size();
+    if (fileSize < kEndSize)
+        return found;
+    const std::uint64_t span = std::min<std::uint64_t>(fileSize, kEndSize + kMax16);
+    std::string tail;
+    source.read(fileSize - span, std::size_t(span), tail);
+    for (std::size_t at = tail.size() - kEndSize + 1; at-- > 0 && found.size() < 2;)
+        if (u32(tail, at) == kEndSig && at + kEndSize + u16(tail, at + 20) == tail.size())
+            found.push_back(fileSize - span + at);
+    return found;
+}
+
 } // namespace
+
+std::optional<std::uint64_t> findEndRecord(const Source& source)
+{
+    const std::vector<std::uint64_t> found = endRecords(source);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
 
 void MemorySource::read(std::uint64_t offset, std::size_t n, std::string& out) const
 {
@@ -190,36 +215,20 @@ void MemorySource::read(std::uint64_t offset, std::size_t n, std::string& out) c
     out.assign(bytes_.substr(std::size_t(offset), n));
 }
 
-std::optional<std::size_t> endRecordIn(std::string_view tail)
-{
-    if (tail.size() < kEndSize)
-        return std::nullopt;
-    std::optional<std::size_t> found;
-    for (std::size_t at = tail.size() - kEndSize + 1; at-- > 0;) {
-        if (u32(tail, at) != kEndSig || at + kEndSize + u16(tail, at + 20) != tail.size())
-            continue;
-        // A second record whose comment also reaches the end holds the first
-        // one in it: which of them ends the archive is anyone's guess.
-        if (found)
-            throw ZipError("an end of central directory lies inside the archive's comment");
-        found = at;
-    }
-    return found;
-}
-
 Directory readDirectory(const Source& source)
 {
     const std::uint64_t fileSize = source.size();
     if (fileSize < kEndSize)
         throw ZipError("too short for a ZIP archive");
-    const std::uint64_t span = std::min<std::uint64_t>(fileSize, kEndSize + kMax16);
-    std::string tail;
-    source.read(fileSize - span, std::size_t(span), tail);
-    const auto endInTail = endRecordIn(tail);
-    if (!endInTail)
+    const std::vector<std::uint64_t> ends = endRecords(source);
+    if (ends.empty())
         throw ZipError("no end of central directory: not a ZIP archive");
-    const std::uint64_t endAt = fileSize - span + *endInTail;
-    const std::string_view end = std::string_view(tail).substr(*endInTail, kEndSize);
+    // Which of two records ends the archive is anyone's guess.
+    if (ends.size() > 1)
+        throw ZipError("an end of central directory lies inside the archive's comment");
+    const std::uint64_t endAt = ends.front();
+    std::string end;
+    source.read(endAt, kEndSize, end);
     Directory dir;
     if (u16(end, 4) != 0 || u16(end, 6) != 0)
         throw ZipError("a spanned archive (several disks)");
@@ -228,7 +237,7 @@ Directory readDirectory(const Source& source)
     std::uint64_t count = u16(end, 10);
     dir.directorySize = u32(end, 12);
     dir.directoryOffset = u32(end, 16);
-    dir.comment = std::string(std::string_view(tail).substr(*endInTail + kEndSize));
+    source.read(endAt + kEndSize, u16(end, 20), dir.comment);
     std::uint64_t directoryEnd = endAt;
 
     std::string locator;

@@ -71,20 +71,22 @@ private:
     std::string_view bytes_;
 };
 
-// Where the end of central directory record begins in tail, the file's last
-// bytes (the record's 22 and the longest comment, or the whole file when it
-// is shorter): the last one whose comment reaches exactly to the end. Empty
-// when there is none. Throws ZipError when a second such record lies in the
-// first one's comment, for then nothing says which ends the archive.
-std::optional<std::size_t> endRecordIn(std::string_view tail);
+// Where the end-of-central-directory record starts: the last signature whose
+// comment reaches exactly to the source's end (a writer that has not
+// finished has written no such record yet, and bytes after a record belong
+// to no archive). Nothing when there is none; throws ZipError when the
+// source cannot be read. readDirectory refuses an archive where a second
+// such record lies in the first one's comment.
+std::optional<std::uint64_t> findEndRecord(const Source& source);
 
 // Reads the central directory by its declared offset and size, to its end,
-// and refuses whatever disagrees: a count in the end record that is not the
-// number of entries there (a count that wrapped past 65,535 included), ZIP64
-// end records whose numbers are not the end record's, a directory that does
-// not end where the end records begin. Every member's record (local header,
-// data, data descriptor) lies before the directory, and no two overlap.
-// Throws ZipError.
+// and refuses whatever disagrees: two end records that could end the file,
+// a count in the end record that is not the number of entries there (a
+// count that wrapped past 65,535 included), ZIP64 end records whose numbers
+// are not the end record's, a directory that does not end where the end
+// records begin. Every member's record (local header, data, data
+// descriptor) lies before the directory, and no two overlap. Throws
+// ZipError.
 Directory readDirectory(const Source& source);
 
 // Where a member's stored bytes lie, after its local header has been checked

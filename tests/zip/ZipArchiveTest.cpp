@@ -288,6 +288,43 @@ TEST(ZipArchive, CheckOfTheCopyFindsWhatAShortReadingOrAWriteLost)
     }
 }
 
+// The reader and the watch take the record whose comment reaches exactly to
+// the end, which a writer leaves last; a record inside a comment that ends
+// early is no end.
+TEST(ZipArchive, EndRecordSearchFindsTheRecordThatEndsTheFile)
+{
+    const std::string whole = test::zipBytes(test::archiveOf({test::member("mission", "text")}));
+    test::FixtureArchive withComment = test::archiveOf({test::member("mission", "text")});
+    withComment.comment = "hello";
+    const std::string commented = test::zipBytes(withComment);
+    // A comment that holds a record of its own, which fits but ends early.
+    test::FixtureArchive withRecordInComment = test::archiveOf({test::member("mission", "text")});
+    withRecordInComment.comment = std::string("PK\x05\x06", 4) + std::string(18, '\0') + "12345678";
+    const std::string recordInComment = test::zipBytes(withRecordInComment);
+    const std::uint64_t realRecord = recordInComment.size() - 22 - withRecordInComment.comment.size();
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<std::uint64_t> reaching;
+    } cases[] = {
+        {"whole", whole, whole.size() - 22},
+        {"with a comment", commented, commented.size() - 27},
+        {"a record inside the comment", recordInComment, realRecord},
+        {"one byte short", whole.substr(0, whole.size() - 1), std::nullopt},
+        {"half written", whole.substr(0, whole.size() / 2), std::nullopt},
+        {"comment cut short", commented.substr(0, commented.size() - 2), std::nullopt},
+        {"bytes after the end", whole + "junk", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"not an archive", std::string(100, 'x'), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MemorySource source(c.bytes);
+        EXPECT_EQ(findEndRecord(source), c.reaching);
+    }
+}
+
 TEST(ZipArchive, UnpackRefusesDataThatIsNotWhatTheDirectorySays)
 {
     const std::string text = missionLike(5000);
