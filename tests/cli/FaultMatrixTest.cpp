@@ -522,13 +522,7 @@ TEST(FaultMatrixSignals, BuiltInRunsSayWhatBecameOfEachArchive)
     if (test::sevenZipProgram().empty())
         GTEST_SKIP() << "7zz is not installed";
     test::TempDir dir;
-    std::string text =
-        "mission = \n{\n    [\"requiredModules\"] = \n    {\n        [\"A-4E-C\"] = \"A-4E-C\",\n"
-        "    }, -- end of [\"requiredModules\"]\n";
-    for (int i = 0; text.size() < (24u << 20); ++i)
-        text +=
-            "    [\"unit" + std::to_string(i) + "\"] = { x = " + std::to_string(i * 7919 % 100003) + " },\n";
-    text += "}\n";
+    const std::string text = test::largeMission(24u << 20);
     const std::string source = test::buildArchive(dir.file("source.miz"), test::missionMembers(text));
     const std::string original = test::readBytes(source);
 
