@@ -208,7 +208,12 @@ TEST_F(EnginesTest, SameRunCasesOnBothEngines)
          .lines = {kArchiveChangedLine, failed},
          .duringScan =
              [](const std::string& archive) {
-                 test::buildArchive(archive, test::missionMembers("someone's newer work\n"));
+                 // Written in place, as an editor saves (Windows lets no
+                 // program rename over the archive the run holds).
+                 const std::string newer = test::buildArchive(archive + ".newer.zip",
+                                                              test::missionMembers("someone's newer work\n"));
+                 test::writeBytes(archive, test::readBytes(newer));
+                 std::filesystem::remove(newer);
              },
          .editsArchive = true},
         // The user's stop (Ctrl+C, SIGTERM, SIGHUP): at every point before
