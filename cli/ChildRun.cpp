@@ -90,7 +90,7 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
     // A run that the stop found with the archive replaced already still
     // hands its report over: the parent says that this archive changed.
     const bool stopped = platform::interrupted();
-    if (stopped && report.outcome != "changed")
+    if (stopped && (report.outcome != "changed" || options.dryRun))
         return platform::interruptExitStatus();
     out.flush();
     platform::setBinaryStandardOutput();

@@ -494,13 +494,13 @@ int Command::stopped(std::vector<std::optional<ArchiveReport>>& reports,
 {
     // The reports printed before the stop stand. Of the others, an archive
     // whose update went through before its run saw the stop is said and
-    // reported whole; every other one kept its bytes.
+    // reported whole; every other one kept its bytes (a dry run's too).
     std::vector<ArchiveReport> shown;
     for (std::size_t i = 0; i < printed; ++i)
         shown.push_back(std::move(*reports[i]));
     std::size_t updated = 0;
     for (std::size_t i = printed; i < reports.size(); ++i) {
-        if (!reports[i] || reports[i]->outcome != "changed")
+        if (!reports[i] || reports[i]->outcome != "changed" || options.dryRun)
             continue;
         ++updated;
         err << messages[i];

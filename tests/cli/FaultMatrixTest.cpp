@@ -537,6 +537,7 @@ TEST(FaultMatrixSignals, BuiltInRunsSayWhatBecameOfEachArchive)
         {"SIGHUP to a run", {"remove", "--all"}, 1, SIGHUP, false},
         {"SIGTERM to a batch's parent alone", {"remove", "--all", "--jobs", "3"}, 4, SIGTERM, false},
         {"SIGINT to a batch's group", {"remove", "--all", "--jobs", "2"}, 4, SIGINT, true},
+        {"SIGTERM to a dry run's batch", {"remove", "--all", "--dry-run", "--jobs", "2"}, 3, SIGTERM, false},
     };
     int trials = 0;
     for (const auto& c : cases) {
