@@ -176,6 +176,8 @@ public:
 
     // Whether a run was cut short by Ctrl+C or the like.
     bool runStopped() const { return runStopped_; }
+    // The archive of the stopped run, when it was updated before the stop.
+    const std::string& updatedBeforeStop() const { return updatedBeforeStop_; }
 
 private:
     std::vector<std::string> archivesOf(const Root& root) const
@@ -293,8 +295,14 @@ private:
         const std::string stamp = timeStamp(false), utc = timeStamp(true);
         ArchiveReport report = runOne_(path);
         if (platform::interrupted()) {
-            // The run unwound through its closing steps; the watch ends.
+            // The run unwound through its closing steps; the watch ends. A
+            // run that replaced the archive before it saw the stop is
+            // reported as any other.
             runStopped_ = true;
+            if (report.outcome == "changed") {
+                updatedBeforeStop_ = report.path;
+                print(report, stamp, utc, false);
+            }
             return;
         }
         const auto after = platform::fileIdentity(path);
@@ -346,6 +354,7 @@ private:
     std::map<std::string, Tracked> files_;
     bool failed_ = false;
     bool runStopped_ = false;
+    std::string updatedBeforeStop_;
 };
 
 } // namespace
@@ -434,8 +443,12 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
     const int status = loop.loop();
     out.flush();
     if (loop.runStopped()) {
-        err << exeName << ": " << platform::interruptName()
-            << ": stopped; the archive in progress keeps its bytes and its working files are removed\n";
+        if (!loop.updatedBeforeStop().empty())
+            err << exeName << ": " << platform::interruptName() << ": stopped; '" << loop.updatedBeforeStop()
+                << "' was updated before the stop (reported above)\n";
+        else
+            err << exeName << ": " << platform::interruptName()
+                << ": stopped; the archive in progress keeps its bytes and its working files are removed\n";
         return platform::interruptExitStatus();
     }
     // Ctrl+C between runs is the watch's own way to end.

@@ -70,10 +70,8 @@ std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
             // A numbered name is no name of the design's: a folder there
             // that this program did not make is the user's.
             if (state.workFolderSlot != 0 && !platform::plainFileExists(state.workDir + kWorkFolderMark))
-                return cancelExtraction(host, {":( '" + workFolderName(state.workFolderSlot) +
-                                                   "' beside the archive is no working folder of this "
-                                                   "program: it stays as it is :(",
-                                               {}});
+                return cancelExtraction(host,
+                                        {foreignWorkFolderLine(workFolderName(state.workFolderSlot)), {}});
             platform::deleteTree(state.workDir);
         }
         // Whatever stands at the name now appeared after the delete: it is

@@ -21,7 +21,9 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/ChangeCommand.h"
 #include "mission/RmlScan.h"
+#include "platform/Interrupt.h"
 #include "platform/UserInfo.h"
 #include "run/MissionRun.h"
 #include "sevenzip/Causes.h"
@@ -902,6 +904,62 @@ TEST_F(CliTest, QuietDropsTheLogButNotTheJsonDocument)
     ASSERT_EQ(both.status, 0) << both.err;
     EXPECT_EQ(both.out.front(), '{');
     EXPECT_EQ(both.out, json.out);
+}
+
+// The stop that comes once a run has replaced its archive (the moment is
+// this command's own: right after the first archive's run): that archive is
+// reported and named, the next ones are not begun, and the last line counts
+// the update instead of saying that every archive kept its bytes.
+class RemoveThenStop : public cli::Remove {
+protected:
+    cli::ArchiveReport processArchive(const std::string& path, const cli::Options& options,
+                                      cli::Context& context) override
+    {
+        cli::ArchiveReport report = Remove::processArchive(path, options, context);
+        platform::requestInterrupt(SIGTERM);
+        return report;
+    }
+};
+
+TEST(CliStop, AnArchiveUpdatedBeforeTheStopIsReportedAndCounted)
+{
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        test::TempDir dir;
+        const test::CwdGuard cwd;
+        const std::string first = test::buildArchive(dir.file("a.miz"));
+        const std::string second = test::buildArchive(dir.file("b.miz"));
+        const std::string original = test::readBytes(second);
+        Lines args{"--all", "--jobs", "1", "--engine", "builtin", first, second};
+        if (json)
+            args.push_back("--json");
+        std::ostringstream out, err;
+        RemoveThenStop command;
+        const int status = command.execute(args, "zorvelt-rml-cli", out, err);
+        platform::clearInterrupt();
+
+        EXPECT_EQ(status, 128 + SIGTERM);
+        EXPECT_NE(test::readBytes(first), original);
+        EXPECT_EQ(test::readBytes(second), original);
+        std::size_t entries = 0;
+        for (const auto& e : fs::directory_iterator(dir.str()))
+            entries += e.path().filename().string().starts_with("b.") ? 1u : 0u;
+        EXPECT_EQ(entries, 1u) << "the second archive alone, no backup of it";
+        const std::string said = err.str();
+        EXPECT_NE(said.find(first + ": updated before the stop\n"), std::string::npos) << said;
+        EXPECT_EQ(
+            said.substr(said.rfind('\n', said.size() - 2) + 1),
+            "zorvelt-rml-cli: SIGTERM: stopped; 1 archive was updated before the stop (reported above); "
+            "the archives in progress keep their bytes and their working files are removed\n");
+        if (json) {
+            EXPECT_NE(out.str().find("\"exitStatus\":143"), std::string::npos) << out.str();
+            EXPECT_NE(out.str().find("a.miz"), std::string::npos) << out.str();
+            EXPECT_EQ(out.str().find("b.miz"), std::string::npos) << out.str();
+        } else {
+            EXPECT_NE(out.str().find("Updated .miz file with modified 'mission' :)"), std::string::npos)
+                << out.str();
+        }
+    }
 }
 
 } // namespace

@@ -405,7 +405,9 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
 // are the real 7-Zip's; from that one on each notes its process in
 // "$MARKS/<n>" and then waits.
 const char* const kHangingStandIn = R"(#!/bin/sh
+until mkdir "$COUNTER.lock" 2>/dev/null; do sleep 0.01; done
 n=$(( $(cat "$COUNTER" 2>/dev/null || echo 0) + 1 )); echo $n > "$COUNTER"
+rmdir "$COUNTER.lock"
 [ "$n" -ge "$HANG_AT" ] || exec "$REAL" "$@"
 echo $$ > "$MARKS/$n"
 exec sleep 600
@@ -508,6 +510,89 @@ TEST(FaultMatrixSignals, EveryRunStopsAndCleansUp)
         EXPECT_TRUE(fs::is_empty(temp)) << "a private temporary folder stayed";
     }
     unsetenv("HANG_AT");
+}
+
+// A signal at some moment of built-in runs on large missions (no 7-Zip to
+// wait in: the moment is the timer's): whatever the moment, the tool's
+// words match what became of each archive. One that kept its bytes has no
+// backup beside it; one that was updated before the stop is named and
+// reported, with its backup; the tool exits 128 + the signal.
+TEST(FaultMatrixSignals, BuiltInRunsSayWhatBecameOfEachArchive)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    test::TempDir dir;
+    const std::string text = test::largeMission(24u << 20);
+    const std::string source = test::buildArchive(dir.file("source.miz"), test::missionMembers(text));
+    const std::string original = test::readBytes(source);
+
+    const struct {
+        const char* what;
+        Lines command;
+        int archives;
+        int signal;
+        bool toGroup;
+    } cases[] = {
+        {"SIGINT to a run", {"remove", "--all"}, 1, SIGINT, true},
+        {"SIGHUP to a run", {"remove", "--all"}, 1, SIGHUP, false},
+        {"SIGTERM to a batch's parent alone", {"remove", "--all", "--jobs", "3"}, 4, SIGTERM, false},
+        {"SIGINT to a batch's group", {"remove", "--all", "--jobs", "2"}, 4, SIGINT, true},
+        {"SIGTERM to a dry run's batch", {"remove", "--all", "--dry-run", "--jobs", "2"}, 3, SIGTERM, false},
+    };
+    int trials = 0;
+    for (const auto& c : cases) {
+        for (const int delayMs : {30, 250, 600}) {
+            const std::string trial = std::string(c.what) + " after " + std::to_string(delayMs) + " ms";
+            SCOPED_TRACE(trial);
+            const fs::path folder = dir.path() / ("b" + std::to_string(++trials));
+            fs::create_directories(folder);
+            Lines args = c.command;
+            args.insert(args.end(), {"--engine", "builtin"});
+            std::vector<std::string> archives;
+            for (int i = 0; i < c.archives; ++i) {
+                archives.push_back((folder / ("op" + std::to_string(i) + ".miz")).string());
+                fs::copy_file(source, archives.back());
+                args.push_back(archives.back());
+            }
+            const std::string log = dir.file("b" + std::to_string(trials) + ".log");
+            const pid_t pid = spawnCli(args, log, true);
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            kill(c.toGroup ? -pid : pid, c.signal);
+            const int status = waitOrKill(pid, trial);
+            const std::string said = test::readBytes(log);
+            ASSERT_TRUE(WIFEXITED(status)) << said;
+            if (WEXITSTATUS(status) == 0)
+                continue; // done before the signal came: nothing to say
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << said;
+            const auto lastLine = said.substr(said.rfind('\n', said.size() - 2) + 1);
+            EXPECT_NE(lastLine.find(": stopped;"), std::string::npos) << said;
+            // An archive updated before the signal came was reported then;
+            // one whose run saw the stop after its rename is named now.
+            std::size_t updated = 0, named = 0;
+            for (const std::string& archive : archives) {
+                const bool kept = test::readBytes(archive) == original;
+                const bool late = said.find(archive + ": updated before the stop") != std::string::npos;
+                const bool reported = said.find("Mission file : '" + fs::path(archive).filename().string() +
+                                                "'") != std::string::npos;
+                EXPECT_TRUE(kept ? !late : late || reported) << archive << "\n" << said;
+                updated += kept ? 0 : 1;
+                named += late ? 1 : 0;
+            }
+            std::size_t backups = 0;
+            for (const auto& e : fs::directory_iterator(folder)) {
+                const std::string name = e.path().filename().string();
+                if (name.ends_with(".miz"))
+                    continue;
+                EXPECT_TRUE(e.is_regular_file() && test::readBytes(e.path()) == original)
+                    << name << " stayed\n"
+                    << said;
+                ++backups;
+            }
+            EXPECT_EQ(backups, updated) << "a backup for each updated archive alone\n" << said;
+            EXPECT_EQ(lastLine.find("updated before the stop") != std::string::npos, named != 0) << said;
+        }
+    }
 }
 
 // Two runs of this program on one archive, and what earlier runs left:

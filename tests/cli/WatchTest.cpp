@@ -413,6 +413,63 @@ TEST(WatchSignals, InterruptEndsTheWatchCleanly)
         EXPECT_FALSE(fs::exists(dir.file("missions/tmp-rml-7z")));
     }
 }
+
+// A signal at some moment of a built-in run of the watch: the archive keeps
+// its bytes (and no backup stays) unless its rename happened, and an
+// archive that changed is reported, whatever the moment.
+TEST(WatchSignals, StoppedRunSaysWhatBecameOfItsArchive)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    test::TempDir dir;
+    const std::string source =
+        test::buildArchive(dir.file("op.zip"), test::missionMembers(test::largeMission(24u << 20)));
+    const std::string original = test::readBytes(source);
+    int trial = 0;
+    for (const int delayMs : {100, 500, 1000}) {
+        SCOPED_TRACE(delayMs);
+        const std::string folder = dir.file("missions" + std::to_string(++trial));
+        fs::create_directory(folder);
+        const std::string archive = folder + test::kSep + "op.miz";
+        const std::string errFile = dir.file("err"), outFile = dir.file("out");
+        Lines argvText{ZRML_CLI_PATH, "watch", "--engine", "builtin", "--all", "--settle", "0.1", folder};
+        std::vector<char*> argv;
+        for (auto& a : argvText)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        const auto errText = [&] { return fs::exists(errFile) ? test::readBytes(errFile) : std::string(); };
+        EXPECT_TRUE(waitFor([&] { return errText().find("Ctrl+C ends the watch") != std::string::npos; }));
+        fs::copy_file(source, archive);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(pid, SIGTERM);
+        int ws = 0;
+        waitpid(pid, &ws, 0);
+        ASSERT_TRUE(WIFEXITED(ws));
+        const std::string err = errText(), out = test::readBytes(outFile);
+        const bool kept = test::readBytes(archive) == original;
+        std::size_t others = 0;
+        for (const auto& e : fs::directory_iterator(folder))
+            others += e.path().filename() != "op.miz" ? 1u : 0u;
+        EXPECT_EQ(others, kept ? 0u : 1u) << "a backup for an updated archive alone\n" << err;
+        EXPECT_EQ(out.find("Updated .miz file") != std::string::npos, !kept) << out << err;
+        if (WEXITSTATUS(ws) == 0) {
+            EXPECT_NE(err.find("watch ended"), std::string::npos) << err;
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(ws), 128 + SIGTERM) << err;
+        EXPECT_NE(err.find(kept ? "the archive in progress keeps its bytes" : "was updated before the stop"),
+                  std::string::npos)
+            << err;
+    }
+}
 #endif
 
 } // namespace

@@ -234,6 +234,17 @@ Members missionMembers(const std::optional<std::string>& mission)
     return members;
 }
 
+std::string largeMission(std::size_t bytes)
+{
+    std::string text =
+        "mission = \n{\n    [\"requiredModules\"] = \n    {\n        [\"A-4E-C\"] = \"A-4E-C\",\n"
+        "    }, -- end of [\"requiredModules\"]\n";
+    for (std::uint64_t i = 0; text.size() < bytes; ++i)
+        text +=
+            "    [\"unit" + std::to_string(i) + "\"] = { x = " + std::to_string(i * 7919 % 100003) + " },\n";
+    return text + "}\n";
+}
+
 std::string buildArchive(const std::string& path, const Members& members)
 {
     TempDir src;

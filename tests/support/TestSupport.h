@@ -27,6 +27,10 @@ inline const std::string kEditorMission = "mission = \n"
                                           "    [\"date\"] = {},\n"
                                           "}\n";
 
+// A mission text of at least the given size with one active entry (line
+// 5): large enough that a run on it takes a while.
+std::string largeMission(std::size_t bytes);
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
 public:
