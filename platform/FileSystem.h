@@ -130,6 +130,14 @@ enum class SmallFileRead {
 };
 SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
+// The content of a small file that only the running user can have written: a
+// regular file itself (a link is not followed), owned by the running user and
+// writable by no one else (on POSIX no write right for its group or others;
+// on Windows not a link, a junction or anything but a plain file). Never waits
+// on a FIFO or device. NotOwn: something else stands there.
+enum class OwnFileRead { Read, Missing, NotOwn, TooLarge, Unreadable };
+OwnFileRead readOwnFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
+
 // Removes the temporary files that a replacement of the file at path left
 // beside it when its process was killed: only regular files of the running
 // user named as the replacement names them, of a process that no longer
