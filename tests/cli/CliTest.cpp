@@ -820,6 +820,45 @@ TEST_F(CliTest, RealArchivesRemoveListRestoreRoundTrip)
             << f;
 }
 
+// An entry that the scan must leave as it is (its line also closes the
+// list) is listed as not removable, and a remove of every entry, through
+// either engine, leaves it and writes a mission that still loads in Lua 5.1
+// without the others.
+TEST_F(CliTest, AnEntryThatCannotGoIsListedAsSuchAndStays)
+{
+    const std::string mission = "mission = \n{\n    [\"requiredModules\"] = \n    {\n"
+                                "        [\"A\"] = \"A\",\n        [\"B\"] = \"B\", },\n"
+                                "    -- end of [\"requiredModules\"]\n    [\"date\"] = 1,\n}\n";
+    const std::string why = "its line also holds the list's closing brace";
+    for (const Lines& engine : {Lines{"--7z", sevenZip}, Lines{"--engine", "builtin"}}) {
+        SCOPED_TRACE(engine[0]);
+        const std::string archive = build(dir.file(engine[0].substr(2) + ".miz"), mission);
+        const auto run = [&](const Lines& command) {
+            Lines args = command;
+            args.insert(args.end(), engine.begin(), engine.end());
+            args.push_back(archive);
+            return runCli(args);
+        };
+        const CliResult listed = run({"list"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_NE(listed.out.find("6  active       B\",   (not removable: " + why + ")\n"), std::string::npos)
+            << listed.out;
+
+        const CliResult removed = run({"remove", "--all"});
+        EXPECT_EQ(removed.status, 0) << removed.err;
+        EXPECT_NE(removed.out.find(" - ? Not removable, left as it is: " + why + "\n"), std::string::npos)
+            << removed.out;
+        const auto after = test::extractMember(archive, "mission");
+        ASSERT_TRUE(after);
+        EXPECT_NE(after->find("        [\"B\"] = \"B\", },\r\n"), std::string::npos) << *after;
+        test::writeBytes(dir.file(engine[0].substr(2) + ".lua"), *after);
+        if (const auto lua = test::loadInLua(dir.file(engine[0].substr(2) + ".lua"))) {
+            EXPECT_TRUE(lua->loads);
+            EXPECT_EQ(lua->requiredModules, Lines{"B"});
+        }
+    }
+}
+
 TEST_F(CliTest, DryRunLeavesBytesTimesAndFoldersAsTheyWere)
 {
     build(dir.file("m.miz"));
