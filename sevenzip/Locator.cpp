@@ -4,6 +4,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Causes.h"
+#include "text/Paths.h"
 
 namespace zrml {
 
@@ -53,8 +54,15 @@ std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform
         host.addLogLine(":( OpenKeyReadOnly failure :(");
         cause = "HKLM\\" + key + " cannot be read" + readFrom(view.source());
         logCause(host, cause, nullptr);
+    } else if (const std::string folder = platform::toAnsi(view.readString("Path"));
+               !folder.empty() && !toFsPath(folder).is_absolute()) {
+        // A relative folder names whatever folder is current when 7-Zip
+        // starts: a 7z.exe lying beside the missions would run.
+        host.addLogLine("Error: HKLM\\" + key + " names a 7-Zip folder that is not absolute: '" + folder +
+                        "' :(");
+        cause = "set \"Path\" to 7-Zip's full folder" + readFrom(view.source());
+        logCause(host, cause, nullptr);
     } else {
-        const std::string folder = platform::toAnsi(view.readString("Path"));
         result = "\"" + folder + "7z.exe\"";
         host.addLogLine("Found 7-Zip exe: '" + result + "' :)");
         // The design trusts the value; a file that is not there is said at
