@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <signal.h>
@@ -511,6 +512,47 @@ TEST_F(CliTest, HungSevenZipAndFifoFailInsteadOfHanging)
     EXPECT_EQ(test::readBytes(good), before);
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
+
+#ifdef __linux__
+// The tool killed outright (SIGKILL: no handler runs) takes its 7-Zip along,
+// which otherwise, in a group of its own, would go on beside the next run.
+TEST_F(CliTest, SevenZipEndsWithTheToolKilled)
+{
+    const std::string good = build(dir.file("good.miz"));
+    const std::string hang = dir.file("hang-7z");
+    test::writeBytes(hang, "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 600\n");
+    fs::permissions(hang, fs::perms::owner_all);
+    const pid_t tool = fork();
+    if (tool == 0) {
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execl(ZRML_CLI_PATH, ZRML_CLI_PATH, "list", "--7z", hang.c_str(), good.c_str(), nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(tool, 0);
+    std::error_code ec;
+    for (int i = 0; i < 3000 && (fs::file_size(hang + ".pid", ec) == 0 || ec); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(tool, SIGKILL);
+    waitpid(tool, nullptr, 0);
+    ASSERT_TRUE(fs::exists(hang + ".pid")) << "the stand-in never started";
+    const pid_t sevenZipPid = pid_t(std::stol(test::readBytes(hang + ".pid")));
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        // Gone, or a zombie that no one has reaped yet.
+        std::ifstream stat("/proc/" + std::to_string(sevenZipPid) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        ended = close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended)
+        kill(sevenZipPid, SIGKILL);
+    EXPECT_TRUE(ended) << "7-Zip outlived the tool";
+}
+#endif
 
 #endif
 
