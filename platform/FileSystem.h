@@ -52,6 +52,8 @@ bool plainFileExists(const std::string& path);
 
 // What stands at a name, a link taken as itself: nothing, a regular file, or
 // anything else (a folder, a link, dangling or not, a FIFO, a device).
+// Throws FileError for a name the system cannot hold (too long): nothing can
+// stand there, nor be made there.
 enum class EntryKind { None, RegularFile, Other };
 EntryKind entryKind(const std::string& path);
 

@@ -288,8 +288,11 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
 EntryKind entryKind(const std::string& path)
 {
     struct stat st {};
-    if (path.empty() || lstat(path.c_str(), &st) != 0)
+    if (path.empty() || lstat(path.c_str(), &st) != 0) {
+        if (!path.empty() && errno == ENAMETOOLONG)
+            fail(errno);
         return errno == ENOENT || path.empty() ? EntryKind::None : EntryKind::Other;
+    }
     return S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
 }
 

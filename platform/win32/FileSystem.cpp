@@ -203,6 +203,8 @@ EntryKind entryKind(const std::string& path)
     const DWORD a = attributes(path);
     if (a == INVALID_FILE_ATTRIBUTES) {
         const DWORD err = GetLastError();
+        if (!path.empty() && (err == ERROR_FILENAME_EXCED_RANGE || err == ERROR_INVALID_NAME))
+            fail(err);
         return path.empty() || err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? EntryKind::None
                                                                                           : EntryKind::Other;
     }

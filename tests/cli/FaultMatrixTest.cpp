@@ -347,6 +347,21 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
          {},
          true,
          ""},
+        // The system's reason, not "Every name up to _999 is taken".
+        {"a name of 244 bytes (no backup name fits)",
+         small,
+         std::string(240, 'n') + ".miz",
+         "",
+         {},
+         false,
+         " - ? File name too long while looking for a free backup name: '"},
+        {"a name of 244 bytes, built-in engine",
+         small,
+         std::string(240, 'n') + ".miz",
+         "",
+         {"--engine", "builtin"},
+         false,
+         " - ? File name too long while looking for a free backup name: '"},
         {"a name of 255 bytes (no backup name fits)",
          small,
          std::string(251, 'n') + ".miz",
@@ -375,7 +390,9 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
         } else if (c.atBackup == "dangling link") {
             fs::create_symlink(folder / "nowhere", backup);
         }
-        Lines args = {"remove", "--all", "--7z", test::sevenZipProgram()};
+        const bool builtIn = std::find(c.extra.begin(), c.extra.end(), "--engine") != c.extra.end();
+        Lines args =
+            builtIn ? Lines{"remove", "--all"} : Lines{"remove", "--all", "--7z", test::sevenZipProgram()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.push_back(archive);
         const std::string log = dir.file("s" + std::to_string(trials) + ".log");
