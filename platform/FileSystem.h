@@ -38,8 +38,8 @@ struct FileIdentity;
 // folder's identity. Throws FileError when anything already stands at path
 // (a file, a folder or a link that appeared after it was deleted) or for a
 // path that cannot name a folder; a creation the file system refuses throws
-// nothing and gives no identity.
-std::optional<FileIdentity> createNewDirectory(const std::string& path);
+// nothing and gives no identity, and the system's reason in *refusal.
+std::optional<FileIdentity> createNewDirectory(const std::string& path, std::string* refusal = nullptr);
 
 // Makes the folder the current directory through a handle opened without
 // following a link, after checking that it is the very folder made (same

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #ifdef __linux__
+#include <linux/falloc.h>
 #include <sys/prctl.h>
 #endif
 #include <sys/syscall.h>
@@ -203,6 +204,14 @@ ChildResult runChild(const ChildCommand& command)
         command.errorFile.empty()
             ? -1
             : open(command.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+#ifdef __linux__
+    // The child's reason may be that the disk is full, and the file lies on
+    // that disk: room for it is taken before the child can fill the disk.
+    // (The file's size stays as the child writes it.)
+    constexpr off_t kErrorRoom = 64 * 1024;
+    if (errors.valid())
+        (void)fallocate(errors.get(), FALLOC_FL_KEEP_SIZE, 0, kErrorRoom);
+#endif
     int reportPipe[2] = {-1, -1};
     if (pipe2(reportPipe, O_CLOEXEC) != 0)
         return result;

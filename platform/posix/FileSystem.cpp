@@ -234,7 +234,7 @@ void createDirectories(const std::string& path)
     }
 }
 
-std::optional<FileIdentity> createNewDirectory(const std::string& path)
+std::optional<FileIdentity> createNewDirectory(const std::string& path, std::string* refusal)
 {
     const std::string p = withoutTrailingSlash(path);
     const auto slash = p.find_last_of('/');
@@ -254,6 +254,8 @@ std::optional<FileIdentity> createNewDirectory(const std::string& path)
     case EINVAL:
         fail(errno);
     default:
+        if (refusal)
+            *refusal = std::strerror(errno);
         return std::nullopt;
     }
 }

@@ -135,7 +135,7 @@ void createDirectories(const std::string& path)
     }
 }
 
-std::optional<FileIdentity> createNewDirectory(const std::string& path)
+std::optional<FileIdentity> createNewDirectory(const std::string& path, std::string* refusal)
 {
     const std::string p = withoutTrailingSep(path);
     const auto sep = p.find_last_of("\\/");
@@ -150,6 +150,8 @@ std::optional<FileIdentity> createNewDirectory(const std::string& path)
     const DWORD err = GetLastError();
     if (err == ERROR_ALREADY_EXISTS || namesNoFolder(err))
         fail(err);
+    if (refusal)
+        *refusal = systemMessage(err);
     return std::nullopt;
 }
 
