@@ -200,10 +200,10 @@ ChildResult runChild(const ChildCommand& command)
 
     // Opened here, not by the child: a file that cannot be made must not
     // keep the child from starting.
-    UniqueFd errors(
-        command.errorFile.empty()
-            ? -1
-            : open(command.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd errors(command.errorFile.empty()
+                        ? -1
+                        : open(command.errorFile.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
 #ifdef __linux__
     // The child's reason may be that the disk is full, and the file lies on
     // that disk: room for it is taken before the child can fill the disk.

@@ -634,8 +634,10 @@ void deleteFile(const std::string& path)
 
 std::optional<LocalDateTime> lastWriteTimeDos(const std::string& path)
 {
+    // Never waits: a FIFO swapped in at the archive's name would block the
+    // open for good, deaf to Ctrl+C, which only sets a flag.
     UniqueFd f;
-    f.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    f.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!f.valid())
         return std::nullopt;
     return openFileAgeDos(f.get());
