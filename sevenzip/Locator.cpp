@@ -20,6 +20,19 @@ std::string readFrom(const std::string& registryFile)
            (platform::fileExists(registryFile) ? "" : ", which does not exist");
 }
 
+// Whether the program is taken against the current folder: a path with a
+// folder in it that is not absolute. (A bare name is looked for in the
+// program folders only, never in the current one.)
+bool relativeToCurrentFolder(const std::string& program)
+{
+#ifdef _WIN32
+    const bool hasFolder = program.find_first_of("\\/:") != std::string::npos;
+#else
+    const bool hasFolder = program.find('/') != std::string::npos;
+#endif
+    return hasFolder && !toFsPath(program).is_absolute();
+}
+
 } // namespace
 
 std::string missingKeyCause(const std::string& registryFile)
@@ -55,7 +68,7 @@ std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform
         cause = "HKLM\\" + key + " cannot be read" + readFrom(view.source());
         logCause(host, cause, nullptr);
     } else if (const std::string folder = platform::toAnsi(view.readString("Path"));
-               !folder.empty() && !toFsPath(folder).is_absolute()) {
+               relativeToCurrentFolder(folder + "7z.exe")) {
         // A relative folder names whatever folder is current when 7-Zip
         // starts: a 7z.exe lying beside the missions would run.
         host.addLogLine("Error: HKLM\\" + key + " names a 7-Zip folder that is not absolute: '" + folder +
