@@ -4,7 +4,6 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Causes.h"
-#include "text/Paths.h"
 
 namespace zrml {
 
@@ -21,16 +20,21 @@ std::string readFrom(const std::string& registryFile)
 }
 
 // Whether the program is taken against the current folder: a path with a
-// folder in it that is not absolute. (A bare name is looked for in the
-// program folders only, never in the current one.)
+// folder in it that does not begin at a root. (A bare name is looked for in
+// the program folders only, never in the current one; on Windows a path from
+// the current drive's root, "\\7-Zip\\", names no current folder, while
+// "C:7-Zip\\" names C:'s.)
 bool relativeToCurrentFolder(const std::string& program)
 {
 #ifdef _WIN32
     const bool hasFolder = program.find_first_of("\\/:") != std::string::npos;
+    const bool fromRoot =
+        program.starts_with('\\') || program.starts_with('/') ||
+        (program.size() >= 3 && program[1] == ':' && (program[2] == '\\' || program[2] == '/'));
+    return hasFolder && !fromRoot;
 #else
-    const bool hasFolder = program.find('/') != std::string::npos;
+    return program.find('/') != std::string::npos && !program.starts_with('/');
 #endif
-    return hasFolder && !toFsPath(program).is_absolute();
 }
 
 } // namespace

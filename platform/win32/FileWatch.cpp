@@ -38,8 +38,9 @@ struct FileWatch::Impl {
     struct Watched {
         std::string folder;
         bool subtree = false;
-        UniqueHandle event; // the overlapped read's event
-        UniqueHandle dir;   // closed while the folder is gone (lost)
+        UniqueHandle event;                    // the overlapped read's event
+        UniqueHandle dir;                      // closed while the folder is gone (lost)
+        BY_HANDLE_FILE_INFORMATION identity{}; // of the folder opened
         OVERLAPPED overlapped{};
         alignas(DWORD) char buffer[64 * 1024];
     };
@@ -57,14 +58,40 @@ struct FileWatch::Impl {
         w.dir.reset(CreateFileA(w.folder.c_str(), FILE_LIST_DIRECTORY,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+        if (w.dir.valid() && !GetFileInformationByHandle(w.dir.get(), &w.identity))
+            w.identity = {};
         return w.dir.valid();
     }
 
-    static bool folderThere(const std::string& folder)
+    // Whether a folder stands at the watched name and, while one is watched,
+    // is the one watched: a folder moved away keeps its handle, and its
+    // events would name the wrong paths.
+    static bool folderThere(const Watched& w)
     {
-        const DWORD a = GetFileAttributesA(folder.c_str());
-        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+        const UniqueHandle now(CreateFileA(w.folder.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!now.valid() || !GetFileInformationByHandle(now.get(), &info) ||
+            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return false;
+        return !w.dir.valid() || (info.dwVolumeSerialNumber == w.identity.dwVolumeSerialNumber &&
+                                  info.nFileIndexHigh == w.identity.nFileIndexHigh &&
+                                  info.nFileIndexLow == w.identity.nFileIndexLow);
     }
+
+    // Every folder watched still at its name; looked at once a second.
+    void checkFolders()
+    {
+        const ULONGLONG now = GetTickCount64();
+        if (now - lastCheck < 1000)
+            return;
+        lastCheck = now;
+        for (auto& w : watched)
+            if (w->dir.valid() && !folderThere(*w))
+                lose(*w);
+    }
+    ULONGLONG lastCheck = 0;
 
     // A folder removed or moved away: its handle goes (so that the removal
     // completes) until a folder stands at its name again.
@@ -81,21 +108,13 @@ struct FileWatch::Impl {
     {
         bool back = false;
         for (auto& w : watched)
-            if (!w->dir.valid() && folderThere(w->folder) && open(*w)) {
+            if (!w->dir.valid() && folderThere(*w) && open(*w)) {
                 if (listen(*w))
                     back = true;
                 else
                     w->dir.reset();
             }
         return back;
-    }
-
-    bool anyLost() const
-    {
-        for (const auto& w : watched)
-            if (!w->dir.valid())
-                return true;
-        return false;
     }
 
     // Whether a path below the folder passes through a folder to skip.
@@ -166,9 +185,9 @@ bool FileWatch::add(const std::string& folder, bool subtree, std::string& why)
 FileWatch::Events FileWatch::wait(int timeoutMs)
 {
     Events events;
-    // A lost folder is looked for between short waits.
+    // A folder lost or moved away is looked for between short waits.
     constexpr int kLostFolderCheckMs = 500;
-    if (impl_->anyLost() && (timeoutMs < 0 || timeoutMs > kLostFolderCheckMs))
+    if (!impl_->watched.empty() && (timeoutMs < 0 || timeoutMs > kLostFolderCheckMs))
         timeoutMs = kLostFolderCheckMs;
     std::vector<HANDLE> handles{impl_->stopEvent.get()};
     std::vector<Impl::Watched*> listening;
@@ -203,11 +222,12 @@ FileWatch::Events FileWatch::wait(int timeoutMs)
                 at += info->NextEntryOffset;
             }
         }
-        if (!Impl::folderThere(w.folder) || !impl_->listen(w)) {
+        if (!Impl::folderThere(w) || !impl_->listen(w)) {
             events.overflow = true;
             Impl::lose(w);
         }
     }
+    impl_->checkFolders();
     if (impl_->findLost())
         events.overflow = true;
     return events;
