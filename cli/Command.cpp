@@ -178,6 +178,11 @@ void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& 
         } else {
             w.key("state");
             w.value(e.active ? "active" : "neutralised");
+            if (const std::string_view why = e.active ? rml::whyNotRemovable(e.text) : std::string_view();
+                !why.empty()) {
+                w.key("notRemovable");
+                w.value(std::string(why));
+            }
         }
         w.endObject();
     }

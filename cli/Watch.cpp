@@ -146,6 +146,8 @@ public:
                 watch_.wait(int(std::clamp<long long>(left.count() + 1, 0, kInterruptCheckMs)));
             if (events.stopped || platform::interrupted())
                 break;
+            for (const platform::FileWatch::Unwatched& u : events.unwatched)
+                anyPolled = pollRootOf(u, pollSeconds) || anyPolled;
             for (const std::string& path : events.paths) {
                 std::error_code ec;
                 if (fs::is_directory(fs::symlink_status(toFsPath(path), ec))) {
@@ -180,6 +182,23 @@ public:
     const std::string& updatedBeforeStop() const { return updatedBeforeStop_; }
 
 private:
+    // A folder below a root that gets no events: the root is looked at on
+    // every poll from now on, which one line says. Gives whether it is.
+    bool pollRootOf(const platform::FileWatch::Unwatched& u, int pollSeconds)
+    {
+        for (Root& root : roots_) {
+            if (!root.file.empty() || (u.folder != root.folder && !below(root, u.folder)))
+                continue;
+            if (!root.polled)
+                context_.err << context_.exeName << ": watching '" << root.folder
+                             << "' also by looking every " << pollSeconds << " s (no events for '" << u.folder
+                             << "': " << u.why << ")\n";
+            root.polled = true;
+            return true;
+        }
+        return false;
+    }
+
     std::vector<std::string> archivesOf(const Root& root) const
     {
         std::vector<std::string> out;

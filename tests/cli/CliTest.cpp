@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <signal.h>
@@ -520,6 +521,47 @@ TEST_F(CliTest, HungSevenZipAndFifoFailInsteadOfHanging)
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
 
+#ifdef __linux__
+// The tool killed outright (SIGKILL: no handler runs) takes its 7-Zip along,
+// which otherwise, in a group of its own, would go on beside the next run.
+TEST_F(CliTest, SevenZipEndsWithTheToolKilled)
+{
+    const std::string good = build(dir.file("good.miz"));
+    const std::string hang = dir.file("hang-7z");
+    test::writeBytes(hang, "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 600\n");
+    fs::permissions(hang, fs::perms::owner_all);
+    const pid_t tool = fork();
+    if (tool == 0) {
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execl(ZRML_CLI_PATH, ZRML_CLI_PATH, "list", "--7z", hang.c_str(), good.c_str(), nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(tool, 0);
+    std::error_code ec;
+    for (int i = 0; i < 3000 && (fs::file_size(hang + ".pid", ec) == 0 || ec); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(tool, SIGKILL);
+    waitpid(tool, nullptr, 0);
+    ASSERT_TRUE(fs::exists(hang + ".pid")) << "the stand-in never started";
+    const pid_t sevenZipPid = pid_t(std::stol(test::readBytes(hang + ".pid")));
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        // Gone, or a zombie that no one has reaped yet.
+        std::ifstream stat("/proc/" + std::to_string(sevenZipPid) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        ended = close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended)
+        kill(sevenZipPid, SIGKILL);
+    EXPECT_TRUE(ended) << "7-Zip outlived the tool";
+}
+#endif
+
 #endif
 
 #ifdef _WIN32
@@ -826,6 +868,45 @@ TEST_F(CliTest, RealArchivesRemoveListRestoreRoundTrip)
     for (const auto& [f, mission] : originals)
         EXPECT_EQ(missionLines(test::extractMember(f.string(), "mission").value()), missionLines(mission))
             << f;
+}
+
+// An entry that the scan must leave as it is (its line also closes the
+// list) is listed as not removable, and a remove of every entry, through
+// either engine, leaves it and writes a mission that still loads in Lua 5.1
+// without the others.
+TEST_F(CliTest, AnEntryThatCannotGoIsListedAsSuchAndStays)
+{
+    const std::string mission = "mission = \n{\n    [\"requiredModules\"] = \n    {\n"
+                                "        [\"A\"] = \"A\",\n        [\"B\"] = \"B\", },\n"
+                                "    -- end of [\"requiredModules\"]\n    [\"date\"] = 1,\n}\n";
+    const std::string why = "its line also holds the list's closing brace";
+    for (const Lines& engine : {Lines{"--7z", sevenZip}, Lines{"--engine", "builtin"}}) {
+        SCOPED_TRACE(engine[0]);
+        const std::string archive = build(dir.file(engine[0].substr(2) + ".miz"), mission);
+        const auto run = [&](const Lines& command) {
+            Lines args = command;
+            args.insert(args.end(), engine.begin(), engine.end());
+            args.push_back(archive);
+            return runCli(args);
+        };
+        const CliResult listed = run({"list"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_NE(listed.out.find("6  active       B\",   (not removable: " + why + ")\n"), std::string::npos)
+            << listed.out;
+
+        const CliResult removed = run({"remove", "--all"});
+        EXPECT_EQ(removed.status, 0) << removed.err;
+        EXPECT_NE(removed.out.find(" - ? Not removable, left as it is: " + why + "\n"), std::string::npos)
+            << removed.out;
+        const auto after = test::extractMember(archive, "mission");
+        ASSERT_TRUE(after);
+        EXPECT_NE(after->find("        [\"B\"] = \"B\", },\r\n"), std::string::npos) << *after;
+        test::writeBytes(dir.file(engine[0].substr(2) + ".lua"), *after);
+        if (const auto lua = test::loadInLua(dir.file(engine[0].substr(2) + ".lua"))) {
+            EXPECT_TRUE(lua->loads);
+            EXPECT_EQ(lua->requiredModules, Lines{"B"});
+        }
+    }
 }
 
 TEST_F(CliTest, DryRunLeavesBytesTimesAndFoldersAsTheyWere)

@@ -347,6 +347,21 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
          {},
          true,
          ""},
+        // The system's reason, not "Every name up to _999 is taken".
+        {"a name of 244 bytes (no backup name fits)",
+         small,
+         std::string(240, 'n') + ".miz",
+         "",
+         {},
+         false,
+         " - ? File name too long while looking for a free backup name: '"},
+        {"a name of 244 bytes, built-in engine",
+         small,
+         std::string(240, 'n') + ".miz",
+         "",
+         {"--engine", "builtin"},
+         false,
+         " - ? File name too long while looking for a free backup name: '"},
         {"a name of 255 bytes (no backup name fits)",
          small,
          std::string(251, 'n') + ".miz",
@@ -375,7 +390,9 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
         } else if (c.atBackup == "dangling link") {
             fs::create_symlink(folder / "nowhere", backup);
         }
-        Lines args = {"remove", "--all", "--7z", test::sevenZipProgram()};
+        const bool builtIn = std::find(c.extra.begin(), c.extra.end(), "--engine") != c.extra.end();
+        Lines args =
+            builtIn ? Lines{"remove", "--all"} : Lines{"remove", "--all", "--7z", test::sevenZipProgram()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.push_back(archive);
         const std::string log = dir.file("s" + std::to_string(trials) + ".log");
@@ -398,6 +415,63 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
         }
         EXPECT_FALSE(fs::exists(folder / "tmp-rml-7z")) << test::readBytes(log);
         EXPECT_EQ(hiddenEntries(folder), Lines{}) << test::readBytes(log);
+    }
+}
+
+// A full disk and a read-only file system, each a file system of its own
+// (mounted in a mount namespace of the run's, so root only): the run fails
+// with the system's reason, or 7-Zip's, and the archive keeps its bytes. The
+// built-in engine extracts nothing onto the disk; a read-only file system
+// stops both engines alike.
+TEST(FaultMatrixFileSystems, AFullDiskOrAReadOnlyOneFailsWithItsReason)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    if (geteuid() != 0 || test::runProgram({"/usr/bin/unshare", "-m", "/bin/true"}) != 0)
+        GTEST_SKIP() << "no mount namespace to be had (root only)";
+    test::TempDir dir;
+    // 3 MB of blanks pack into a few KB: the extraction fills a 1 MB disk.
+    const std::string archive = test::buildArchive(
+        dir.file("source.miz"), test::missionMembers(test::kEditorMission + std::string(3 << 20, ' ')));
+    const std::string original = test::readBytes(archive);
+    const struct {
+        const char* what;
+        std::string mount; // made at "$1", where the archive is copied
+        Lines engine;
+        std::string line; // what the report must hold
+    } cases[] = {
+        {"a full disk",
+         "mount -t tmpfs -o size=1m tmpfs \"$1\"",
+         {"--7z", test::sevenZipProgram()},
+         "7-Zip could not read the archive: errno=28 : No space left on device"},
+        {"a read-only file system",
+         "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\"",
+         {"--7z", test::sevenZipProgram()},
+         "' (Read-only file system)"},
+        {"a read-only file system, built-in engine",
+         "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\"",
+         {"--engine", "builtin"},
+         "' (Read-only file system)"},
+    };
+    int trial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir.file("t" + std::to_string(++trial));
+        fs::create_directory(folder);
+        const bool tmpfs = c.mount.find("tmpfs") != std::string::npos;
+        if (!tmpfs)
+            fs::copy_file(archive, folder + "/op.miz");
+        std::string command = "cd / && " + c.mount + " && " + (tmpfs ? "cp \"$2\" \"$1/op.miz\" && " : "") +
+                              "\"$3\" remove --all";
+        for (const std::string& e : c.engine)
+            command += " '" + e + "'";
+        command += " \"$1/op.miz\" > \"$4\" 2>&1; status=$?; cp \"$1/op.miz\" \"$4.miz\"; exit $status";
+        const std::string log = dir.file("t" + std::to_string(trial) + ".log");
+        const int status = test::runProgram({"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh",
+                                             "-c", command, "sh", folder, archive, ZRML_CLI_PATH, log});
+        EXPECT_EQ(status, 1) << test::readBytes(log);
+        EXPECT_NE(test::readBytes(log).find(c.line), std::string::npos) << test::readBytes(log);
+        EXPECT_EQ(test::readBytes(log + ".miz"), original);
     }
 }
 

@@ -97,14 +97,15 @@ protected:
 
     void TearDown() override { stop(); }
 
-    void start(Lines extra = {}, std::optional<std::string> path = std::nullopt)
+    void start(Lines extra = {}, std::optional<std::string> path = std::nullopt, std::size_t watchLimit = 0)
     {
+        watch = std::make_unique<platform::FileWatch>(isWorkFolderName, watchLimit);
         Lines args{"--7z", test::sevenZipProgram(), "--json", "--all", "--settle", "0.3"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(path.value_or(dir.file("missions")));
         thread = std::thread([this, args] {
             test::CwdGuard cwd;
-            status = watchCommand.run(args, "zorvelt-rml-cli", out, err, watch, [this] { ready = true; });
+            status = watchCommand.run(args, "zorvelt-rml-cli", out, err, *watch, [this] { ready = true; });
             ready = true;
         });
         ASSERT_TRUE(waitFor([&] { return ready.load(); }));
@@ -114,7 +115,7 @@ protected:
     Lines stop()
     {
         if (thread.joinable()) {
-            watch.stop();
+            watch->stop();
             thread.join();
         }
         return runs();
@@ -147,7 +148,7 @@ protected:
     std::string source;
     std::string archive = dir.file("missions/op.miz");
     cli::Watch watchCommand;
-    platform::FileWatch watch{isWorkFolderName};
+    std::unique_ptr<platform::FileWatch> watch;
     SharedText outText, errText;
     std::ostream out{&outText}, err{&errText};
     int status = -1;
@@ -331,6 +332,63 @@ TEST_F(WatchTest, SingleArchiveIsWatchedAloneUnderTheNameGiven)
     EXPECT_TRUE(stripped(archive));
     EXPECT_EQ(activeEntries(dir.file("missions/other.miz")), 2u);
 }
+
+// The watched folder removed, or moved away, and made again: saves in the
+// new one are run on; nothing in the old one, moved away, is.
+TEST_F(WatchTest, AWatchedFolderRemovedAndMadeAgainIsWatchedAgain)
+{
+    start();
+    fs::remove_all(dir.file("missions"));
+    std::this_thread::sleep_for(300ms);
+    fs::create_directory(dir.file("missions"));
+    // Long enough for the watch to find it again: the save is seen by its events.
+    std::this_thread::sleep_for(1500ms);
+    fs::copy_file(source, archive);
+    ASSERT_TRUE(runsReach(1)) << errText.text();
+    quietWhile();
+    EXPECT_EQ(stop().size(), 1u) << outText.text() << errText.text();
+    EXPECT_TRUE(stripped(archive));
+}
+
+TEST_F(WatchTest, AWatchedFolderMovedAwayIsWatchedUnderItsNameOnly)
+{
+    start();
+    fs::rename(dir.file("missions"), dir.file("old"));
+    std::this_thread::sleep_for(300ms);
+    fs::create_directory(dir.file("missions"));
+    std::this_thread::sleep_for(1500ms);
+    fs::copy_file(source, dir.file("old/moved.miz"));
+    fs::copy_file(source, archive);
+    ASSERT_TRUE(runsReach(1)) << errText.text();
+    quietWhile();
+    EXPECT_EQ(stop().size(), 1u) << outText.text() << errText.text();
+    EXPECT_TRUE(stripped(archive));
+    EXPECT_EQ(activeEntries(dir.file("old/moved.miz")), 2u);
+}
+
+#ifndef _WIN32
+// Beyond the system's limit of watched folders (here one of the watch's own),
+// the folders without events are looked at by polling, and one line says so.
+TEST_F(WatchTest, FoldersBeyondTheWatchLimitAreLookedAt)
+{
+    for (const char* sub : {"a", "b", "c"})
+        fs::create_directory(dir.file("missions/" + std::string(sub)));
+    start({}, std::nullopt, 2); // the folder itself and one below it
+    ASSERT_TRUE(waitFor([&] {
+        return errText.text().find("also by looking every 10 s") != std::string::npos;
+    })) << errText.text();
+    const std::string said = errText.text();
+    EXPECT_NE(said.find("the system's limit of watched folders is reached"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said; // watching, Ctrl+C, and that line
+    for (const char* sub : {"a", "b", "c"})
+        fs::copy_file(source, dir.file("missions/" + std::string(sub) + "/op.miz"));
+    ASSERT_TRUE(runsReach(3)) << errText.text();
+    const Lines runs = stop();
+    EXPECT_EQ(runs.size(), 3u) << outText.text() << errText.text();
+    for (const char* sub : {"a", "b", "c"})
+        EXPECT_TRUE(stripped(dir.file("missions/" + std::string(sub) + "/op.miz"))) << sub;
+}
+#endif
 
 TEST_F(WatchTest, PollingFindsSavesWithoutEvents)
 {
