@@ -18,6 +18,11 @@ jobs=$(zrml_jobs)
 
 echo "== format check"
 bash scripts/format.sh --check
+echo "== no merge-conflict markers left in the tracked files"
+if git grep -n -I -E '^(<<<<<<<|>>>>>>>)( |$)' -- . ; then
+  echo "a merge left its conflict markers in the lines above" >&2
+  exit 1
+fi
 echo "== include check (docs/ARCHITECTURE.md's table of layers)"
 python3 scripts/check-includes.py
 echo "== link check (the Markdown pages' links and their headings)"

@@ -45,10 +45,18 @@ class Tool:
         self.folder_text = folder_text  # how the tool writes a folder of ours
 
     def run(self, args):
-        start = time.monotonic()
-        done = subprocess.run(self.command + args, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=TIME_LIMIT)
-        seconds = time.monotonic() - start
+        # Under Wine a start now and then fails for no reason of its own: exit
+        # status 1 and not one byte of output, where the tool always says why
+        # it failed. Such a start changed nothing and is tried again.
+        for attempt in range(3):
+            start = time.monotonic()
+            done = subprocess.run(self.command + args, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=TIME_LIMIT)
+            seconds = time.monotonic() - start
+            if done.returncode == 0 or done.stdout or done.stderr:
+                break
+            print(f"compare-with-linux: {self.name} started with no output (exit status {done.returncode}); "
+                  "tried again", file=sys.stderr)
         out = done.stdout.replace(b"\r\n", b"\n").decode("utf-8", "replace")
         err = done.stderr.replace(b"\r\n", b"\n").decode("utf-8", "replace")
         return done.returncode, out, err, seconds
