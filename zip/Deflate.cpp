@@ -91,6 +91,86 @@ std::string unpackMember(std::uint16_t method, std::string_view stored, std::uin
 #endif
 }
 
+namespace {
+
+// The stored bytes are read in steps of this size.
+constexpr std::size_t kReadStep = std::size_t(1) << 20;
+
+// Hands one block on after the checks that must come first.
+bool handOn(std::string_view block, std::uint64_t size, Inflated& seen,
+            const std::function<bool(std::string_view)>& sink)
+{
+    if (block.size() > size - seen.size)
+        throw ZipError("its text is not of the size the archive declares");
+    seen.crc = crc32Of(block, seen.crc);
+    seen.size += block.size();
+    return sink(block);
+}
+
+struct InflateEnd {
+    z_stream* s;
+    ~InflateEnd() { inflateEnd(s); }
+};
+
+} // namespace
+
+Inflated inflateMember(const Source& source, const DataSpan& span, std::uint16_t method, std::uint64_t size,
+                       std::uint32_t crc, const std::function<bool(std::string_view)>& sink)
+{
+    Inflated seen;
+    std::string in;
+    if (method == kStored) {
+        if (span.size != size)
+            throw ZipError("its text is not of the size the archive declares");
+        for (std::uint64_t at = 0; at < span.size;) {
+            const auto n = std::size_t(std::min<std::uint64_t>(kInflateBlockSize, span.size - at));
+            source.read(span.offset + at, n, in);
+            at += n;
+            if (!handOn(in, size, seen, sink))
+                return seen;
+        }
+    } else if (method == kDeflated) {
+        if (size > deflateSizeBound(span.size))
+            throw ZipError("its declared size cannot come from its deflated data");
+        z_stream s{};
+        if (inflateInit2(&s, -MAX_WBITS) != Z_OK)
+            throw ZipError("zlib cannot start an inflate");
+        const InflateEnd end{&s};
+        std::string out(kInflateBlockSize, '\0');
+        std::uint64_t readAt = 0;
+        int rc = Z_OK;
+        while (rc != Z_STREAM_END) {
+            if (s.avail_in == 0) {
+                if (readAt == span.size)
+                    throw ZipError("its deflated data does not end where its size says");
+                const auto n = std::size_t(std::min<std::uint64_t>(kReadStep, span.size - readAt));
+                source.read(span.offset + readAt, n, in);
+                readAt += n;
+                s.next_in = reinterpret_cast<Bytef*>(in.data());
+                s.avail_in = uInt(n);
+            }
+            s.next_out = reinterpret_cast<Bytef*>(out.data());
+            s.avail_out = uInt(out.size());
+            rc = inflate(&s, Z_NO_FLUSH);
+            if (rc == Z_MEM_ERROR)
+                throw std::bad_alloc();
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                throw ZipError("its deflated data is damaged");
+            const std::size_t n = out.size() - s.avail_out;
+            if (n > 0 && !handOn(std::string_view(out.data(), n), size, seen, sink))
+                return seen;
+        }
+        if (seen.size != size)
+            throw ZipError("its text is not of the size the archive declares");
+    } else {
+        throw ZipError("it is packed with method " + std::to_string(method) + ", which is not deflate");
+    }
+    if (seen.crc != crc)
+        throw ZipError("its CRC is not the archive's");
+    seen.complete = true;
+    return seen;
+}
+
 std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc)
 {
 #ifdef ZRML_HAVE_LIBDEFLATE
@@ -118,12 +198,19 @@ ParallelDeflate::ParallelDeflate(int level, unsigned threads, std::size_t blockS
     : level_(level), blockSize_(std::max(blockSize, kWindow)), sink_(std::move(sink))
 {
     if (threads == 0)
-        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultMaxThreads);
+        threads = std::max(std::thread::hardware_concurrency(), 1u);
+    maxThreads_ = threads;
     // Enough to keep every thread busy while the text's writer fills the next.
     maxInFlight_ = std::size_t(threads) + 2;
     current_.reserve(blockSize_);
-    for (unsigned i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { work(); });
+}
+
+// Called with the lock held, after a block was queued.
+void ParallelDeflate::startThreadIfIdle()
+{
+    if (base_ + blocks_.size() - nextToTake_ <= idle_ || threads_.size() >= maxThreads_)
+        return;
+    threads_.emplace_back([this] { work(); });
 }
 
 ParallelDeflate::~ParallelDeflate()
@@ -165,11 +252,21 @@ void ParallelDeflate::submit(bool last)
     }
     block.input = std::move(current_);
     current_.clear();
+    if (last && threads_.empty()) {
+        // The whole text in one block: no thread is worth starting for it.
+        compress(block);
+        block.done = true;
+        std::lock_guard lock(mutex_);
+        blocks_.push_back(std::move(block));
+        nextToTake_ = base_ + blocks_.size();
+        return;
+    }
     current_.reserve(blockSize_);
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return inFlight_ < maxInFlight_; });
     blocks_.push_back(std::move(block));
     ++inFlight_;
+    startThreadIfIdle();
     lock.unlock();
     changed_.notify_all();
     // What is done goes on at once: to the sink, or into the result.
@@ -180,7 +277,9 @@ void ParallelDeflate::work()
 {
     std::unique_lock lock(mutex_);
     while (true) {
+        ++idle_;
         changed_.wait(lock, [&] { return stopping_ || nextToTake_ < base_ + blocks_.size(); });
+        --idle_;
         if (nextToTake_ >= base_ + blocks_.size())
             return;
         Block& block = blocks_[nextToTake_++ - base_];
