@@ -256,11 +256,17 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
         // The copy is made in the working folder and linked in whole; an
         // edit of the archive meanwhile makes it no copy of either state,
         // and it never stays under a backup name.
-        bool made = false;
+        bool made = false, linked = false;
         if (!kept) {
             step("writing the backup", state.backupPath);
             try {
-                platform::copyFileNew(archivePath, state.backupPath, platform::CopyKind::Kept, state.workDir);
+                // The archive's own file survives the rename untouched: a
+                // second name for it is the backup at no cost, where links
+                // are allowed; a copy elsewhere.
+                linked = platform::linkFileNew(archivePath, state.backupPath);
+                if (!linked)
+                    platform::copyFileNew(archivePath, state.backupPath, platform::CopyKind::Kept,
+                                          state.workDir);
                 made = true;
             } catch (const platform::FileError&) {
                 if (!archiveChanged(state, archivePath))
@@ -269,7 +275,9 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
         }
         if (archiveChanged(state, archivePath)) {
             if (made) {
-                platform::clearReadOnly(state.backupPath);
+                // A second name shares the archive's rights: they stay.
+                if (!linked)
+                    platform::clearReadOnly(state.backupPath);
                 platform::deleteFile(state.backupPath);
             }
             state.backupPath.clear();
