@@ -5,11 +5,13 @@
 #include <future>
 
 #include "platform/ArchiveFile.h"
+#include "platform/CoreCount.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTimes.h"
 #include "platform/Interrupt.h"
 #include "sevenzip/UpdateArchive.h"
 #include "text/Paths.h"
+#include "text/TextStream.h"
 #include "zip/Deflate.h"
 #include "zip/ZipArchive.h"
 
@@ -107,12 +109,37 @@ std::string writtenCopyFault(const std::string& copy, const zip::Directory& old,
     return {};
 }
 
+// The mission's text through the window the scan reads: inflated block by
+// block, never held whole. toEnd: every line counted and the CRC checked;
+// otherwise the reading stops once the window is closed.
+MissionText readMission(const zip::Source& source, const zip::Member& m, const LineWindow& window, bool toEnd)
+{
+    if (m.encrypted())
+        throw zip::ZipError("it is encrypted");
+    const zip::DataSpan span = zip::memberData(source, m);
+    WindowedLoad load(window);
+    zip::inflateMember(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
+        load.write(block);
+        return toEnd || !load.windowClosed();
+    });
+    MissionText text = load.finish();
+    if (!load.needsSecondPass())
+        return text;
+    // A table too long to hold on the off chance: its lines again, now
+    // that its range is known.
+    WindowedLoad again(load.firstLine(), load.lastLine());
+    zip::inflateMember(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
+        again.write(block);
+        return toEnd || !again.windowClosed();
+    });
+    return again.finish();
+}
+
 } // namespace
 
-ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std::string& archivePath)
+ExtractionResult ReadMissionBuiltIn(RunState& state, RunHost& host, const std::string& archivePath,
+                                    bool toEnd)
 {
-    if (auto end = EnterWorkFolder(state, host, archivePath, false))
-        return *end;
     try {
         state.mizName = ExtractFileName(archivePath);
         const platform::ReadOnlyFile file(archivePath);
@@ -131,21 +158,14 @@ ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std
         // As listed, like 7-Zip's path: a small archive can claim gigabytes.
         if (m.size > state.missionSizeLimit)
             return cancelled(host, missionTooLargeLine(m.size, state.missionSizeLimit));
-        std::string text;
+        MissionText text;
         try {
-            if (m.encrypted())
-                throw zip::ZipError("it is encrypted");
-            const zip::DataSpan span = zip::memberData(source, m);
-            std::string stored;
-            source.read(span.offset, std::size_t(span.size), stored);
-            text = zip::unpackMember(m.method, stored, m.size);
-            if (zip::crc32Of(text) != m.crc)
-                throw zip::ZipError("its CRC is not the archive's");
+            text = readMission(source, m, state.scanWindow.value_or(LineWindow{}), toEnd);
         } catch (const zip::ZipError& e) {
             return failed(host, kUnreadableMissionPrefix, e.what());
         }
         state.archiveMembers = sortedNames(dir);
-        state.slMission.loadFromBytes(std::move(text));
+        state.slMission = std::move(text);
         state.missionInMemory = true;
         state.missionLoaded = true;
         state.FMissionExtracted = true;
@@ -155,6 +175,13 @@ ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std
     } catch (...) {
         return cancelled(host, ":( Unsolicited error during processing :(");
     }
+}
+
+ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std::string& archivePath)
+{
+    if (auto end = EnterWorkFolder(state, host, archivePath, false))
+        return *end;
+    return ReadMissionBuiltIn(state, host, archivePath, true);
 }
 
 bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& archivePath, std::string* reason)
@@ -189,9 +216,25 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
         platform::NewFile out(state.mizName);
         out.copyFrom(file, before[0].offset, before[0].size);
         out.write(before[1].bytes);
-        zip::ParallelDeflate deflate(state.deflateLevel, 0, zip::kDefaultBlockSize,
+        zip::ParallelDeflate deflate(state.deflateLevel, platform::usableCores(), zip::kDefaultBlockSize,
                                      [&](std::string_view piece) { out.write(piece); });
-        state.slMission.writeTo([&](std::string_view piece) { deflate.write(piece); });
+        if (state.slMission.partial()) {
+            // The text as the archive holds it, rewritten on its way through.
+            const zip::Member& m = dir.members[index];
+            if (m.encrypted())
+                throw zip::ZipError("its mission is encrypted");
+            LineRewriter rewriter(state.slMission, [&](std::string_view piece) { deflate.write(piece); });
+            zip::inflateMember(source, zip::memberData(source, m), m.method, m.size, m.crc,
+                               [&](std::string_view block) {
+                                   rewriter.write(block);
+                                   return true;
+                               });
+            rewriter.finish();
+            if (rewriter.count() != state.slMission.count())
+                throw zip::ZipError("its mission is not the text the run read");
+        } else {
+            state.slMission.writeTo([&](std::string_view piece) { deflate.write(piece); });
+        }
         const zip::Deflated packed = deflate.finish();
         // The tool needs the text no more: the written archive holds it.
         if (state.releaseTextOnceSaved)

@@ -14,11 +14,21 @@ namespace zrml {
 
 // ExtractMission's counterpart: the same working folder and checks of the
 // name, then the root `mission` read from the archive itself into
-// state.slMission (state.missionInMemory). Failed, with a line, when the
+// state.slMission (state.missionInMemory): whole, or through
+// state.scanWindow only the lines the scan reads. Failed, with a line, when the
 // archive or its `mission` cannot be read (damaged, encrypted, packed with
 // another method than deflate); Failed without one when there is no
 // `mission`, as 7-Zip's extraction gives.
 ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std::string& archivePath);
+
+// The mission of the archive itself read into state.slMission, with no
+// working folder and no copy (the reading commands): the same results and
+// lines as ExtractMissionBuiltIn after its folder. Through state.scanWindow
+// only the table's lines are held; toEnd false stops the reading once the
+// table has ended (slMission then counts only the lines up to there, and the
+// CRC of the rest is not checked).
+ExtractionResult ReadMissionBuiltIn(RunState& state, RunHost& host, const std::string& archivePath,
+                                    bool toEnd);
 
 // UpdateArchive's counterpart: writes the updated copy state.mizName into
 // the working folder, checks it (the directory read back, the new member's

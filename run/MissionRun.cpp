@@ -5,6 +5,7 @@
 
 #include "builtin/BuiltInEngine.h"
 #include "mission/CheckMods.h"
+#include "mission/RmlScan.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
@@ -112,6 +113,9 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     // What a replacement killed midway left beside the archive: no run of it is under way now.
     platform::removeLeftoverTemporaries(archivePath);
     const bool builtIn = state.archiveEngine == ArchiveEngine::BuiltIn;
+    // The scan reads the table's lines alone: the built-in engine holds no more.
+    if (!state.scanWindow)
+        state.scanWindow = LineWindow{rml::kStartMarker, rml::kEndMarker};
     const ExtractionResult extraction =
         builtIn ? ExtractMissionBuiltIn(state, host, archivePath) : ExtractMission(state, host, archivePath);
     state.missionFile = extraction.missionFile();

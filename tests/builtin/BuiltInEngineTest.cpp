@@ -153,6 +153,23 @@ void expectSameJob(const std::string& name, const std::string& bytes, bool expec
     EXPECT_TRUE(pythonReads(builtArchive)) << "Python's zipfile";
 }
 
+// bytes of a one-member archive with its declared text size moved by delta,
+// in the local header and the directory alike.
+std::string withDeclaredSize(std::string bytes, int delta)
+{
+    const auto patch = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
+        v = std::uint32_t(std::int64_t(v) + delta);
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = char(v >> (8 * i) & 0xFF);
+    };
+    patch(22);
+    patch(bytes.find("PK\x01\x02") + 24);
+    return bytes;
+}
+
 class BuiltInEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -241,6 +258,11 @@ TEST_F(BuiltInEngineTest, AnUnreadableMissionChangesNothingAndSaysWhy)
         {"bzip2", test::zipBytes(otherMethod),
          ":( The archive's 'mission' cannot be read: it is packed with method 12, which is not deflate :("},
         {"wrong CRC", badCrc, ":( The archive's 'mission' cannot be read: its CRC is not the archive's :("},
+        {"declares a larger text", withDeclaredSize(test::zipBytes(archiveOf({member("mission", text)})), 1),
+         ":( The archive's 'mission' cannot be read: its text is not of the size the archive declares :("},
+        {"declares a smaller text",
+         withDeclaredSize(test::zipBytes(archiveOf({member("mission", text)})), -1),
+         ":( The archive's 'mission' cannot be read: its text is not of the size the archive declares :("},
         {"a link", test::zipBytes(link), ""},
         {"two missions", test::zipBytes(twice),
          ":( The archive cannot be read: two members are named 'mission' :("},
@@ -259,6 +281,65 @@ TEST_F(BuiltInEngineTest, AnUnreadableMissionChangesNothingAndSaysWhy)
             EXPECT_NE(std::find(out.log.begin(), out.log.end(), c.line), out.log.end()) << c.line;
         }
         EXPECT_NE(std::find(out.log.begin(), out.log.end(), "Ooops :( empty mission?!"), out.log.end());
+    }
+}
+
+// The run holds only the table's lines and rewrites the archive's text on
+// its way to the copy: the new member's bytes are those of the whole text
+// held and saved, whatever the text's breaks, encoding and size.
+TEST_F(BuiltInEngineTest, TheStreamedUpdateWritesTheBytesOfTheWholeText)
+{
+    std::string big = "mission =\n{\n";
+    std::mt19937 rng(5);
+    while (big.size() < (3u << 20))
+        big += "    [\"x\"] = " + std::to_string(rng() % 100000) + ",\n";
+    const std::string tail =
+        "    [\"requiredModules\"] = \n    {\n        [\"A-4E-C\"] = \"A-4E-C\",\r\n"
+        "        [\"VSN_F4B\"] = \"VSN_F4B\",\n    }, -- end of [\"requiredModules\"]\n}";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string(test::kEditorMission))
+        utf16 += std::string{c, '\0'};
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"editor's mission", test::kEditorMission},
+        {"table after megabytes, mixed breaks", big + tail},
+        {"UTF-16", utf16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes =
+            test::zipBytes(archiveOf({member("options", "o"), member("mission", c.text)}));
+        std::string stored[2];
+        std::vector<std::string> logs[2];
+        for (const bool whole : {false, true}) {
+            test::TempDir dir;
+            const test::CwdGuard cwd;
+            const std::string archive = dir.file("m.miz");
+            test::writeBytes(archive, bytes);
+            RunState state;
+            state.archiveEngine = ArchiveEngine::BuiltIn;
+            state.FLastPath = dir.str() + test::kSep;
+            if (whole)
+                state.scanWindow = LineWindow{};
+            RecordingHost host;
+            host.onDialog = RecordingHost::checkAll;
+            ASSERT_EQ(ProcessMission(state, host, archive).outcome, RunResult::Outcome::Updated);
+            EXPECT_EQ(state.slMission.partial(), !whole);
+            const std::string after = test::readBytes(archive);
+            const zip::MemorySource source(after);
+            const zip::Directory d = zip::readDirectory(source);
+            const zip::DataSpan span = zip::memberData(source, d.members[*zip::findMember(d, "mission")]);
+            stored[whole] = after.substr(std::size_t(span.offset), std::size_t(span.size));
+            for (std::string line : host.log) {
+                for (std::size_t at; (at = line.find(dir.str())) != std::string::npos;)
+                    line.replace(at, dir.str().size(), "<folder>");
+                logs[whole].push_back(line);
+            }
+        }
+        EXPECT_EQ(stored[0], stored[1]);
+        EXPECT_EQ(logs[0], logs[1]);
     }
 }
 
