@@ -117,8 +117,10 @@ MissionText readMission(const zip::Source& source, const zip::Member& m, const L
     if (m.encrypted())
         throw zip::ZipError("it is encrypted");
     const zip::DataSpan span = zip::memberData(source, m);
+    // Read to the end, the inflate runs ahead of the line scan.
+    const auto inflate = toEnd ? zip::inflateMemberAhead : zip::inflateMember;
     WindowedLoad load(window);
-    zip::inflateMember(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
+    inflate(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
         load.write(block);
         return toEnd || !load.windowClosed();
     });
@@ -128,7 +130,7 @@ MissionText readMission(const zip::Source& source, const zip::Member& m, const L
     // A table too long to hold on the off chance: its lines again, now
     // that its range is known.
     WindowedLoad again(load.firstLine(), load.lastLine());
-    zip::inflateMember(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
+    inflate(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
         again.write(block);
         return toEnd || !again.windowClosed();
     });
@@ -224,11 +226,11 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
             if (m.encrypted())
                 throw zip::ZipError("its mission is encrypted");
             LineRewriter rewriter(state.slMission, [&](std::string_view piece) { deflate.write(piece); });
-            zip::inflateMember(source, zip::memberData(source, m), m.method, m.size, m.crc,
-                               [&](std::string_view block) {
-                                   rewriter.write(block);
-                                   return true;
-                               });
+            zip::inflateMemberAhead(source, zip::memberData(source, m), m.method, m.size, m.crc,
+                                    [&](std::string_view block) {
+                                        rewriter.write(block);
+                                        return true;
+                                    });
             rewriter.finish();
             if (rewriter.count() != state.slMission.count())
                 throw zip::ZipError("its mission is not the text the run read");

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 #include "zip/ZipArchive.h"
@@ -169,6 +170,89 @@ Inflated inflateMember(const Source& source, const DataSpan& span, std::uint16_t
         throw ZipError("its CRC is not the archive's");
     seen.complete = true;
     return seen;
+}
+
+Inflated inflateMemberAhead(const Source& source, const DataSpan& span, std::uint16_t method,
+                            std::uint64_t size, std::uint32_t crc,
+                            const std::function<bool(std::string_view)>& sink)
+{
+    constexpr std::size_t kAhead = 4;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> full, spare;
+    bool done = false, stop = false;
+    Inflated result;
+    std::exception_ptr error;
+    std::thread inflater([&] {
+        try {
+            result = inflateMember(source, span, method, size, crc, [&](std::string_view block) {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || full.size() < kAhead; });
+                if (stop)
+                    return false;
+                std::string slot;
+                if (!spare.empty()) {
+                    slot = std::move(spare.front());
+                    spare.pop_front();
+                }
+                lock.unlock();
+                slot.assign(block);
+                lock.lock();
+                full.push_back(std::move(slot));
+                changed.notify_all();
+                return true;
+            });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        done = true;
+        changed.notify_all();
+    });
+    // However the sink leaves, the inflater is stopped and joined first.
+    struct Join {
+        std::thread& t;
+        std::mutex& m;
+        std::condition_variable& c;
+        bool& stop;
+        ~Join()
+        {
+            {
+                const std::lock_guard lock(m);
+                stop = true;
+            }
+            c.notify_all();
+            t.join();
+        }
+    } join{inflater, mutex, changed, stop};
+    bool wanted = true;
+    while (true) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done || !full.empty(); });
+        if (full.empty())
+            break;
+        std::string block = std::move(full.front());
+        full.pop_front();
+        changed.notify_all();
+        lock.unlock();
+        wanted = sink(block);
+        lock.lock();
+        spare.push_back(std::move(block));
+        if (!wanted) {
+            stop = true;
+            changed.notify_all();
+            break;
+        }
+    }
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done; });
+    }
+    if (error && wanted)
+        std::rethrow_exception(error);
+    if (!wanted)
+        result.complete = false;
+    return result;
 }
 
 std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc)

@@ -44,6 +44,14 @@ inline constexpr std::size_t kInflateBlockSize = std::size_t(256) << 10;
 Inflated inflateMember(const Source& source, const DataSpan& span, std::uint16_t method, std::uint64_t size,
                        std::uint32_t crc, const std::function<bool(std::string_view)>& sink);
 
+// inflateMember with the inflate on a thread of its own, a few blocks ahead
+// of the sink, which runs on the calling thread: the two stages of a
+// streamed rewrite overlap. The same blocks, results and errors (an error
+// comes after the blocks before it).
+Inflated inflateMemberAhead(const Source& source, const DataSpan& span, std::uint16_t method,
+                            std::uint64_t size, std::uint32_t crc,
+                            const std::function<bool(std::string_view)>& sink);
+
 // The CRC-32 of bytes, as ZIP keeps it.
 std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc = 0);
 

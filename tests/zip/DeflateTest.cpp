@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 
 #include "tests/support/ZipFixture.h"
 #include "zip/Deflate.h"
@@ -38,40 +39,59 @@ Stored storedOf(const std::string& text, bool deflated = true)
     return s;
 }
 
+// Both ways of inflating a member: on the calling thread, and ahead of it.
+using Inflate = Inflated (*)(const Source&, const DataSpan&, std::uint16_t, std::uint64_t, std::uint32_t,
+                             const std::function<bool(std::string_view)>&);
+const struct {
+    const char* name;
+    Inflate inflate;
+} kInflates[] = {{"in line", inflateMember}, {"ahead", inflateMemberAhead}};
+
 TEST(InflateMember, HandsTheTextOnInBlocksWithItsCrc)
 {
-    for (const std::size_t bytes : {std::size_t(0), std::size_t(1000), 3 * kInflateBlockSize + 17}) {
-        for (const bool deflated : {true, false}) {
-            SCOPED_TRACE(std::to_string(bytes) + (deflated ? " deflated" : " stored"));
-            const std::string text = missionLike(bytes);
-            const Stored s = storedOf(text, deflated);
-            const MemorySource source(s.archive);
-            std::string got;
-            const Inflated r = inflateMember(source, s.span, s.member.method, text.size(), crc32Of(text),
-                                             [&](std::string_view block) {
-                                                 EXPECT_LE(block.size(), kInflateBlockSize);
-                                                 got += block;
-                                                 return true;
-                                             });
-            EXPECT_TRUE(r.complete);
-            EXPECT_EQ(r.size, text.size());
-            EXPECT_EQ(r.crc, crc32Of(text));
-            EXPECT_EQ(got, text);
+    for (const auto& way : kInflates) {
+        SCOPED_TRACE(way.name);
+        for (const std::size_t bytes : {std::size_t(0), std::size_t(1000), 3 * kInflateBlockSize + 17}) {
+            for (const bool deflated : {true, false}) {
+                SCOPED_TRACE(std::to_string(bytes) + (deflated ? " deflated" : " stored"));
+                const std::string text = missionLike(bytes);
+                const Stored s = storedOf(text, deflated);
+                const MemorySource source(s.archive);
+                std::string got;
+                const Inflated r = way.inflate(source, s.span, s.member.method, text.size(), crc32Of(text),
+                                               [&](std::string_view block) {
+                                                   EXPECT_LE(block.size(), kInflateBlockSize);
+                                                   got += block;
+                                                   return true;
+                                               });
+                EXPECT_TRUE(r.complete);
+                EXPECT_EQ(r.size, text.size());
+                EXPECT_EQ(r.crc, crc32Of(text));
+                EXPECT_EQ(got, text);
+            }
         }
     }
 }
 
 TEST(InflateMember, StopsWhereTheSinkSays)
 {
-    const std::string text = missionLike(4 * kInflateBlockSize);
+    const std::string text = missionLike(8 * kInflateBlockSize);
     const Stored s = storedOf(text);
     const MemorySource source(s.archive);
-    int blocks = 0;
-    const Inflated r = inflateMember(source, s.span, kDeflated, text.size(), crc32Of(text),
-                                     [&](std::string_view) { return ++blocks < 2; });
-    EXPECT_EQ(blocks, 2);
-    EXPECT_FALSE(r.complete);
-    EXPECT_LT(r.size, text.size());
+    for (const auto& way : kInflates) {
+        SCOPED_TRACE(way.name);
+        int blocks = 0;
+        // A wrong CRC is never seen by a reader that stops early.
+        const Inflated r = way.inflate(source, s.span, kDeflated, text.size(), crc32Of(text) ^ 1,
+                                       [&](std::string_view) { return ++blocks < 2; });
+        EXPECT_EQ(blocks, 2);
+        EXPECT_FALSE(r.complete);
+        EXPECT_LT(r.size, text.size());
+        // What the sink throws comes out, with the inflater stopped.
+        EXPECT_THROW(way.inflate(source, s.span, kDeflated, text.size(), crc32Of(text),
+                                 [](std::string_view) -> bool { throw std::runtime_error("sink"); }),
+                     std::runtime_error);
+    }
 }
 
 // A stream that ends early, runs past its declared size, is damaged or is
@@ -111,20 +131,22 @@ TEST(InflateMember, RefusesAStreamThatIsNotWhatTheDirectorySays)
         {"another method", s.archive, s.span, 9, text.size(), crc,
          "it is packed with method 9, which is not deflate"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const MemorySource source(c.archive);
-        std::uint64_t seen = 0;
-        try {
-            inflateMember(source, c.span, c.method, c.size, c.crc, [&](std::string_view block) {
-                seen += block.size();
-                return true;
-            });
-            ADD_FAILURE() << "not refused";
-        } catch (const ZipError& e) {
-            EXPECT_STREQ(e.what(), c.reason);
+    for (const auto& way : kInflates) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            const MemorySource source(c.archive);
+            std::uint64_t seen = 0;
+            try {
+                way.inflate(source, c.span, c.method, c.size, c.crc, [&](std::string_view block) {
+                    seen += block.size();
+                    return true;
+                });
+                ADD_FAILURE() << "not refused";
+            } catch (const ZipError& e) {
+                EXPECT_STREQ(e.what(), c.reason);
+            }
+            EXPECT_LE(seen, c.size);
         }
-        EXPECT_LE(seen, c.size);
     }
 }
 
