@@ -20,6 +20,8 @@ namespace zrml {
 namespace {
 
 constexpr const char* kMissionName = "mission";
+// The text size from which the inflate runs on a thread of its own.
+constexpr std::uint64_t kAheadFrom = 4 * zip::kInflateBlockSize;
 
 class FileSource : public zip::Source {
 public:
@@ -117,8 +119,9 @@ MissionText readMission(const zip::Source& source, const zip::Member& m, const L
     if (m.encrypted())
         throw zip::ZipError("it is encrypted");
     const zip::DataSpan span = zip::memberData(source, m);
-    // Read to the end, the inflate runs ahead of the line scan.
-    const auto inflate = toEnd ? zip::inflateMemberAhead : zip::inflateMember;
+    // Read to the end, the inflate runs ahead of the line scan (unless the
+    // text is a few blocks, not worth a thread).
+    const auto inflate = toEnd && m.size > kAheadFrom ? zip::inflateMemberAhead : zip::inflateMember;
     WindowedLoad load(window);
     inflate(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
         load.write(block);
@@ -226,11 +229,11 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
             if (m.encrypted())
                 throw zip::ZipError("its mission is encrypted");
             LineRewriter rewriter(state.slMission, [&](std::string_view piece) { deflate.write(piece); });
-            zip::inflateMemberAhead(source, zip::memberData(source, m), m.method, m.size, m.crc,
-                                    [&](std::string_view block) {
-                                        rewriter.write(block);
-                                        return true;
-                                    });
+            (m.size > kAheadFrom ? zip::inflateMemberAhead : zip::inflateMember)(
+                source, zip::memberData(source, m), m.method, m.size, m.crc, [&](std::string_view block) {
+                    rewriter.write(block);
+                    return true;
+                });
             rewriter.finish();
             if (rewriter.count() != state.slMission.count())
                 throw zip::ZipError("its mission is not the text the run read");
