@@ -4,14 +4,13 @@
 #include <memory>
 #include <ostream>
 
-#include "builtin/BuiltInEngine.h"
 #include "cli/ScratchDir.h"
 #include "mission/RmlScan.h"
 #include "platform/FileSystem.h"
-#include "sevenzip/Causes.h"
-#include "sevenzip/ExtractMission.h"
+#include "run/MissionRun.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
+#include "work/Causes.h"
 
 namespace zrml::cli {
 
@@ -53,8 +52,8 @@ ArchiveReport List::processArchive(const std::string& path, const Options& optio
         copy = scratch->folder() + ExtractFileName(path);
         platform::copyFileNew(path, copy, platform::CopyKind::Scratch);
     }
-    const ExtractionResult result =
-        builtIn ? ReadMissionBuiltIn(state, host, path, false) : ExtractMission(state, host, copy);
+    const ExtractionResult result = builtIn ? ReadMissionInPlace(state, host, path)
+                                            : makeEngine(options.engine)->extractMission(state, host, copy);
     if (result.extraction == MissionExtraction::Extracted && !state.missionLoaded)
         state.slMission.loadFromFile(state.workDir + "mission");
     report.log = host.log();
