@@ -1,6 +1,11 @@
 #include "text/TextStream.h"
 
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "text/LineBreaks.h"
 #include "text/Utf.h"
@@ -49,6 +54,10 @@ public:
         }
         std::size_t from = p;
         while (from < n) {
+            if (!wanted_) {
+                countOnly(data + from, n - from);
+                return;
+            }
             const std::size_t q = text::nextBreak(data, from, n);
             if (q == n)
                 break;
@@ -80,6 +89,44 @@ public:
     std::size_t count() const { return count_; }
 
 private:
+    // The lines that end in data[0, n), counted by their breaks sixteen
+    // bytes at a time: CR and LF each end one, but for an LF right after a CR.
+    void countOnly(const char* data, std::size_t n)
+    {
+        std::size_t breaks = 0, pairs = 0, i = 0;
+        bool crBefore = false;
+#ifdef __SSE2__
+        for (; i + 16 <= n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const auto lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+            const auto cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+            if ((lf | cr) == 0) {
+                crBefore = false;
+                continue;
+            }
+            breaks += std::size_t(std::popcount(lf) + std::popcount(cr));
+            pairs += std::size_t(std::popcount(cr & (lf >> 1))) + (crBefore && (lf & 1) ? 1 : 0);
+            crBefore = (cr & 0x8000) != 0;
+        }
+#endif
+        for (; i < n; ++i) {
+            const char c = data[i];
+            if (c == '\n') {
+                ++breaks;
+                pairs += crBefore ? 1 : 0;
+            } else if (c == '\r') {
+                ++breaks;
+            }
+            crBefore = c == '\r';
+        }
+        count_ += breaks - pairs;
+        if (n > 0) {
+            const char last = data[n - 1];
+            open_ = last != '\n' && last != '\r';
+            pendingCr_ = last == '\r';
+        }
+    }
+
     void line(std::string_view rest)
     {
         ++count_;

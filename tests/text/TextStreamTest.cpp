@@ -37,6 +37,8 @@ std::vector<Sample> samples()
     const char* breaks[] = {"\n", "\r\n", "\r"};
     for (int i = 0; i < 3000; ++i)
         big += "line " + std::to_string(rng() % 1000) + breaks[rng() % 3];
+    const std::string table = "mission = {\n" + kStart +
+                              "\n    [\"A\"] = \"a\",\r\n    [\"B\"] = \"b\",\n} -- " + kEnd + "\nafter\n";
     return {
         {"empty", ""},
         {"only a break", "\n"},
@@ -50,8 +52,9 @@ std::vector<Sample> samples()
         {"UTF-16 BE odd", "\xFE\xFF" + utf16(u"a\n\U0001F600\n\xDC00", true) + "\x7F"},
         {"UTF-16 mark alone", "\xFF\xFE"},
         {"UTF-16 high surrogate last", "\xFF\xFE" + utf16(u"a\n\xD83D", false)},
-        {"table", "mission = {\n" + kStart + "\n    [\"A\"] = \"a\",\r\n    [\"B\"] = \"b\",\n} -- " + kEnd +
-                      "\nafter\n"},
+        {"table", table},
+        // Past the table's end the lines are only counted.
+        {"table, then many lines", table + big + "\r\r\n\n\rend"},
         {"many lines", big},
     };
 }
@@ -99,7 +102,7 @@ TEST(WindowedLoad, HoldsTheTableLinesAndCountsTheRest)
             EXPECT_EQ(part.encoding(), whole.encoding());
             for (std::size_t i = part.firstHeld(); i < part.heldEnd(); ++i)
                 EXPECT_EQ(part.line(i), whole.line(i)) << i;
-            if (std::string(s.name) == "table") {
+            if (std::string(s.name).starts_with("table")) {
                 EXPECT_EQ(part.firstHeld(), 1u);
                 EXPECT_EQ(part.heldEnd(), 5u);
                 EXPECT_TRUE(load.windowClosed());
