@@ -4,6 +4,8 @@
 // run's text, and writes the updated copy from the new text, deflated on all
 // cores, and the other members' stored bytes as they are; the backup and the
 // replacement of the archive are the run's own, as for the 7-Zip path.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,13 @@ namespace zrml {
 // state.mizName into the working folder and checks it (the directory read
 // back, the new member's CRC and sizes those deflated, every other member
 // as it was).
+struct Predeflated;
+
 class BuiltInEngine : public Engine {
 public:
+    BuiltInEngine();
+    ~BuiltInEngine() override;
+
     // Failed, with a line, when the archive or its `mission` cannot be read
     // (damaged, encrypted, packed with another method than deflate); Failed
     // without one when there is no `mission`, as 7-Zip's extraction gives.
@@ -36,8 +43,18 @@ public:
     std::vector<std::string> updateErrorLines() const override { return {}; }
 
 private:
+    // The first blocks of the text, which the update deflates anew.
+    struct Part {
+        std::size_t blocks = 0;
+        std::uint64_t textSize = 0;
+    };
+    std::optional<Part> predeflatedPart(const RunState& state) const;
+
     zip::Directory dir_;       // the archive's directory, as the copy was written from it
     zip::Replacement written_; // the new `mission` as it was written
+    // The text deflated unchanged while the extraction read it, in the
+    // working folder: the update deflates only the blocks its changes reach.
+    std::unique_ptr<Predeflated> predeflated_;
 };
 
 // The mission of the archive itself read into state.slMission, with no

@@ -214,6 +214,12 @@ std::string_view MissionText::line(std::size_t at) const
     const std::size_t i = heldIndex(at);
     if (isRewritten_[i])
         return lines_.find(i)->second;
+    return loadedLine(at);
+}
+
+std::string_view MissionText::loadedLine(std::size_t at) const
+{
+    const std::size_t i = heldIndex(at);
     const auto from = std::size_t(starts_[i]);
     auto to = std::size_t(starts_[i + 1]);
     // Take off the break before the next start: CR LF, LF, a lone CR, or

@@ -79,6 +79,9 @@ public:
     // LF) of total lines in all, read from a file of that encoding.
     void loadHeldLines(std::string lines, std::size_t firstHeld, std::size_t total, TextEncoding encoding,
                        std::string oddTail);
+    // Line i as it was read, whatever setLine() gave it since (a held line
+    // of the load; empty for one that addLine() gave).
+    std::string_view loadedLine(std::size_t i) const;
     // The lines setLine() or addLine() gave, with their index, in order.
     std::vector<std::pair<std::size_t, std::string_view>> changedLines() const;
 

@@ -401,7 +401,16 @@ struct LineRewriter::Impl {
     {
         if (!out.empty())
             sink(out);
+        flushed += out.size();
         out.clear();
+    }
+
+    // A line has ended; pending bytes of the piece not yet put.
+    void lineDone(std::size_t pending)
+    {
+        ++lines;
+        if (lines == watch)
+            watched = flushed + out.size() + pending;
     }
 
     void decoded(std::string_view piece)
@@ -415,10 +424,11 @@ struct LineRewriter::Impl {
 
     void utf16Line(std::string_view line)
     {
-        const std::string* now = change(lines++);
+        const std::string* now = change(lines);
         const bool big = decoder.encoding() == TextEncoding::Utf16BE;
         text::appendUtf16Bytes(out, now ? std::string_view(*now) : line, big);
         text::appendUtf16Bytes(out, "\r\n", big);
+        lineDone(0);
         if (out.size() >= kRewritePiece)
             flush();
     }
@@ -468,7 +478,7 @@ struct LineRewriter::Impl {
             }
             open = false;
             replacement = nullptr;
-            ++lines;
+            lineDone(after - run);
             p = after;
         }
         put(data + run, n - run);
@@ -486,14 +496,16 @@ struct LineRewriter::Impl {
                 put(replacement->data(), replacement->size());
             put("\r\n", 2);
             open = false;
-            ++lines;
+            lineDone(0);
         }
         flush();
     }
 
     TextSink sink;
     std::vector<std::pair<std::size_t, std::string>> changed;
-    std::size_t next = 0, lines = 0;
+    std::size_t next = 0, lines = 0, watch = std::size_t(-1);
+    std::uint64_t flushed = 0;
+    std::optional<std::uint64_t> watched;
     bool marked = false, open = false, pendingCr = false;
     const std::string* replacement = nullptr;
     std::string out;
@@ -519,6 +531,23 @@ void LineRewriter::write(std::string_view bytes)
 void LineRewriter::finish()
 {
     impl_->finish();
+}
+
+void LineRewriter::flush()
+{
+    impl_->flush();
+}
+
+void LineRewriter::watchLine(std::size_t i)
+{
+    impl_->watch = i;
+    if (i == 0)
+        impl_->watched = std::strlen(markOf(impl_->decoder.encoding()));
+}
+
+std::optional<std::uint64_t> LineRewriter::watchedStart() const
+{
+    return impl_->watched;
 }
 
 std::size_t LineRewriter::count() const

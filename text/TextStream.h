@@ -6,6 +6,7 @@
 // empty line, and the rewritten text ends every line with CR LF in the
 // text's own encoding.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -93,9 +94,15 @@ public:
     LineRewriter& operator=(const LineRewriter&) = delete;
 
     void write(std::string_view bytes);
+    // What waits in the rewriter's piece goes to the sink now.
+    void flush();
     void finish();
     // The lines written.
     std::size_t count() const;
+    // Where line i starts in the output, once the lines before it are
+    // written (set watchLine(i) first); empty until then.
+    void watchLine(std::size_t i);
+    std::optional<std::uint64_t> watchedStart() const;
 
 private:
     struct Impl;

@@ -269,6 +269,11 @@ std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc)
 #endif
 }
 
+std::uint32_t crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondSize)
+{
+    return std::uint32_t(crc32_combine(first, second, z_off_t(secondSize)));
+}
+
 std::string Deflated::joined() const
 {
     std::string out;
@@ -392,6 +397,8 @@ void ParallelDeflate::drain(bool all)
             throw std::runtime_error(block.error);
         result_.crc = std::uint32_t(crc32_combine(result_.crc, block.crc, z_off_t(block.inputSize)));
         result_.compressedSize += block.output.size();
+        if (log_)
+            log_->push_back({block.inputSize, block.output.size(), block.crc});
         if (sink_)
             sink_(block.output);
         else
@@ -435,6 +442,17 @@ void ParallelDeflate::compress(Block& block) const
     block.output.shrink_to_fit();
     std::string().swap(block.input);
     std::string().swap(block.dictionary);
+}
+
+Deflated ParallelDeflate::finishPart()
+{
+    if (current_.size() % blockSize_ != 0)
+        throw std::logic_error("a part of a deflate stream ends at a block's end");
+    if (!current_.empty())
+        submit(false);
+    drain(true);
+    result_.size = size_;
+    return std::move(result_);
 }
 
 Deflated ParallelDeflate::finish()

@@ -54,6 +54,8 @@ Inflated inflateMemberAhead(const Source& source, const DataSpan& span, std::uin
 
 // The CRC-32 of bytes, as ZIP keeps it.
 std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc = 0);
+// The CRC of two texts one after the other, from theirs and the second's size.
+std::uint32_t crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondSize);
 
 struct Deflated {
     // The raw deflate stream in its blocks' pieces, never joined: a second
@@ -93,6 +95,18 @@ public:
     // Throws std::runtime_error when zlib failed on a block; what the sink
     // throws comes out of write() and finish().
     Deflated finish();
+    // The blocks so far, all of them, but not as the stream's end: for a
+    // stream whose later blocks come from elsewhere. Everything written must
+    // fill whole blocks.
+    Deflated finishPart();
+
+    // Each block as it is done, in order (for a stream kept to be joined
+    // with another's blocks): its text's size and CRC, its deflated size.
+    struct BlockInfo {
+        std::uint64_t size = 0, compressedSize = 0;
+        std::uint32_t crc = 0;
+    };
+    void logBlocks(std::vector<BlockInfo>* log) { log_ = log; }
 
 private:
     struct Block {
@@ -126,6 +140,7 @@ private:
     unsigned maxThreads_ = 1;
     std::size_t idle_ = 0; // threads waiting for a block
     std::size_t maxInFlight_ = 0;
+    std::vector<BlockInfo>* log_ = nullptr;
 };
 
 } // namespace zrml::zip

@@ -299,6 +299,15 @@ TEST_F(BuiltInEngineTest, TheStreamedUpdateWritesTheBytesOfTheWholeText)
     std::string utf16 = "\xFF\xFE";
     for (const char c : std::string(test::kEditorMission))
         utf16 += std::string{c, '\0'};
+    // The table first and megabytes after: the blocks past it come from the
+    // extraction's own deflate; in the second block, the same.
+    const std::string head = "mission =\n{\n" + tail.substr(0, tail.size() - 1) + "\n";
+    std::string filler;
+    while (filler.size() < (5u << 20))
+        filler += "    [\"y\"] = " + std::to_string(rng() % 100000) + ",\r\n";
+    std::string wide = "\xFE\xFF";
+    for (const char c : head + filler.substr(0, 3u << 20) + "}")
+        wide += std::string{'\0', c};
     const struct {
         const char* name;
         std::string text;
@@ -306,6 +315,9 @@ TEST_F(BuiltInEngineTest, TheStreamedUpdateWritesTheBytesOfTheWholeText)
         {"editor's mission", test::kEditorMission},
         {"table after megabytes, mixed breaks", big + tail},
         {"UTF-16", utf16},
+        {"table first, megabytes after", head + filler + big + "}"},
+        {"table in the second block", filler.substr(0, 700000) + "\n" + head + filler + "}"},
+        {"UTF-16, table first", wide},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
