@@ -11,6 +11,8 @@
 #include <random>
 
 #include "builtin/BuiltInEngine.h"
+#include "mission/CheckMods.h"
+#include "mission/RmlScan.h"
 #include "run/MissionRun.h"
 #include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/UpdateArchive.h"
@@ -319,40 +321,53 @@ TEST_F(BuiltInEngineTest, TheStreamedUpdateWritesTheBytesOfTheWholeText)
         {"table in the second block", filler.substr(0, 700000) + "\n" + head + filler + "}"},
         {"UTF-16, table first", wide},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string bytes =
-            test::zipBytes(archiveOf({member("options", "o"), member("mission", c.text)}));
-        std::string stored[2];
-        std::vector<std::string> logs[2];
-        for (const bool whole : {false, true}) {
-            test::TempDir dir;
-            const test::CwdGuard cwd;
-            const std::string archive = dir.file("m.miz");
-            test::writeBytes(archive, bytes);
-            RunState state;
-            state.archiveEngine = ArchiveEngine::BuiltIn;
-            state.FLastPath = dir.str() + test::kSep;
-            if (whole)
-                state.scanWindow = LineWindow{};
-            RecordingHost host;
-            host.onDialog = RecordingHost::checkAll;
-            ASSERT_EQ(ProcessMission(state, host, archive).outcome, RunResult::Outcome::Updated);
-            EXPECT_EQ(state.slMission.partial(), !whole);
-            const std::string after = test::readBytes(archive);
-            const zip::MemorySource source(after);
-            const zip::Directory d = zip::readDirectory(source);
-            const zip::DataSpan span = zip::memberData(source, d.members[*zip::findMember(d, "mission")]);
-            stored[whole] = after.substr(std::size_t(span.offset), std::size_t(span.size));
-            for (std::string line : host.log) {
-                for (std::size_t at; (at = line.find(dir.str())) != std::string::npos;)
-                    line.replace(at, dir.str().size(), "<folder>");
-                logs[whole].push_back(line);
-            }
+    // A scan whose change is longer than its line: the blocks after it move,
+    // and the update deflates the whole text again.
+    const ScanStep longer = [](RunState& s, RunHost& h) {
+        const bool changed = CheckMods(s, h);
+        if (changed) {
+            const std::size_t first = rml::findRml(s.slMission).first;
+            s.slMission.setLine(first, std::string(s.slMission.line(first)) + " -- and a longer line");
         }
-        EXPECT_EQ(stored[0], stored[1]);
-        EXPECT_EQ(logs[0], logs[1]);
-    }
+        return changed;
+    };
+    for (const auto& c : cases)
+        for (const bool lengthens : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (lengthens ? ", a longer line" : ""));
+            const std::string bytes =
+                test::zipBytes(archiveOf({member("options", "o"), member("mission", c.text)}));
+            std::string stored[2];
+            std::vector<std::string> logs[2];
+            for (const bool whole : {false, true}) {
+                test::TempDir dir;
+                const test::CwdGuard cwd;
+                const std::string archive = dir.file("m.miz");
+                test::writeBytes(archive, bytes);
+                RunState state;
+                state.archiveEngine = ArchiveEngine::BuiltIn;
+                state.FLastPath = dir.str() + test::kSep;
+                if (whole)
+                    state.scanWindow = LineWindow{};
+                RecordingHost host;
+                host.onDialog = RecordingHost::checkAll;
+                ASSERT_EQ(
+                    ProcessMission(state, host, archive, lengthens ? longer : ScanStep(CheckMods)).outcome,
+                    RunResult::Outcome::Updated);
+                EXPECT_EQ(state.slMission.partial(), !whole);
+                const std::string after = test::readBytes(archive);
+                const zip::MemorySource source(after);
+                const zip::Directory d = zip::readDirectory(source);
+                const zip::DataSpan span = zip::memberData(source, d.members[*zip::findMember(d, "mission")]);
+                stored[whole] = after.substr(std::size_t(span.offset), std::size_t(span.size));
+                for (std::string line : host.log) {
+                    for (std::size_t at; (at = line.find(dir.str())) != std::string::npos;)
+                        line.replace(at, dir.str().size(), "<folder>");
+                    logs[whole].push_back(line);
+                }
+            }
+            EXPECT_EQ(stored[0], stored[1]);
+            EXPECT_EQ(logs[0], logs[1]);
+        }
 }
 
 TEST_F(BuiltInEngineTest, AnArchiveChangedDuringTheRunStaysAsItIs)
