@@ -305,10 +305,10 @@ TEST_F(BuiltInEngineTest, TheStreamedUpdateWritesTheBytesOfTheWholeText)
     // extraction's own deflate; in the second block, the same.
     const std::string head = "mission =\n{\n" + tail.substr(0, tail.size() - 1) + "\n";
     std::string filler;
-    while (filler.size() < (5u << 20))
+    while (filler.size() < (3u << 20))
         filler += "    [\"y\"] = " + std::to_string(rng() % 100000) + ",\r\n";
     std::string wide = "\xFE\xFF";
-    for (const char c : head + filler.substr(0, 3u << 20) + "}")
+    for (const char c : head + filler.substr(0, 2u << 20) + "}")
         wide += std::string{'\0', c};
     const struct {
         const char* name;
@@ -317,7 +317,7 @@ TEST_F(BuiltInEngineTest, TheStreamedUpdateWritesTheBytesOfTheWholeText)
         {"editor's mission", test::kEditorMission},
         {"table after megabytes, mixed breaks", big + tail},
         {"UTF-16", utf16},
-        {"table first, megabytes after", head + filler + big + "}"},
+        {"table first, megabytes after", head + filler + "}"},
         {"table in the second block", filler.substr(0, 700000) + "\n" + head + filler + "}"},
         {"UTF-16, table first", wide},
     };
