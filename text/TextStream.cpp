@@ -154,44 +154,38 @@ private:
 
 void TextDecoder::write(std::string_view bytes)
 {
-    if (!decided_) {
-        head_.append(bytes);
-        if (head_.size() < 3)
-            return;
-        decided_ = true;
-        std::size_t skip = 0;
-        if (head_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            encoding_ = TextEncoding::Utf8Bom;
-            skip = 3;
-        } else if (head_.compare(0, 2, "\xFF\xFE") == 0 || head_.compare(0, 2, "\xFE\xFF") == 0) {
-            encoding_ = head_[0] == '\xFE' ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
-            skip = 2;
-        }
-        std::string head = std::move(head_);
-        head_.clear();
-        decode(std::string_view(head).substr(skip), false);
+    if (decided_) {
+        decode(bytes, false);
         return;
     }
-    decode(bytes, false);
+    head_.append(bytes);
+    if (head_.size() >= 3)
+        decide(false);
 }
 
 void TextDecoder::finish()
 {
-    if (!decided_) {
-        // Fewer than three bytes: a UTF-16 mark of two, or none.
-        decided_ = true;
-        std::size_t skip = 0;
-        if (head_.size() >= 2 &&
-            (head_.compare(0, 2, "\xFF\xFE") == 0 || head_.compare(0, 2, "\xFE\xFF") == 0)) {
-            encoding_ = head_[0] == '\xFE' ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
-            skip = 2;
-        }
-        std::string head = std::move(head_);
-        head_.clear();
-        decode(std::string_view(head).substr(skip), true);
-        return;
+    if (decided_)
+        decode({}, true);
+    else
+        decide(true); // fewer than three bytes: a UTF-16 mark of two, or none
+}
+
+void TextDecoder::decide(bool last)
+{
+    decided_ = true;
+    std::size_t skip = 0;
+    const auto starts = [&](std::string_view mark) { return std::string_view(head_).starts_with(mark); };
+    if (starts("\xEF\xBB\xBF")) {
+        encoding_ = TextEncoding::Utf8Bom;
+        skip = 3;
+    } else if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+        encoding_ = head_[0] == '\xFE' ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+        skip = 2;
     }
-    decode({}, true);
+    const std::string head = std::move(head_);
+    head_.clear();
+    decode(std::string_view(head).substr(skip), last);
 }
 
 void TextDecoder::decode(std::string_view bytes, bool last)

@@ -33,6 +33,7 @@ public:
     const std::string& oddTail() const { return oddTail_; }
 
 private:
+    void decide(bool last);
     void decode(std::string_view bytes, bool last);
 
     TextSink out_;
