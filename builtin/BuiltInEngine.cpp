@@ -196,6 +196,7 @@ MissionText readMission(const zip::Source& source, const zip::Member& m, const L
     std::string early; // the text up to the table's end, until the speculation starts
     bool speculating = ahead && toEnd && m.size > kSpeculateFrom;
     inflate(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
+        platform::throwIfInterrupted();
         load.write(block);
         if (speculation) {
             speculation->feed(block);
@@ -223,6 +224,7 @@ MissionText readMission(const zip::Source& source, const zip::Member& m, const L
     // that its range is known.
     WindowedLoad again(load.firstLine(), load.lastLine());
     inflate(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
+        platform::throwIfInterrupted();
         again.write(block);
         return toEnd || !again.windowClosed();
     });
@@ -369,6 +371,7 @@ bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string&
             });
             zip::inflateMember(source, zip::memberData(source, m), m.method, m.size, m.crc,
                                [&](std::string_view block) {
+                                   platform::throwIfInterrupted();
                                    rewriter.write(block);
                                    rewriter.flush();
                                    return fed < part->textSize;
@@ -398,6 +401,7 @@ bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string&
             LineRewriter rewriter(state.slMission, [&](std::string_view piece) { deflate.write(piece); });
             (m.size > kAheadFrom ? zip::inflateMemberAhead : zip::inflateMember)(
                 source, zip::memberData(source, m), m.method, m.size, m.crc, [&](std::string_view block) {
+                    platform::throwIfInterrupted();
                     rewriter.write(block);
                     return true;
                 });
@@ -406,7 +410,10 @@ bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string&
                 throw zip::ZipError("its mission is not the text the run read");
             packed = deflate.finish();
         } else {
-            state.slMission.writeTo([&](std::string_view piece) { deflate.write(piece); });
+            state.slMission.writeTo([&](std::string_view piece) {
+                platform::throwIfInterrupted();
+                deflate.write(piece);
+            });
             packed = deflate.finish();
         }
         // The tool needs the text no more: the written archive holds it.
@@ -419,6 +426,7 @@ bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string&
         if (pieces[1].bytes.size() != before[1].bytes.size())
             throw zip::ZipError("a mission of 4 GiB or more is beyond the built-in engine (--engine 7zip)");
         for (std::size_t i = 3; i < pieces.size(); ++i) {
+            platform::throwIfInterrupted();
             if (pieces[i].kind == zip::Piece::Kind::Copy)
                 out.copyFrom(file, pieces[i].offset, pieces[i].size);
             else
@@ -426,6 +434,8 @@ bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string&
         }
         out.writeAt(before[0].size, pieces[1].bytes);
         out.close();
+    } catch (const platform::Interrupted&) {
+        throw; // the run's own closing steps report it
     } catch (const std::exception& e) {
         host.addLogLine(kUnwrittenCopyPrefix + std::string(e.what()) + " :(");
         if (reason)

@@ -125,7 +125,10 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
                     out,
                     several ? messages : err};
         const ArchiveReport report = runHere(options.paths[k], {}, one, own);
-        if (platform::interrupted())
+        // A run that the stop found with the archive replaced already still
+        // hands its report over: the parent says that this archive changed.
+        const bool stopped = platform::interrupted();
+        if (stopped && (report.outcome != "changed" || options.dryRun))
             return platform::interruptExitStatus();
         out.flush();
         platform::setBinaryStandardOutput();
@@ -133,6 +136,8 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
         if (several)
             out << encodeWorkerMessages(messages.str());
         out.flush();
+        if (stopped)
+            return platform::interruptExitStatus();
         failed = failed || report.failed();
     }
     return failed ? 1 : 0;

@@ -15,9 +15,9 @@
 #include "mission/RmlScan.h"
 #include "run/MissionRun.h"
 #include "sevenzip/ArchiveCheck.h"
-#include "sevenzip/UpdateArchive.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipFixture.h"
+#include "work/Causes.h"
 #include "zip/Deflate.h"
 #include "zip/ZipArchive.h"
 
