@@ -5,10 +5,13 @@
 #include <future>
 
 #include "platform/ArchiveFile.h"
+#include "platform/CoreCount.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTimes.h"
 #include "platform/Interrupt.h"
 #include "text/Paths.h"
+#include "text/TextStream.h"
+#include "text/Utf.h"
 #include "work/Backup.h"
 #include "work/Causes.h"
 #include "work/WorkFolder.h"
@@ -17,9 +20,25 @@
 
 namespace zrml {
 
+// The text deflated unchanged during the extraction (see Speculation).
+struct Predeflated {
+    int level = 0;
+    std::string path; // the stream, in the working folder
+    std::vector<zip::ParallelDeflate::BlockInfo> blocks;
+    std::uint64_t tableEnd = 0; // where the table's last line ends in the text written
+    std::uint64_t size = 0;     // of the text written
+    bool ready = false;
+};
+
 namespace {
 
 constexpr const char* kMissionName = "mission";
+// The text size from which the inflate runs on a thread of its own.
+constexpr std::uint64_t kAheadFrom = 4 * zip::kInflateBlockSize;
+// The text size from which the extraction deflates the text on the way, and
+// how far into it the table must have ended for it to.
+constexpr std::uint64_t kSpeculateFrom = 4 * zip::kDefaultBlockSize;
+constexpr std::size_t kSpeculateWithin = std::size_t(8) << 20;
 
 class FileSource : public zip::Source {
 public:
@@ -103,12 +122,126 @@ std::string writtenCopyFault(const std::string& archive, const std::string& copy
     }
 }
 
-} // namespace
+// The text as the update would write it with no line changed, deflated
+// while the scan reads it: the changes lie in the table's lines, and a
+// change keeps its line's length, so that every block past the table's (and
+// the one after it, whose dictionary may reach back into it) is the same in
+// the update's stream. Started once the table has ended, from the text's
+// start; any failure of its own only drops it.
+class Speculation {
+public:
+    Speculation(Predeflated& p, std::size_t lineAfterTable)
+        : p_(p), file_(p.path), deflate_(p.level, platform::usableCores(), zip::kDefaultBlockSize,
+                                         [this](std::string_view piece) { file_.write(piece); }),
+          rewriter_(none_, [this](std::string_view piece) { deflate_.write(piece); })
+    {
+        deflate_.logBlocks(&p_.blocks);
+        rewriter_.watchLine(lineAfterTable);
+    }
 
-ExtractionResult BuiltInEngine::extractMission(RunState& state, RunHost& host, const std::string& archivePath)
+    void feed(std::string_view block)
+    {
+        if (broken_)
+            return;
+        try {
+            rewriter_.write(block);
+        } catch (const std::exception&) {
+            broken_ = true;
+        }
+    }
+
+    void finish()
+    {
+        if (broken_)
+            return;
+        try {
+            rewriter_.finish();
+            p_.size = deflate_.finish().size;
+            file_.close();
+            if (const auto end = rewriter_.watchedStart()) {
+                p_.tableEnd = *end;
+                p_.ready = true;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    Predeflated& p_;
+    const MissionText none_;
+    platform::NewFile file_;
+    zip::ParallelDeflate deflate_;
+    LineRewriter rewriter_;
+    bool broken_ = false;
+};
+
+// The mission's text through the window the scan reads: inflated block by
+// block, never held whole. toEnd: every line counted and the CRC checked;
+// otherwise the reading stops once the window is closed. With ahead, the
+// unchanged text is deflated on the way (Speculation).
+MissionText readMission(const zip::Source& source, const zip::Member& m, const LineWindow& window, bool toEnd,
+                        Predeflated* ahead)
 {
-    if (auto end = EnterWorkFolder(state, host, archivePath))
-        return *end;
+    if (m.encrypted())
+        throw zip::ZipError("it is encrypted");
+    const zip::DataSpan span = zip::memberData(source, m);
+    // Read to the end, the inflate runs ahead of the line scan (unless the
+    // text is a few blocks, not worth a thread).
+    const auto inflate = toEnd && m.size > kAheadFrom ? zip::inflateMemberAhead : zip::inflateMember;
+    WindowedLoad load(window);
+    std::optional<Speculation> speculation;
+    std::string early; // the text up to the table's end, until the speculation starts
+    bool speculating = ahead && toEnd && m.size > kSpeculateFrom;
+    inflate(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
+        platform::throwIfInterrupted();
+        load.write(block);
+        if (speculation) {
+            speculation->feed(block);
+        } else if (speculating) {
+            early.append(block);
+            if (load.windowClosed()) {
+                speculation.emplace(*ahead, load.lastLine() + 1);
+                speculation->feed(early);
+                std::string().swap(early);
+            } else if (early.size() > kSpeculateWithin) {
+                speculating = false;
+                std::string().swap(early);
+            }
+        }
+        return toEnd || !load.windowClosed();
+    });
+    MissionText text = load.finish();
+    if (!load.needsSecondPass()) {
+        if (speculation)
+            speculation->finish();
+        return text;
+    }
+    speculation.reset();
+    // A table too long to hold on the off chance: its lines again, now
+    // that its range is known.
+    WindowedLoad again(load.firstLine(), load.lastLine());
+    inflate(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
+        platform::throwIfInterrupted();
+        again.write(block);
+        return toEnd || !again.windowClosed();
+    });
+    return again.finish();
+}
+
+// The size of a line as the text's encoding writes it.
+std::size_t encodedSize(std::string_view line, TextEncoding encoding)
+{
+    if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE)
+        return line.size();
+    std::size_t units = 0;
+    text::utf8ToUtf16Units(
+        line, [&](char16_t) { ++units; }, true);
+    return 2 * units;
+}
+
+ExtractionResult readArchiveMission(RunState& state, RunHost& host, const std::string& archivePath,
+                                    bool toEnd, Predeflated* ahead)
+{
     try {
         state.mizName = ExtractFileName(archivePath);
         const platform::ReadOnlyFile file(archivePath);
@@ -127,23 +260,14 @@ ExtractionResult BuiltInEngine::extractMission(RunState& state, RunHost& host, c
         // As listed, like 7-Zip's path: a small archive can claim gigabytes.
         if (m.size > state.missionSizeLimit)
             return cancelled(host, missionTooLargeLine(m.size, state.missionSizeLimit));
-        std::string text;
+        MissionText text;
         try {
-            if (m.encrypted())
-                throw zip::ZipError("it is encrypted");
-            const zip::DataSpan span = zip::memberData(source, m);
-            std::string stored;
-            source.read(span.offset, std::size_t(span.size), stored);
-            platform::throwIfInterrupted();
-            text = zip::unpackMember(m.method, stored, m.size);
-            platform::throwIfInterrupted();
-            if (zip::crc32Of(text) != m.crc)
-                throw zip::ZipError("its CRC is not the archive's");
+            text = readMission(source, m, state.scanWindow.value_or(LineWindow{}), toEnd, ahead);
         } catch (const zip::ZipError& e) {
             return failed(host, kUnreadableMissionPrefix, e.what());
         }
         state.archiveMembers = sortedNames(dir);
-        state.slMission.loadFromBytes(std::move(text));
+        state.slMission = std::move(text);
         state.missionInMemory = true;
         state.missionLoaded = true;
         state.FMissionExtracted = true;
@@ -155,6 +279,46 @@ ExtractionResult BuiltInEngine::extractMission(RunState& state, RunHost& host, c
     } catch (...) {
         return cancelExtraction(host, currentFailure(kUnsolicitedErrorLine));
     }
+}
+
+} // namespace
+
+BuiltInEngine::BuiltInEngine() = default;
+BuiltInEngine::~BuiltInEngine() = default;
+
+ExtractionResult ReadMissionBuiltIn(RunState& state, RunHost& host, const std::string& archivePath,
+                                    bool toEnd)
+{
+    return readArchiveMission(state, host, archivePath, toEnd, nullptr);
+}
+
+ExtractionResult BuiltInEngine::extractMission(RunState& state, RunHost& host, const std::string& archivePath)
+{
+    if (auto end = EnterWorkFolder(state, host, archivePath))
+        return *end;
+    predeflated_ = std::make_unique<Predeflated>();
+    predeflated_->level = state.deflateLevel;
+    predeflated_->path = state.workDir + "mission.deflated";
+    return readArchiveMission(state, host, archivePath, true, predeflated_.get());
+}
+
+std::optional<BuiltInEngine::Part> BuiltInEngine::predeflatedPart(const RunState& state) const
+{
+    const Predeflated* p = predeflated_.get();
+    if (!p || !p->ready || p->level != state.deflateLevel || !state.slMission.partial())
+        return std::nullopt;
+    // Every change keeps its line's length in the text written.
+    for (const auto& [i, now] : state.slMission.changedLines())
+        if (encodedSize(now, state.slMission.encoding()) !=
+            encodedSize(state.slMission.loadedLine(i), state.slMission.encoding()))
+            return std::nullopt;
+    // The blocks up to the table's end, and the one after, whose dictionary
+    // reaches back into them.
+    const std::uint64_t blockSize = zip::kDefaultBlockSize;
+    const std::size_t blocks = std::size_t((p->tableEnd == 0 ? 0 : (p->tableEnd - 1) / blockSize) + 2);
+    if (blocks >= p->blocks.size())
+        return std::nullopt;
+    return Part{blocks, blocks * blockSize};
 }
 
 bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string& archivePath,
@@ -190,13 +354,67 @@ bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string&
         platform::NewFile out(state.mizName);
         out.copyFrom(file, before[0].offset, before[0].size);
         out.write(before[1].bytes);
-        zip::ParallelDeflate deflate(state.deflateLevel, 0, zip::kDefaultBlockSize,
+        zip::ParallelDeflate deflate(state.deflateLevel, platform::usableCores(), zip::kDefaultBlockSize,
                                      [&](std::string_view piece) { out.write(piece); });
-        state.slMission.writeTo([&](std::string_view piece) {
-            platform::throwIfInterrupted();
-            deflate.write(piece);
-        });
-        const zip::Deflated packed = deflate.finish();
+        zip::Deflated packed;
+        const zip::Member& m = dir.members[index];
+        if (const auto part = predeflatedPart(state); part) {
+            // The blocks the changes reach anew, the rest as the extraction
+            // deflated them.
+            const Predeflated& p = *predeflated_;
+            std::uint64_t fed = 0;
+            LineRewriter rewriter(state.slMission, [&](std::string_view piece) {
+                const auto take = std::size_t(std::min<std::uint64_t>(piece.size(), part->textSize - fed));
+                deflate.write(piece.substr(0, take));
+                fed += take;
+            });
+            zip::inflateMember(source, zip::memberData(source, m), m.method, m.size, m.crc,
+                               [&](std::string_view block) {
+                                   platform::throwIfInterrupted();
+                                   rewriter.write(block);
+                                   rewriter.flush();
+                                   return fed < part->textSize;
+                               });
+            if (fed != part->textSize)
+                throw zip::ZipError("its mission is not the text the run read");
+            const zip::Deflated head = deflate.finishPart();
+            std::uint64_t offset = 0, rest = 0;
+            std::uint32_t tailCrc = 0;
+            for (std::size_t i = 0; i < p.blocks.size(); ++i) {
+                if (i < part->blocks) {
+                    offset += p.blocks[i].compressedSize;
+                } else {
+                    rest += p.blocks[i].compressedSize;
+                    tailCrc = zip::crc32Combine(tailCrc, p.blocks[i].crc, p.blocks[i].size);
+                }
+            }
+            const platform::ReadOnlyFile stream(p.path);
+            out.copyFrom(stream, offset, rest);
+            packed.size = p.size;
+            packed.crc = zip::crc32Combine(head.crc, tailCrc, p.size - part->textSize);
+            packed.compressedSize = head.compressedSize + rest;
+        } else if (state.slMission.partial()) {
+            // The text as the archive holds it, rewritten on its way through.
+            if (m.encrypted())
+                throw zip::ZipError("its mission is encrypted");
+            LineRewriter rewriter(state.slMission, [&](std::string_view piece) { deflate.write(piece); });
+            (m.size > kAheadFrom ? zip::inflateMemberAhead : zip::inflateMember)(
+                source, zip::memberData(source, m), m.method, m.size, m.crc, [&](std::string_view block) {
+                    platform::throwIfInterrupted();
+                    rewriter.write(block);
+                    return true;
+                });
+            rewriter.finish();
+            if (rewriter.count() != state.slMission.count())
+                throw zip::ZipError("its mission is not the text the run read");
+            packed = deflate.finish();
+        } else {
+            state.slMission.writeTo([&](std::string_view piece) {
+                platform::throwIfInterrupted();
+                deflate.write(piece);
+            });
+            packed = deflate.finish();
+        }
         // The tool needs the text no more: the written archive holds it.
         if (state.releaseTextOnceSaved)
             state.slMission.clear();

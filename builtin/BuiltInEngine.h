@@ -4,6 +4,8 @@
 // run's text, and writes the updated copy from the new text, deflated on all
 // cores, and the other members' stored bytes as they are; the backup and the
 // replacement of the archive are the run's own, as for the 7-Zip path.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +18,19 @@ namespace zrml {
 
 // Reads the archive itself: the same working folder and checks of the name
 // as the 7-Zip path, then the root `mission` read from the archive into
-// state.slMission (state.missionInMemory); the update writes the copy
-// state.mizName into the working folder and checks it against the archive
-// itself (zip::replacementFault: the new member's CRC and sizes those
-// deflated, every other byte of the archive accounted for in the copy).
+// state.slMission (state.missionInMemory), whole or through state.scanWindow
+// only the lines the scan reads, which the update then rewrites in the text
+// it inflates again; the update writes the copy state.mizName into the
+// working folder and checks it against the archive itself
+// (zip::replacementFault: the new member's CRC and sizes those deflated,
+// every other byte of the archive accounted for in the copy).
+struct Predeflated;
+
 class BuiltInEngine : public Engine {
 public:
+    BuiltInEngine();
+    ~BuiltInEngine() override;
+
     // Failed, with a line, when the archive or its `mission` cannot be read
     // (damaged, encrypted, packed with another method than deflate); Failed
     // without one when there is no `mission`, as 7-Zip's extraction gives.
@@ -34,9 +43,28 @@ public:
     std::vector<std::string> updateErrorLines() const override { return {}; }
 
 private:
+    // The first blocks of the text, which the update deflates anew.
+    struct Part {
+        std::size_t blocks = 0;
+        std::uint64_t textSize = 0;
+    };
+    std::optional<Part> predeflatedPart(const RunState& state) const;
+
     zip::Directory dir_;       // the archive's directory, as the copy was written from it
     zip::Replacement written_; // the new `mission` as it was written
+    // The text deflated unchanged while the extraction read it, in the
+    // working folder: the update deflates only the blocks its changes reach.
+    std::unique_ptr<Predeflated> predeflated_;
 };
+
+// The mission of the archive itself read into state.slMission, with no
+// working folder and no copy (the reading commands): the same results and
+// lines as the engine's extraction after its folder. Through
+// state.scanWindow only the table's lines are held; toEnd false stops the
+// reading once the table has ended (slMission then counts only the lines up
+// to there, and the CRC of the rest is not checked).
+ExtractionResult ReadMissionBuiltIn(RunState& state, RunHost& host, const std::string& archivePath,
+                                    bool toEnd);
 
 // The lines of the failures only this engine has.
 inline constexpr const char* kUnreadableArchivePrefix = ":( The archive cannot be read: ";

@@ -9,6 +9,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/CoreCount.h"
+
 namespace zrml::cli {
 
 namespace {
@@ -101,7 +103,7 @@ unsigned defaultJobs()
 {
     // Each 7-Zip run packs on one thread, and a run waiting for its 7-Zip
     // holds little memory: one run a core, on Windows as on Linux.
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    return platform::usableCores();
 }
 
 } // namespace zrml::cli

@@ -33,6 +33,11 @@ namespace {
 constexpr unsigned kMaxJobs = 256;
 // More archives than any folder holds; the working folder's name stays short.
 constexpr unsigned kMaxSlot = 9999999;
+// Archives up to this size run in a child with their small neighbours (a
+// 20 KB mission takes a few milliseconds, about what a child's start costs),
+// at most this many to a child.
+constexpr std::uintmax_t kSmallArchive = std::uintmax_t(1) << 20;
+constexpr std::size_t kMaxGroup = 16;
 constexpr unsigned kMaxKeptBackups = 1000000;
 
 // The row of the option table that arg names among the options the command
@@ -544,21 +549,72 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
             finish(i);
         }
     } else {
-        std::vector<BatchItem> items;
+        // A child's start costs more than the run of a mission of some
+        // kilobytes: neighbours of one folder that are small go to one child
+        // together, in groups that still keep every job busy. (Built-in runs
+        // only: 7-Zip writes its messages straight to the child's standard
+        // error, where they could not be told apart.)
+        std::vector<std::uintmax_t> sizes(archives.size());
+        std::map<std::string, std::size_t> named;
+        std::size_t small = 0;
         for (std::size_t i = 0; i < archives.size(); ++i) {
             std::error_code sizeError;
             const auto size = std::filesystem::file_size(archives[i].path, sizeError);
-            items.push_back({fileKeys[i], sizeError ? 1 : size + 1});
+            sizes[i] = sizeError ? 1 : size + 1;
+            ++named[fileKeys[i]];
+            if (sizes[i] <= kSmallArchive)
+                ++small;
         }
-        const auto run = [&](std::size_t i) {
-            const ArchivePath& archive = archives[i];
+        const std::size_t perGroup = std::clamp<std::size_t>((small + jobs - 1) / jobs, 1, kMaxGroup);
+        std::vector<std::vector<std::size_t>> groups;
+        for (std::size_t i = 0; i < archives.size(); ++i) {
+            const bool joins = [&] {
+                if (sevenZip || groups.empty() || sizes[i] > kSmallArchive || !archives[i].error.empty() ||
+                    named[fileKeys[i]] > 1)
+                    return false;
+                const std::vector<std::size_t>& g = groups.back();
+                const std::size_t last = g.back();
+                return g.size() < perGroup && sizes[last] <= kSmallArchive && archives[last].error.empty() &&
+                       named[fileKeys[last]] == 1 &&
+                       ExtractFilePath(archives[last].path) == ExtractFilePath(archives[i].path) &&
+                       slots[i] == slots[last] + 1;
+            }();
+            if (joins)
+                groups.back().push_back(i);
+            else
+                groups.push_back({i});
+        }
+        std::vector<BatchItem> items;
+        for (const std::vector<std::size_t>& g : groups) {
+            std::uintmax_t weight = 0;
+            for (const std::size_t i : g)
+                weight += sizes[i];
+            items.push_back({fileKeys[g.front()], weight});
+        }
+        const auto run = [&](std::size_t gi) {
+            const std::vector<std::size_t>& g = groups[gi];
+            const ArchivePath& archive = archives[g.front()];
             if (platform::interrupted())
                 return;
-            reports[i] = archive.error.empty()
-                             ? runInChild(self, archive.path, optionsFor(i), context, messages[i])
-                             : runHere(archive.path, archive.error, optionsFor(i), context);
+            if (!archive.error.empty()) {
+                reports[g.front()] = runHere(archive.path, archive.error, optionsFor(g.front()), context);
+                return;
+            }
+            std::vector<std::string> paths;
+            for (const std::size_t i : g)
+                paths.push_back(archives[i].path);
+            std::vector<std::string> said;
+            std::vector<ArchiveReport> got = runInChild(self, paths, optionsFor(g.front()), context, said);
+            for (std::size_t k = 0; k < g.size(); ++k) {
+                reports[g[k]] = std::move(got[k]);
+                messages[g[k]] = std::move(said[k]);
+            }
         };
-        runBatch(items, jobs, run, finish);
+        const auto finishGroup = [&](std::size_t gi) {
+            for (const std::size_t i : groups[gi])
+                finish(i);
+        };
+        runBatch(items, jobs, run, finishGroup);
     }
     if (platform::interrupted())
         return stopped(reports, messages, printed, options, exeName, out, err);

@@ -157,10 +157,12 @@ protected:
                           Context& context);
 
 private:
-    // One archive in a child run of this program in the archive's folder;
-    // messages receives what the child wrote on standard error.
-    ArchiveReport runInChild(const std::string& self, const std::string& path, const Options& options,
-                             const Context& context, std::string& messages) const;
+    // Archives of one folder in a child run of this program there, one
+    // after another, the k-th with working folder slot options.workFolderSlot
+    // + k; messages receives, for each, what its run wrote on standard error.
+    std::vector<ArchiveReport> runInChild(const std::string& self, const std::vector<std::string>& paths,
+                                          const Options& options, const Context& context,
+                                          std::vector<std::string>& messages) const;
     int runAsChild(const Options& options, std::ostream& out, std::ostream& err);
     // The end of a run of archives that the user stopped: the reports of
     // the archives done, the line that says what became of the others, and

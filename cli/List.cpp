@@ -1,6 +1,7 @@
 #include "cli/List.h"
 
 #include <cstdio>
+#include <memory>
 #include <ostream>
 
 #include "cli/ScratchDir.h"
@@ -17,7 +18,8 @@ std::string List::description() const
 {
     return "Shows the required-modules entries of every archive: the 1-based line\n"
            "number in `mission`, whether the entry is active or neutralised, and the\n"
-           "module name. Nothing is changed; the archive is read through a copy in a\n"
+           "module name. Nothing is changed: the built-in engine reads the archive\n"
+           "in place, only as far as the end of its list; 7-Zip reads a copy in a\n"
            "private temporary folder.\n";
 }
 
@@ -31,25 +33,34 @@ ArchiveReport List::processArchive(const std::string& path, const Options& optio
         return report;
     }
 
-    ScratchDir scratch;
-    CurrentDirRestorer restorer(context.startDir);
-    const std::string copy = scratch.folder() + ExtractFileName(path);
-    platform::copyFileNew(path, copy, platform::CopyKind::Scratch);
-
     RunState state;
     state.sevenZipExe = context.sevenZipExe;
     state.sevenZipSearchCause = context.sevenZipCause;
     state.sevenZipTimeLimit = context.timeLimit;
     state.missionSizeLimit = options.missionSizeLimit;
+    state.scanWindow = LineWindow{rml::kStartMarker, rml::kEndMarker};
     CliHost host({}, context.exeName, context.user, context.err);
-    const ExtractionResult result = makeEngine(options.engine)->extractMission(state, host, copy);
+    // The built-in engine reads the archive where it lies, and only up to
+    // the list's end: no working folder, no copy.
+    const bool builtIn = options.engine == ArchiveEngine::BuiltIn;
+    std::unique_ptr<ScratchDir> scratch;
+    if (!builtIn)
+        scratch = std::make_unique<ScratchDir>();
+    CurrentDirRestorer restorer(context.startDir);
+    std::string copy;
+    if (scratch) {
+        copy = scratch->folder() + ExtractFileName(path);
+        platform::copyFileNew(path, copy, platform::CopyKind::Scratch);
+    }
+    const ExtractionResult result = builtIn ? ReadMissionInPlace(state, host, path)
+                                            : makeEngine(options.engine)->extractMission(state, host, copy);
+    if (result.extraction == MissionExtraction::Extracted && !state.missionLoaded)
+        state.slMission.loadFromFile(state.workDir + "mission");
     report.log = host.log();
     if (result.extraction != MissionExtraction::Extracted) {
         report.reason = result.reason;
         return report;
     }
-    if (!state.missionLoaded)
-        state.slMission.loadFromFile(state.workDir + "mission");
     report.entries = rmlEntries(state.slMission);
     report.outcome = "listed";
     return report;

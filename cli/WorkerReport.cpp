@@ -36,7 +36,7 @@ public:
     explicit Reader(std::string_view text) : rest_(text) {}
 
     bool ok() const { return ok_; }
-    bool atEnd() const { return rest_.empty(); }
+    std::string_view rest() const { return rest_; }
 
     std::string text()
     {
@@ -99,7 +99,10 @@ std::string encodeWorkerReport(const ArchiveReport& r)
     return out;
 }
 
-std::optional<ArchiveReport> decodeWorkerReport(std::string_view text)
+namespace {
+
+// One report from the start of text, which then holds what follows it.
+std::optional<ArchiveReport> takeReport(std::string_view& text)
 {
     if (!text.starts_with(kMagic))
         return std::nullopt;
@@ -114,9 +117,41 @@ std::optional<ArchiveReport> decodeWorkerReport(std::string_view text)
     const std::size_t lines = in.number();
     for (std::size_t i = 0; in.ok() && i < lines; ++i)
         r.log.push_back(in.text());
-    if (!in.ok() || !in.atEnd())
+    if (!in.ok())
+        return std::nullopt;
+    text = in.rest();
+    return r;
+}
+
+} // namespace
+
+std::optional<ArchiveReport> decodeWorkerReport(std::string_view text)
+{
+    auto r = takeReport(text);
+    if (!r || !text.empty())
         return std::nullopt;
     return r;
+}
+
+std::string encodeWorkerMessages(std::string_view messages)
+{
+    std::string out;
+    put(out, messages);
+    return out;
+}
+
+std::vector<WorkerReport> decodeWorkerReports(std::string_view text)
+{
+    std::vector<WorkerReport> out;
+    while (auto r = takeReport(text)) {
+        Reader in(text);
+        std::string messages = in.text();
+        if (!in.ok())
+            break;
+        text = in.rest();
+        out.push_back({std::move(*r), std::move(messages)});
+    }
+    return out;
 }
 
 } // namespace zrml::cli

@@ -11,6 +11,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "text/MissionText.h"
+#include "text/TextStream.h"
 
 namespace zrml {
 
@@ -60,6 +61,12 @@ struct RunState {
     // The text came from the archive straight into slMission (the built-in
     // engine): the scan's save and the update use slMission, not a file.
     bool missionInMemory = false;
+    // The lines the scan reads. The built-in engine streams the mission and
+    // holds only these (slMission is then partial), counting the rest, and
+    // the update inflates the archive's text again and rewrites it on its
+    // way to the new copy. Empty: the run sets the table's window; an empty
+    // window: the whole text is held.
+    std::optional<LineWindow> scanWindow;
     // Which working folder beside the archive the run takes: 0 is
     // tmp-rml-7z (the window's), n the numbered tmp-rml-7z-(n+1), so that
     // a batch's runs in one folder can work side by side.

@@ -3,7 +3,9 @@
 //   mark), or saves the same bytes a second time (text with a mark);
 // - neutralising an active entry changes only its first `["` into `--`, and
 //   only on its own line; restoring that line gives the entry back; an entry
-//   of the usual shape alone on its line is never kept back.
+//   of the usual shape alone on its line is never kept back;
+// - read in blocks, the text holds the same table and line count, and its
+//   rewrite gives the bytes of the whole text's save.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "mission/RmlScan.h"
 #include "text/MissionText.h"
+#include "text/TextStream.h"
 
 namespace {
 
@@ -77,6 +80,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(why.empty() || e.name.find_first_of("\"\\") != std::string_view::npos);
         changed.setLine(e.line, after);
     }
+
+    // In blocks of a size the input picks: the same entries and count, and
+    // the rewrite is the whole text's save.
+    const std::size_t block = 1 + (size > 0 ? data[0] % 7 : 0);
+    zrml::WindowedLoad load(zrml::LineWindow{zrml::rml::kStartMarker, zrml::rml::kEndMarker},
+                            size > 1 ? data[1] % 64 : 64);
+    for (std::size_t at = 0; at < bytes.size(); at += block)
+        load.write(std::string_view(bytes).substr(at, block));
+    zrml::MissionText part = load.finish();
+    if (load.needsSecondPass()) {
+        zrml::WindowedLoad again(load.firstLine(), load.lastLine());
+        again.write(bytes);
+        part = again.finish();
+    }
+    FUZZ_CHECK(part.count() == text.count());
+    const auto partEntries = zrml::rml::activeEntries(part);
+    FUZZ_CHECK(partEntries.size() == entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        FUZZ_CHECK(partEntries[k].line == entries[k].line && partEntries[k].trimmed == entries[k].trimmed);
+        part.setLine(entries[k].line, zrml::rml::neutralise(part.line(entries[k].line)));
+    }
+    std::string rewritten;
+    zrml::LineRewriter rewriter(part, [&](std::string_view piece) { rewritten += piece; });
+    for (std::size_t at = 0; at < bytes.size(); at += block)
+        rewriter.write(std::string_view(bytes).substr(at, block));
+    rewriter.finish();
+    FUZZ_CHECK(rewritten == changed.toBytes());
 
     // Through a save and a load, only the entries' lines differ.
     zrml::MissionText reread;

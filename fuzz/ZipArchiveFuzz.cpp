@@ -26,12 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Member& m = dir.members[*index];
         const DataSpan span = memberData(source, m);
         FUZZ_CHECK(span.offset + span.size <= bytes.size());
+        // The streamed inflate refuses by ZipError alone, never hands on a
+        // byte past the declared size, and gives the whole text or none.
         // Inflating is zlib's business; only small claims are tried here.
-        if (m.size <= (1u << 20) && (m.method == kStored || m.method == kDeflated)) {
-            std::string stored;
-            source.read(span.offset, std::size_t(span.size), stored);
-            const std::string text = unpackMember(m.method, stored, m.size);
-            FUZZ_CHECK(text.size() == m.size);
+        if (m.size <= (1u << 20)) {
+            std::uint64_t seen = 0;
+            const Inflated got =
+                inflateMember(source, span, m.method, m.size, m.crc, [&](std::string_view block) {
+                    seen += block.size();
+                    FUZZ_CHECK(seen <= m.size);
+                    return true;
+                });
+            FUZZ_CHECK(got.complete && got.size == m.size && seen == m.size && got.crc == m.crc);
         }
 
         const std::string text = "mission = {}\n";
@@ -54,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string stored;
         written.read(newSpan.offset, std::size_t(newSpan.size), stored);
         FUZZ_CHECK(unpackMember(mission.method, stored, mission.size) == text);
+        std::string streamed;
+        inflateMember(written, newSpan, mission.method, mission.size, mission.crc,
+                      [&](std::string_view block) {
+                          streamed += block;
+                          return true;
+                      });
+        FUZZ_CHECK(streamed == text);
         FUZZ_CHECK(mission.crc == crc32Of(text));
     } catch (const ZipError&) {
     }

@@ -31,7 +31,8 @@ template <typename Test> std::vector<Entry> entriesWhere(const MissionText& text
 
 std::optional<std::size_t> findStartLine(const MissionText& text)
 {
-    for (std::size_t i = 0; i < text.count(); ++i)
+    // A text read in part holds every line a marker can be on.
+    for (std::size_t i = text.firstHeld(); i < text.heldEnd(); ++i)
         if (text.line(i).find(kStartMarker) != std::string_view::npos)
             return i;
     return std::nullopt;
@@ -39,7 +40,7 @@ std::optional<std::size_t> findStartLine(const MissionText& text)
 
 std::size_t findEndLine(const MissionText& text, std::size_t start)
 {
-    for (std::size_t i = start; i < text.count(); ++i)
+    for (std::size_t i = start; i < text.heldEnd(); ++i)
         if (text.line(i).find(kEndMarker) != std::string_view::npos)
             return i;
     return 0;

@@ -87,6 +87,16 @@ enum class CopyKind { Kept, Scratch };
 void copyFileNew(const std::string& source, const std::string& dest, CopyKind kind = CopyKind::Kept,
                  const std::string& tempFolder = {});
 
+// Gives source's file a second name, dest (a hard link: the same bytes,
+// times and rights, at no cost). True when made; false, leaving nothing at
+// dest, where links are refused there (FAT, another file system or drive, a
+// file at its most links). Throws FileError for any other failure, dest
+// existing above all: dest is never overwritten.
+bool linkFileNew(const std::string& source, const std::string& dest);
+// While off, linkFileNew gives false as FAT does (for the tests of the copy
+// that takes its place). On by default.
+void allowHardLinks(bool allowed);
+
 // Replaces dest with a copy of source in one step: a temporary file in dest's
 // folder, renamed over it, so that dest is either old or new and never half
 // written. dest keeps its permission bits; it gets source's last-write time.

@@ -5,6 +5,7 @@
 
 #include "builtin/BuiltInEngine.h"
 #include "mission/CheckMods.h"
+#include "mission/RmlScan.h"
 #include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/SevenZipEngine.h"
@@ -72,6 +73,11 @@ void ClearAll(RunState& state, RunHost& host)
     state.backupPath.clear();
 }
 
+ExtractionResult ReadMissionInPlace(RunState& state, RunHost& host, const std::string& archivePath)
+{
+    return ReadMissionBuiltIn(state, host, archivePath, false);
+}
+
 std::unique_ptr<Engine> makeEngine(ArchiveEngine which)
 {
     if (which == ArchiveEngine::BuiltIn)
@@ -112,6 +118,9 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     state.archiveLock = lock;
     // What a replacement killed midway left beside the archive: no run of it is under way now.
     platform::removeLeftoverTemporaries(archivePath);
+    // The scan reads the table's lines alone: the built-in engine holds no more.
+    if (!state.scanWindow)
+        state.scanWindow = LineWindow{rml::kStartMarker, rml::kEndMarker};
     const ExtractionResult extraction = engine.extractMission(state, host, archivePath);
     state.missionFile = extraction.missionFile();
     if (extraction.extraction == MissionExtraction::Invalid) {

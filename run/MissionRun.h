@@ -30,6 +30,11 @@ using ScanStep = std::function<bool(RunState&, RunHost&)>;
 // The engine that state.archiveEngine names.
 std::unique_ptr<Engine> makeEngine(ArchiveEngine which);
 
+// The built-in engine's reading of the archive where it lies, for the
+// commands that only read: no working folder, no copy, and only as far as
+// the table's end (builtin/BuiltInEngine.h, ReadMissionBuiltIn).
+ExtractionResult ReadMissionInPlace(RunState& state, RunHost& host, const std::string& archivePath);
+
 // Runs the whole job on one archive through engine. The caller has set
 // state.mizPath and state.FLastPath (the archive's folder). Does nothing and
 // gives Busy when a run is already active.

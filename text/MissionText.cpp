@@ -1,6 +1,6 @@
 #include "text/MissionText.h"
 
-#include <bit>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,12 +9,9 @@
 #include <memory>
 #include <stdexcept>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <zlib.h>
 
+#include "text/LineBreaks.h"
 #include "text/Paths.h"
 #include "text/Utf.h"
 
@@ -44,54 +41,17 @@ std::runtime_error fileError(const char* what, const std::string& path)
     return std::runtime_error(std::string(what) + " '" + path + "': " + std::strerror(err));
 }
 
-// The bytes of w that are CR or LF, as the top bit of each (exact: no
-// neighbour of such a byte is marked).
-std::uint64_t breakBytes(std::uint64_t w)
-{
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    const auto zeroBytes = [](std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
-    return zeroBytes(w ^ 0x0A0A0A0A0A0A0A0Aull) | zeroBytes(w ^ 0x0D0D0D0D0D0D0D0Dull);
-}
-
 // Calls fn(from, to) for each line of data[pos, end): lines end at CR LF, LF
-// or a lone CR, and a final break adds no empty line. The bytes are looked
-// at sixteen (or eight) at a time: a large mission has millions of short
-// lines, and a search call for each break cost more than the reading itself.
+// or a lone CR, and a final break adds no empty line.
 template <typename Fn> void forEachLine(const char* data, std::size_t pos, std::size_t end, Fn&& fn)
 {
     std::size_t from = pos;
-    std::size_t p = pos;
-    while (p < end) {
-#ifdef __SSE2__
-        if (end - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-            const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-            if (marks == 0) {
-                p += 16;
-                continue;
-            }
-            p += std::size_t(std::countr_zero(unsigned(marks)));
-        } else
-#endif
-            if (end - p >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, data + p, 8);
-            const std::uint64_t marks = breakBytes(w);
-            if (marks == 0) {
-                p += 8;
-                continue;
-            }
-            p += std::size_t(std::endian::native == std::endian::little ? std::countr_zero(marks)
-                                                                        : std::countl_zero(marks)) /
-                 8;
-        } else if (data[p] != '\n' && data[p] != '\r') {
-            ++p;
-            continue;
-        }
+    while (from < end) {
+        const std::size_t p = text::nextBreak(data, from, end);
+        if (p == end)
+            break;
         fn(from, p);
-        p += data[p] == '\r' && p + 1 < end && data[p + 1] == '\n' ? 2 : 1;
-        from = p;
+        from = p + (data[p] == '\r' && p + 1 < end && data[p + 1] == '\n' ? 2 : 1);
     }
     if (from < end)
         fn(from, end);
@@ -112,17 +72,9 @@ std::string utf16ToUtf8(const char* data, std::size_t bytes, bool bigEndian)
     return out;
 }
 
-// The inverse of utf16ToUtf8 for one line; a byte that starts no valid
-// sequence becomes U+FFFD.
 void utf8ToUtf16(std::string& out, std::string_view line, bool bigEndian)
 {
-    text::utf8ToUtf16Units(
-        line,
-        [&](char16_t u) {
-            out += char(bigEndian ? u >> 8 : u & 0xFF);
-            out += char(bigEndian ? u & 0xFF : u >> 8);
-        },
-        true);
+    text::appendUtf16Bytes(out, line, bigEndian);
 }
 
 } // namespace
@@ -136,11 +88,60 @@ void MissionText::clear()
     encoding_ = TextEncoding::Ansi;
     oddTail_.clear();
     loadedSum_.reset();
+    firstHeld_ = 0;
+    total_.reset();
 }
 
 std::size_t MissionText::count() const
 {
-    return starts_.empty() ? 0 : starts_.size() - 1;
+    return total_ ? *total_ : heldCount();
+}
+
+std::size_t MissionText::heldIndex(std::size_t i) const
+{
+    if (i >= count())
+        throw std::out_of_range("line " + std::to_string(i) + " of a text of " + std::to_string(count()));
+    if (i < firstHeld_ || i - firstHeld_ >= heldCount())
+        throw std::out_of_range("line " + std::to_string(i) + " is not held of a text read in part");
+    return i - firstHeld_;
+}
+
+void MissionText::wholeOnly(const char* what) const
+{
+    if (partial())
+        throw std::logic_error(std::string("a text read in part cannot ") + what);
+}
+
+void MissionText::loadHeldLines(std::string lines, std::size_t firstHeld, std::size_t total,
+                                TextEncoding encoding, std::string oddTail)
+{
+    clear();
+    buffer_ = std::move(lines);
+    std::size_t held = 0;
+    forEachLine(buffer_.data(), 0, buffer_.size(), [&](std::size_t, std::size_t) { ++held; });
+    if (held > 0) {
+        starts_.reserve(held + 1, buffer_.size());
+        forEachLine(buffer_.data(), 0, buffer_.size(),
+                    [&](std::size_t from, std::size_t) { starts_.push_back(from); });
+        starts_.push_back(buffer_.size());
+        isRewritten_.assign(held, false);
+    }
+    encoding_ = encoding;
+    oddTail_ = std::move(oddTail);
+    if (firstHeld != 0 || held != total) {
+        firstHeld_ = firstHeld;
+        total_ = total;
+    }
+}
+
+std::vector<std::pair<std::size_t, std::string_view>> MissionText::changedLines() const
+{
+    std::vector<std::pair<std::size_t, std::string_view>> out;
+    out.reserve(lines_.size());
+    for (const auto& [i, text] : lines_)
+        out.emplace_back(firstHeld_ + i, text);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 TextEncoding MissionText::encoding() const
@@ -208,12 +209,17 @@ void MissionText::loadFromBytes(std::string bytes)
     isRewritten_.assign(lines, false);
 }
 
-std::string_view MissionText::line(std::size_t i) const
+std::string_view MissionText::line(std::size_t at) const
 {
-    if (i >= count())
-        throw std::out_of_range("line " + std::to_string(i) + " of a text of " + std::to_string(count()));
+    const std::size_t i = heldIndex(at);
     if (isRewritten_[i])
         return lines_.find(i)->second;
+    return loadedLine(at);
+}
+
+std::string_view MissionText::loadedLine(std::size_t at) const
+{
+    const std::size_t i = heldIndex(at);
     const auto from = std::size_t(starts_[i]);
     auto to = std::size_t(starts_[i + 1]);
     // Take off the break before the next start: CR LF, LF, a lone CR, or
@@ -226,10 +232,9 @@ std::string_view MissionText::line(std::size_t i) const
     return std::string_view(buffer_.data() + from, to - from);
 }
 
-void MissionText::setLine(std::size_t i, std::string_view text)
+void MissionText::setLine(std::size_t at, std::string_view text)
 {
-    if (i >= count())
-        throw std::out_of_range("line " + std::to_string(i) + " of a text of " + std::to_string(count()));
+    const std::size_t i = heldIndex(at);
     std::string copy(text); // text may view this very line
     lines_[i] = std::move(copy);
     isRewritten_[i] = true;
@@ -237,6 +242,7 @@ void MissionText::setLine(std::size_t i, std::string_view text)
 
 void MissionText::addLine(std::string_view text)
 {
+    wholeOnly("take a line");
     // The new line has no bytes in the buffer; the end entry stays where it is
     // so that the line before still finds its own end.
     if (starts_.empty())
@@ -283,6 +289,7 @@ void encodeTo(const MissionText& text, TextEncoding enc, const std::string& oddT
 
 std::string MissionText::toBytes() const
 {
+    wholeOnly("be written by itself");
     std::string out;
     encodeTo(*this, encoding_, oddTail_, [&](const std::string& piece) { out += piece; });
     return out;
@@ -290,6 +297,7 @@ std::string MissionText::toBytes() const
 
 void MissionText::writeTo(const std::function<void(std::string_view)>& sink) const
 {
+    wholeOnly("be written by itself");
     encodeTo(*this, encoding_, oddTail_, [&](const std::string& piece) {
         if (!piece.empty())
             sink(piece);
@@ -298,6 +306,7 @@ void MissionText::writeTo(const std::function<void(std::string_view)>& sink) con
 
 ByteSum MissionText::saveToFile(const std::string& path) const
 {
+    wholeOnly("be written by itself");
     File f(std::fopen(path.c_str(), "wb"));
     if (!f)
         throw fileError("Cannot create file", path);

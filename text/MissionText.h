@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "text/LineTable.h"
@@ -67,7 +68,28 @@ public:
     // Appends a line (used to build texts in tests and tools).
     void addLine(std::string_view text);
 
+    // A text read in part (TextStream's WindowedLoad): only the lines
+    // firstHeld() to heldEnd() - 1 of count() are held, and line() and
+    // setLine() refuse the others; such a text is written by rewriting its
+    // source (LineRewriter), never by itself. A whole text holds 0 to count().
+    bool partial() const { return total_.has_value(); }
+    std::size_t firstHeld() const { return firstHeld_; }
+    std::size_t heldEnd() const { return firstHeld_ + heldCount(); }
+    // Makes this the text whose lines firstHeld.. are `lines` (each ended by
+    // LF) of total lines in all, read from a file of that encoding.
+    void loadHeldLines(std::string lines, std::size_t firstHeld, std::size_t total, TextEncoding encoding,
+                       std::string oddTail);
+    // Line i as it was read, whatever setLine() gave it since (a held line
+    // of the load; empty for one that addLine() gave).
+    std::string_view loadedLine(std::size_t i) const;
+    // The lines setLine() or addLine() gave, with their index, in order.
+    std::vector<std::pair<std::size_t, std::string_view>> changedLines() const;
+
 private:
+    std::size_t heldCount() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+    std::size_t heldIndex(std::size_t i) const;
+    void wholeOnly(const char* what) const;
+
     // Start of each line in buffer_, plus one entry past the last line's break;
     // a line's end is found from the next start and the break before it.
     // Four bytes a line while the text is under 4 GiB, eight beyond.
@@ -79,6 +101,8 @@ private:
     // A UTF-16 file of odd length keeps its last byte through a save.
     std::string oddTail_;
     std::optional<ByteSum> loadedSum_;
+    std::size_t firstHeld_ = 0;
+    std::optional<std::size_t> total_; // the line count of a partial text
 };
 
 } // namespace zrml

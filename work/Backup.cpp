@@ -84,7 +84,7 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
     // backup is made.
     platform::throwIfInterrupted();
     StepNote step;
-    bool made = false;
+    bool made = false, linked = false;
     try {
         step("reading the archive's last-write time", archivePath);
         std::string stamp;
@@ -132,7 +132,13 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
         if (!kept) {
             step("writing the backup", state.backupPath);
             try {
-                platform::copyFileNew(archivePath, state.backupPath, platform::CopyKind::Kept, state.workDir);
+                // The archive's own file survives the rename untouched: a
+                // second name for it is the backup at no cost, where links
+                // are allowed; a copy elsewhere.
+                linked = platform::linkFileNew(archivePath, state.backupPath);
+                if (!linked)
+                    platform::copyFileNew(archivePath, state.backupPath, platform::CopyKind::Kept,
+                                          state.workDir);
                 made = true;
             } catch (const platform::FileError&) {
                 if (!ArchiveChanged(state, archivePath))
@@ -141,7 +147,9 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
         }
         if (ArchiveChanged(state, archivePath)) {
             if (made) {
-                platform::clearReadOnly(state.backupPath);
+                // A second name shares the archive's rights: they stay.
+                if (!linked)
+                    platform::clearReadOnly(state.backupPath);
                 platform::deleteFile(state.backupPath);
             }
             state.backupPath.clear();
@@ -158,7 +166,8 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
         // backup this run made goes again.
         if (platform::interrupted()) {
             if (made) {
-                platform::clearReadOnly(state.backupPath);
+                if (!linked)
+                    platform::clearReadOnly(state.backupPath);
                 platform::deleteFile(state.backupPath);
             }
             state.backupPath.clear();

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -92,6 +93,169 @@ std::string unpackMember(std::uint16_t method, std::string_view stored, std::uin
 #endif
 }
 
+namespace {
+
+// The stored bytes are read in steps of this size.
+constexpr std::size_t kReadStep = std::size_t(1) << 20;
+
+// Hands one block on after the checks that must come first.
+bool handOn(std::string_view block, std::uint64_t size, Inflated& seen,
+            const std::function<bool(std::string_view)>& sink)
+{
+    if (block.size() > size - seen.size)
+        throw ZipError("its text is not of the size the archive declares");
+    seen.crc = crc32Of(block, seen.crc);
+    seen.size += block.size();
+    return sink(block);
+}
+
+struct InflateEnd {
+    z_stream* s;
+    ~InflateEnd() { inflateEnd(s); }
+};
+
+} // namespace
+
+Inflated inflateMember(const Source& source, const DataSpan& span, std::uint16_t method, std::uint64_t size,
+                       std::uint32_t crc, const std::function<bool(std::string_view)>& sink)
+{
+    Inflated seen;
+    std::string in;
+    if (method == kStored) {
+        if (span.size != size)
+            throw ZipError("its text is not of the size the archive declares");
+        for (std::uint64_t at = 0; at < span.size;) {
+            const auto n = std::size_t(std::min<std::uint64_t>(kInflateBlockSize, span.size - at));
+            source.read(span.offset + at, n, in);
+            at += n;
+            if (!handOn(in, size, seen, sink))
+                return seen;
+        }
+    } else if (method == kDeflated) {
+        if (size > deflateSizeBound(span.size))
+            throw ZipError("its declared size cannot come from its deflated data");
+        z_stream s{};
+        if (inflateInit2(&s, -MAX_WBITS) != Z_OK)
+            throw ZipError("zlib cannot start an inflate");
+        const InflateEnd end{&s};
+        std::string out(kInflateBlockSize, '\0');
+        std::uint64_t readAt = 0;
+        int rc = Z_OK;
+        while (rc != Z_STREAM_END) {
+            if (s.avail_in == 0) {
+                if (readAt == span.size)
+                    throw ZipError("its deflated data does not end where its size says");
+                const auto n = std::size_t(std::min<std::uint64_t>(kReadStep, span.size - readAt));
+                source.read(span.offset + readAt, n, in);
+                readAt += n;
+                s.next_in = reinterpret_cast<Bytef*>(in.data());
+                s.avail_in = uInt(n);
+            }
+            s.next_out = reinterpret_cast<Bytef*>(out.data());
+            s.avail_out = uInt(out.size());
+            rc = inflate(&s, Z_NO_FLUSH);
+            if (rc == Z_MEM_ERROR)
+                throw std::bad_alloc();
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                throw ZipError("its deflated data is damaged");
+            const std::size_t n = out.size() - s.avail_out;
+            if (n > 0 && !handOn(std::string_view(out.data(), n), size, seen, sink))
+                return seen;
+        }
+        if (seen.size != size)
+            throw ZipError("its text is not of the size the archive declares");
+    } else {
+        throw ZipError("it is packed with method " + std::to_string(method) + ", which is not deflate");
+    }
+    if (seen.crc != crc)
+        throw ZipError("its CRC is not the archive's");
+    seen.complete = true;
+    return seen;
+}
+
+Inflated inflateMemberAhead(const Source& source, const DataSpan& span, std::uint16_t method,
+                            std::uint64_t size, std::uint32_t crc,
+                            const std::function<bool(std::string_view)>& sink)
+{
+    constexpr std::size_t kAhead = 4;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> full, spare;
+    bool done = false, stop = false;
+    Inflated result;
+    std::exception_ptr error;
+    std::thread inflater([&] {
+        try {
+            result = inflateMember(source, span, method, size, crc, [&](std::string_view block) {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || full.size() < kAhead; });
+                if (stop)
+                    return false;
+                std::string slot;
+                if (!spare.empty()) {
+                    slot = std::move(spare.front());
+                    spare.pop_front();
+                }
+                lock.unlock();
+                slot.assign(block);
+                lock.lock();
+                full.push_back(std::move(slot));
+                changed.notify_all();
+                return true;
+            });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        done = true;
+        changed.notify_all();
+    });
+    // However the sink leaves, the inflater is stopped and joined first.
+    struct Join {
+        std::thread& t;
+        std::mutex& m;
+        std::condition_variable& c;
+        bool& stop;
+        ~Join()
+        {
+            {
+                const std::lock_guard lock(m);
+                stop = true;
+            }
+            c.notify_all();
+            t.join();
+        }
+    } join{inflater, mutex, changed, stop};
+    bool wanted = true;
+    while (true) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done || !full.empty(); });
+        if (full.empty())
+            break;
+        std::string block = std::move(full.front());
+        full.pop_front();
+        changed.notify_all();
+        lock.unlock();
+        wanted = sink(block);
+        lock.lock();
+        spare.push_back(std::move(block));
+        if (!wanted) {
+            stop = true;
+            changed.notify_all();
+            break;
+        }
+    }
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done; });
+    }
+    if (error && wanted)
+        std::rethrow_exception(error);
+    if (!wanted)
+        result.complete = false;
+    return result;
+}
+
 std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc)
 {
 #ifdef ZRML_HAVE_LIBDEFLATE
@@ -104,6 +268,11 @@ std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc)
     }
     return std::uint32_t(c);
 #endif
+}
+
+std::uint32_t crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondSize)
+{
+    return std::uint32_t(crc32_combine(first, second, z_off_t(secondSize)));
 }
 
 std::string Deflated::joined() const
@@ -119,12 +288,19 @@ ParallelDeflate::ParallelDeflate(int level, unsigned threads, std::size_t blockS
     : level_(level), blockSize_(std::max(blockSize, kWindow)), sink_(std::move(sink))
 {
     if (threads == 0)
-        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultMaxThreads);
+        threads = std::max(std::thread::hardware_concurrency(), 1u);
+    maxThreads_ = threads;
     // Enough to keep every thread busy while the text's writer fills the next.
     maxInFlight_ = std::size_t(threads) + 2;
     current_.reserve(blockSize_);
-    for (unsigned i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { work(); });
+}
+
+// Called with the lock held, after a block was queued.
+void ParallelDeflate::startThreadIfIdle()
+{
+    if (base_ + blocks_.size() - nextToTake_ <= idle_ || threads_.size() >= maxThreads_)
+        return;
+    threads_.emplace_back([this] { work(); });
 }
 
 ParallelDeflate::~ParallelDeflate()
@@ -166,11 +342,21 @@ void ParallelDeflate::submit(bool last)
     }
     block.input = std::move(current_);
     current_.clear();
+    if (last && threads_.empty()) {
+        // The whole text in one block: no thread is worth starting for it.
+        compress(block);
+        block.done = true;
+        std::lock_guard lock(mutex_);
+        blocks_.push_back(std::move(block));
+        nextToTake_ = base_ + blocks_.size();
+        return;
+    }
     current_.reserve(blockSize_);
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return inFlight_ < maxInFlight_; });
     blocks_.push_back(std::move(block));
     ++inFlight_;
+    startThreadIfIdle();
     lock.unlock();
     changed_.notify_all();
     // What is done goes on at once: to the sink, or into the result.
@@ -181,7 +367,9 @@ void ParallelDeflate::work()
 {
     std::unique_lock lock(mutex_);
     while (true) {
+        ++idle_;
         changed_.wait(lock, [&] { return stopping_ || nextToTake_ < base_ + blocks_.size(); });
+        --idle_;
         if (nextToTake_ >= base_ + blocks_.size())
             return;
         Block& block = blocks_[nextToTake_++ - base_];
@@ -210,6 +398,8 @@ void ParallelDeflate::drain(bool all)
             throw std::runtime_error(block.error);
         result_.crc = std::uint32_t(crc32_combine(result_.crc, block.crc, z_off_t(block.inputSize)));
         result_.compressedSize += block.output.size();
+        if (log_)
+            log_->push_back({block.inputSize, block.output.size(), block.crc});
         if (sink_)
             sink_(block.output);
         else
@@ -254,6 +444,17 @@ void ParallelDeflate::compress(Block& block) const
     block.output.shrink_to_fit();
     std::string().swap(block.input);
     std::string().swap(block.dictionary);
+}
+
+Deflated ParallelDeflate::finishPart()
+{
+    if (current_.size() % blockSize_ != 0)
+        throw std::logic_error("a part of a deflate stream ends at a block's end");
+    if (!current_.empty())
+        submit(false);
+    drain(true);
+    result_.size = size_;
+    return std::move(result_);
 }
 
 Deflated ParallelDeflate::finish()

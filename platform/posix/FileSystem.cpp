@@ -5,6 +5,7 @@
 #include "text/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -400,6 +401,28 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
         copyInPlace(in.get(), dest, st, kind);
     else if (linkErr)
         fail(linkErr); // EEXIST above all: dest is never overwritten
+}
+
+namespace {
+std::atomic<bool> hardLinksAllowed{true};
+} // namespace
+
+void allowHardLinks(bool allowed)
+{
+    hardLinksAllowed = allowed;
+}
+
+bool linkFileNew(const std::string& source, const std::string& dest)
+{
+    if (!hardLinksAllowed)
+        return false;
+    // The file a symbolic link names gets the name, as a copy would copy it.
+    if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    const int err = errno;
+    if (err == EXDEV || err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS)
+        return false;
+    fail(err);
 }
 
 namespace {

@@ -320,6 +320,29 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     }
 }
 
+namespace {
+std::atomic<bool> hardLinksAllowed{true};
+} // namespace
+
+void allowHardLinks(bool allowed)
+{
+    hardLinksAllowed = allowed;
+}
+
+bool linkFileNew(const std::string& source, const std::string& dest)
+{
+    if (!hardLinksAllowed)
+        return false;
+    if (CreateHardLinkA(dest.c_str(), source.c_str(), nullptr))
+        return true;
+    const DWORD err = GetLastError();
+    // FAT and network shares without links, another drive, 1023 links.
+    if (err == ERROR_INVALID_FUNCTION || err == ERROR_NOT_SUPPORTED || err == ERROR_NOT_SAME_DEVICE ||
+        err == ERROR_TOO_MANY_LINKS || err == ERROR_INVALID_PARAMETER)
+        return false;
+    fail(err);
+}
+
 void replaceFile(const std::string& source, const std::string& dest)
 {
     const DWORD destAttrs = attributes(dest);

@@ -11,6 +11,8 @@
 #include <random>
 
 #include "builtin/BuiltInEngine.h"
+#include "mission/CheckMods.h"
+#include "mission/RmlScan.h"
 #include "run/MissionRun.h"
 #include "sevenzip/ArchiveCheck.h"
 #include "sevenzip/Run7Zip.h"
@@ -154,6 +156,23 @@ void expectSameJob(const std::string& name, const std::string& bytes, bool expec
     EXPECT_TRUE(pythonReads(builtArchive)) << "Python's zipfile";
 }
 
+// bytes of a one-member archive with its declared text size moved by delta,
+// in the local header and the directory alike.
+std::string withDeclaredSize(std::string bytes, int delta)
+{
+    const auto patch = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
+        v = std::uint32_t(std::int64_t(v) + delta);
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = char(v >> (8 * i) & 0xFF);
+    };
+    patch(22);
+    patch(bytes.find("PK\x01\x02") + 24);
+    return bytes;
+}
+
 class BuiltInEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -242,6 +261,11 @@ TEST_F(BuiltInEngineTest, AnUnreadableMissionChangesNothingAndSaysWhy)
         {"bzip2", test::zipBytes(otherMethod),
          ":( The archive's 'mission' cannot be read: it is packed with method 12, which is not deflate :("},
         {"wrong CRC", badCrc, ":( The archive's 'mission' cannot be read: its CRC is not the archive's :("},
+        {"declares a larger text", withDeclaredSize(test::zipBytes(archiveOf({member("mission", text)})), 1),
+         ":( The archive's 'mission' cannot be read: its text is not of the size the archive declares :("},
+        {"declares a smaller text",
+         withDeclaredSize(test::zipBytes(archiveOf({member("mission", text)})), -1),
+         ":( The archive's 'mission' cannot be read: its text is not of the size the archive declares :("},
         {"a link", test::zipBytes(link), ""},
         {"two missions", test::zipBytes(twice),
          ":( The archive cannot be read: two members are named 'mission' :("},
@@ -328,6 +352,90 @@ TEST_F(BuiltInEngineTest, ArchivesThatContradictThemselvesLoseNoMember)
         EXPECT_EQ(others.size(), c.otherMembers) << (others.empty() ? "" : others.front());
         EXPECT_EQ(others, sevenZipListing(seven.result.backupPath));
     }
+}
+
+// The run holds only the table's lines and rewrites the archive's text on
+// its way to the copy: the new member's bytes are those of the whole text
+// held and saved, whatever the text's breaks, encoding and size.
+TEST_F(BuiltInEngineTest, TheStreamedUpdateWritesTheBytesOfTheWholeText)
+{
+    std::string big = "mission =\n{\n";
+    std::mt19937 rng(5);
+    while (big.size() < (3u << 20))
+        big += "    [\"x\"] = " + std::to_string(rng() % 100000) + ",\n";
+    const std::string tail =
+        "    [\"requiredModules\"] = \n    {\n        [\"A-4E-C\"] = \"A-4E-C\",\r\n"
+        "        [\"VSN_F4B\"] = \"VSN_F4B\",\n    }, -- end of [\"requiredModules\"]\n}";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string(test::kEditorMission))
+        utf16 += std::string{c, '\0'};
+    // The table first and megabytes after: the blocks past it come from the
+    // extraction's own deflate; in the second block, the same.
+    const std::string head = "mission =\n{\n" + tail.substr(0, tail.size() - 1) + "\n";
+    std::string filler;
+    while (filler.size() < (3u << 20))
+        filler += "    [\"y\"] = " + std::to_string(rng() % 100000) + ",\r\n";
+    std::string wide = "\xFE\xFF";
+    for (const char c : head + filler.substr(0, 2u << 20) + "}")
+        wide += std::string{'\0', c};
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"editor's mission", test::kEditorMission},
+        {"table after megabytes, mixed breaks", big + tail},
+        {"UTF-16", utf16},
+        {"table first, megabytes after", head + filler + "}"},
+        {"table in the second block", filler.substr(0, 700000) + "\n" + head + filler + "}"},
+        {"UTF-16, table first", wide},
+    };
+    // A scan whose change is longer than its line: the blocks after it move,
+    // and the update deflates the whole text again.
+    const ScanStep longer = [](RunState& s, RunHost& h) {
+        const bool changed = CheckMods(s, h);
+        if (changed) {
+            const std::size_t first = rml::findRml(s.slMission).first;
+            s.slMission.setLine(first, std::string(s.slMission.line(first)) + " -- and a longer line");
+        }
+        return changed;
+    };
+    for (const auto& c : cases)
+        for (const bool lengthens : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (lengthens ? ", a longer line" : ""));
+            const std::string bytes =
+                test::zipBytes(archiveOf({member("options", "o"), member("mission", c.text)}));
+            std::string stored[2];
+            std::vector<std::string> logs[2];
+            for (const bool whole : {false, true}) {
+                test::TempDir dir;
+                const test::CwdGuard cwd;
+                const std::string archive = dir.file("m.miz");
+                test::writeBytes(archive, bytes);
+                RunState state;
+                state.archiveEngine = ArchiveEngine::BuiltIn;
+                state.FLastPath = dir.str() + test::kSep;
+                if (whole)
+                    state.scanWindow = LineWindow{};
+                RecordingHost host;
+                host.onDialog = RecordingHost::checkAll;
+                ASSERT_EQ(
+                    ProcessMission(state, host, archive, lengthens ? longer : ScanStep(CheckMods)).outcome,
+                    RunResult::Outcome::Updated);
+                EXPECT_EQ(state.slMission.partial(), !whole);
+                const std::string after = test::readBytes(archive);
+                const zip::MemorySource source(after);
+                const zip::Directory d = zip::readDirectory(source);
+                const zip::DataSpan span = zip::memberData(source, d.members[*zip::findMember(d, "mission")]);
+                stored[whole] = after.substr(std::size_t(span.offset), std::size_t(span.size));
+                for (std::string line : host.log) {
+                    for (std::size_t at; (at = line.find(dir.str())) != std::string::npos;)
+                        line.replace(at, dir.str().size(), "<folder>");
+                    logs[whole].push_back(line);
+                }
+            }
+            EXPECT_EQ(stored[0], stored[1]);
+            EXPECT_EQ(logs[0], logs[1]);
+        }
 }
 
 TEST_F(BuiltInEngineTest, AnArchiveChangedDuringTheRunStaysAsItIs)

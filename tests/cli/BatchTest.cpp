@@ -112,6 +112,18 @@ TEST(WorkerReport, AnyBytesGoOverWholeAndAPartIsRefused)
     for (std::size_t cut = 0; cut < text.size(); ++cut)
         EXPECT_FALSE(decodeWorkerReport(text.substr(0, cut))) << cut;
     EXPECT_FALSE(decodeWorkerReport(text + "x"));
+
+    // A child of several archives: each report with its messages; one that
+    // died midway leaves the whole ones before it.
+    ArchiveReport second = r;
+    second.path = "/m/c.miz";
+    const std::string several =
+        text + encodeWorkerMessages("warning: 1\n") + encodeWorkerReport(second) + encodeWorkerMessages("");
+    const auto both = decodeWorkerReports(several);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].messages, "warning: 1\n");
+    EXPECT_EQ(both[1].report.path, "/m/c.miz");
+    EXPECT_EQ(decodeWorkerReports(several.substr(0, several.size() - 3)).size(), 1u);
 }
 
 } // namespace

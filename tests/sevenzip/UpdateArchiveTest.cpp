@@ -473,7 +473,10 @@ TEST_F(UpdateArchiveTest, BackupThatCannotBeWrittenSaysWhy)
     small.rlim_cur = 10000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string reason;
+    // As on FAT, where the backup is a copy, not a second name of the archive.
+    platform::allowHardLinks(false);
     const bool updated = UpdateArchive(state, host, archive, &reason);
+    platform::allowHardLinks(true);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 

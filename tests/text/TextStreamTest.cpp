@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/MissionText.h"
+#include "text/TextStream.h"
+
+namespace zrml {
+namespace {
+
+std::string utf16(const std::u16string& s, bool big)
+{
+    std::string out;
+    for (const char16_t u : s) {
+        const char hi = char(u >> 8), lo = char(u & 0xFF);
+        out += big ? hi : lo;
+        out += big ? lo : hi;
+    }
+    return out;
+}
+
+const std::string kStart = "[\"requiredModules\"] =", kEnd = "end of [\"requiredModules\"]";
+const LineWindow kWindow{kStart, kEnd};
+
+struct Sample {
+    const char* name;
+    std::string bytes;
+};
+
+// Texts whose breaks, marks and units can fall on any block boundary.
+std::vector<Sample> samples()
+{
+    std::string big;
+    std::mt19937 rng(3);
+    const char* breaks[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; i < 3000; ++i)
+        big += "line " + std::to_string(rng() % 1000) + breaks[rng() % 3];
+    const std::string table = "mission = {\n" + kStart +
+                              "\n    [\"A\"] = \"a\",\r\n    [\"B\"] = \"b\",\n} -- " + kEnd + "\nafter\n";
+    return {
+        {"empty", ""},
+        {"only a break", "\n"},
+        {"mixed breaks", "a\r\nb\nc\rd"},
+        {"empty lines and CR before CR LF", "\n\r\n\r\ra\r\r\nb\r"},
+        {"raw bytes", std::string("\xC0\xFF\x00z\n\xE9", 6)},
+        {"two bytes", "\xEF\xBB"},
+        {"UTF-8 mark", "\xEF\xBB\xBFmission = {\r\n  [\"x\"] = \"y\",\n}"},
+        {"UTF-8 mark alone", "\xEF\xBB\xBF"},
+        {"UTF-16 LE", "\xFF\xFE" + utf16(u"a\r\n\U0001F600b\nc\xD800x\rz", false)},
+        {"UTF-16 BE odd", "\xFE\xFF" + utf16(u"a\n\U0001F600\n\xDC00", true) + "\x7F"},
+        {"UTF-16 mark alone", "\xFF\xFE"},
+        {"UTF-16 high surrogate last", "\xFF\xFE" + utf16(u"a\n\xD83D", false)},
+        {"table", table},
+        // Past the table's end the lines are only counted.
+        {"table, then many lines", table + big + "\r\r\n\n\rend"},
+        {"many lines", big},
+    };
+}
+
+// Every block size from one byte up: a break, mark or unit split anywhere.
+template <typename Feed> void inBlocks(const std::string& bytes, std::size_t block, Feed&& feed)
+{
+    for (std::size_t at = 0; at < bytes.size(); at += block)
+        feed(std::string_view(bytes).substr(at, block));
+}
+
+TEST(LineRewriter, WritesWhatTheWholeTextWouldSave)
+{
+    for (const Sample& s : samples()) {
+        MissionText whole;
+        whole.loadFromBytes(s.bytes);
+        // Change a few lines: the first, one in the middle, the last.
+        for (const std::size_t i : {std::size_t(0), whole.count() / 2, whole.count() - 1})
+            if (i < whole.count())
+                whole.setLine(i, "-- changed " + std::to_string(i) + " \xC3\xA9");
+        const std::string expected = whole.toBytes();
+        for (const std::size_t block : {1u, 2u, 3u, 5u, 64u, 100000u}) {
+            SCOPED_TRACE(std::string(s.name) + ", blocks of " + std::to_string(block));
+            std::string got;
+            LineRewriter rewriter(whole, [&](std::string_view piece) { got += piece; });
+            inBlocks(s.bytes, block, [&](std::string_view b) { rewriter.write(b); });
+            rewriter.finish();
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(rewriter.count(), whole.count());
+        }
+    }
+}
+
+TEST(WindowedLoad, HoldsTheTableLinesAndCountsTheRest)
+{
+    for (const Sample& s : samples()) {
+        MissionText whole;
+        whole.loadFromBytes(s.bytes);
+        for (const std::size_t block : {1u, 3u, 100000u}) {
+            SCOPED_TRACE(std::string(s.name) + ", blocks of " + std::to_string(block));
+            WindowedLoad load(kWindow);
+            inBlocks(s.bytes, block, [&](std::string_view b) { load.write(b); });
+            const MissionText part = load.finish();
+            EXPECT_EQ(part.count(), whole.count());
+            EXPECT_EQ(part.encoding(), whole.encoding());
+            for (std::size_t i = part.firstHeld(); i < part.heldEnd(); ++i)
+                EXPECT_EQ(part.line(i), whole.line(i)) << i;
+            if (std::string(s.name).starts_with("table")) {
+                EXPECT_EQ(part.firstHeld(), 1u);
+                EXPECT_EQ(part.heldEnd(), 5u);
+                EXPECT_TRUE(load.windowClosed());
+                EXPECT_THROW((void)part.line(0), std::out_of_range);
+                EXPECT_THROW(part.toBytes(), std::logic_error);
+            } else {
+                EXPECT_EQ(part.firstHeld(), part.count()); // no start: nothing held
+            }
+
+            // An empty window holds the whole text, which saves as loaded.
+            WindowedLoad all(LineWindow{});
+            inBlocks(s.bytes, block, [&](std::string_view b) { all.write(b); });
+            const MissionText text = all.finish();
+            EXPECT_FALSE(text.partial());
+            EXPECT_EQ(text.toBytes(), whole.toBytes());
+        }
+    }
+}
+
+// A table that never ends or is larger than the limit holds only its first
+// line; one that does end far on is read again by its range.
+TEST(WindowedLoad, DropsALongTableAndFindsItsRangeForASecondPass)
+{
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += "    [\"M" + std::to_string(i) + "\"] = \"m\",\n";
+    const std::string ended = "x\n" + kStart + "\n" + body + kEnd + "\ny\n";
+    const std::string open = "x\n" + kStart + "\n" + body;
+
+    WindowedLoad load(kWindow, 1000);
+    load.write(ended);
+    const MissionText first = load.finish();
+    ASSERT_TRUE(load.needsSecondPass());
+    EXPECT_EQ(load.firstLine(), 1u);
+    EXPECT_EQ(load.lastLine(), 202u);
+    EXPECT_EQ(first.heldEnd(), 2u);
+    WindowedLoad again(load.firstLine(), load.lastLine());
+    again.write(ended);
+    const MissionText second = again.finish();
+    EXPECT_EQ(second.firstHeld(), 1u);
+    EXPECT_EQ(second.heldEnd(), 203u);
+    EXPECT_EQ(second.count(), 204u);
+    EXPECT_EQ(second.line(202), kEnd);
+
+    WindowedLoad never(kWindow, 1000);
+    never.write(open);
+    const MissionText unended = never.finish();
+    EXPECT_FALSE(never.needsSecondPass());
+    EXPECT_EQ(unended.firstHeld(), 1u);
+    EXPECT_EQ(unended.heldEnd(), 2u);
+    EXPECT_EQ(unended.count(), 202u);
+}
+
+} // namespace
+} // namespace zrml

@@ -1,0 +1,552 @@
+#include "text/TextStream.h"
+
+#include <bit>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "text/LineBreaks.h"
+#include "text/Utf.h"
+
+namespace zrml {
+
+namespace {
+
+bool isUtf16(TextEncoding e)
+{
+    return e == TextEncoding::Utf16LE || e == TextEncoding::Utf16BE;
+}
+
+const char* markOf(TextEncoding e)
+{
+    switch (e) {
+    case TextEncoding::Utf8Bom:
+        return "\xEF\xBB\xBF";
+    case TextEncoding::Utf16LE:
+        return "\xFF\xFE";
+    case TextEncoding::Utf16BE:
+        return "\xFE\xFF";
+    case TextEncoding::Ansi:
+        break;
+    }
+    return "";
+}
+
+// The lines of 8-bit text that comes in pieces: onLine(line) for each whole
+// line, until it gives false; from then on the lines are only counted.
+template <typename OnLine> class LineSplitter {
+public:
+    explicit LineSplitter(OnLine onLine) : onLine_(std::move(onLine)) {}
+
+    void write(std::string_view piece)
+    {
+        const char* data = piece.data();
+        const std::size_t n = piece.size();
+        if (n == 0)
+            return;
+        std::size_t p = 0;
+        if (pendingCr_) {
+            pendingCr_ = false;
+            if (data[0] == '\n')
+                p = 1;
+        }
+        std::size_t from = p;
+        while (from < n) {
+            if (!wanted_) {
+                countOnly(data + from, n - from);
+                return;
+            }
+            const std::size_t q = text::nextBreak(data, from, n);
+            if (q == n)
+                break;
+            line(std::string_view(data + from, q - from));
+            if (data[q] == '\r') {
+                if (q + 1 < n)
+                    from = q + 1 + (data[q + 1] == '\n' ? 1 : 0);
+                else {
+                    pendingCr_ = true;
+                    from = n;
+                }
+            } else {
+                from = q + 1;
+            }
+        }
+        if (from < n) {
+            open_ = true;
+            if (wanted_)
+                partial_.append(data + from, n - from);
+        }
+    }
+
+    void finish()
+    {
+        if (open_)
+            line({});
+    }
+
+    std::size_t count() const { return count_; }
+
+private:
+    // The lines that end in data[0, n), counted by their breaks sixteen
+    // bytes at a time: CR and LF each end one, but for an LF right after a CR.
+    void countOnly(const char* data, std::size_t n)
+    {
+        std::size_t breaks = 0, pairs = 0, i = 0;
+        bool crBefore = false;
+#ifdef __SSE2__
+        for (; i + 16 <= n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const auto lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+            const auto cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+            if ((lf | cr) == 0) {
+                crBefore = false;
+                continue;
+            }
+            breaks += std::size_t(std::popcount(lf) + std::popcount(cr));
+            pairs += std::size_t(std::popcount(cr & (lf >> 1))) + (crBefore && (lf & 1) ? 1 : 0);
+            crBefore = (cr & 0x8000) != 0;
+        }
+#endif
+        for (; i < n; ++i) {
+            const char c = data[i];
+            if (c == '\n') {
+                ++breaks;
+                pairs += crBefore ? 1 : 0;
+            } else if (c == '\r') {
+                ++breaks;
+            }
+            crBefore = c == '\r';
+        }
+        count_ += breaks - pairs;
+        if (n > 0) {
+            const char last = data[n - 1];
+            open_ = last != '\n' && last != '\r';
+            pendingCr_ = last == '\r';
+        }
+    }
+
+    void line(std::string_view rest)
+    {
+        ++count_;
+        if (wanted_) {
+            if (partial_.empty()) {
+                wanted_ = onLine_(rest);
+            } else {
+                partial_.append(rest);
+                wanted_ = onLine_(std::string_view(partial_));
+            }
+        }
+        partial_.clear();
+        open_ = false;
+    }
+
+    OnLine onLine_;
+    std::string partial_;
+    bool open_ = false, pendingCr_ = false, wanted_ = true;
+    std::size_t count_ = 0;
+};
+
+} // namespace
+
+// --- TextDecoder ---
+
+void TextDecoder::write(std::string_view bytes)
+{
+    if (decided_) {
+        decode(bytes, false);
+        return;
+    }
+    head_.append(bytes);
+    if (head_.size() >= 3)
+        decide(false);
+}
+
+void TextDecoder::finish()
+{
+    if (decided_)
+        decode({}, true);
+    else
+        decide(true); // fewer than three bytes: a UTF-16 mark of two, or none
+}
+
+void TextDecoder::decide(bool last)
+{
+    decided_ = true;
+    std::size_t skip = 0;
+    const auto starts = [&](std::string_view mark) { return std::string_view(head_).starts_with(mark); };
+    if (starts("\xEF\xBB\xBF")) {
+        encoding_ = TextEncoding::Utf8Bom;
+        skip = 3;
+    } else if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+        encoding_ = head_[0] == '\xFE' ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+        skip = 2;
+    }
+    const std::string head = std::move(head_);
+    head_.clear();
+    decode(std::string_view(head).substr(skip), last);
+}
+
+void TextDecoder::decode(std::string_view bytes, bool last)
+{
+    if (!isUtf16(encoding_)) {
+        if (!bytes.empty())
+            out_(bytes);
+        return;
+    }
+    std::string joined;
+    if (!carry_.empty()) {
+        joined = carry_ + std::string(bytes);
+        carry_.clear();
+        bytes = joined;
+    }
+    const bool big = encoding_ == TextEncoding::Utf16BE;
+    const auto unit = [&](std::size_t i) -> char16_t {
+        const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
+        const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return big ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
+    };
+    std::size_t units = bytes.size() / 2;
+    // A high surrogate at a block's end waits for the unit after it.
+    if (!last && units > 0 && unit(units - 1) >= 0xD800 && unit(units - 1) <= 0xDBFF)
+        --units;
+    (last ? oddTail_ : carry_) = std::string(bytes.substr(2 * units));
+    decoded_.clear();
+    text::appendUtf16AsUtf8(decoded_, units, unit, text::LoneSurrogate::Keep);
+    if (!decoded_.empty())
+        out_(decoded_);
+}
+
+// --- WindowedLoad ---
+
+struct WindowedLoad::Impl {
+    enum class State { Looking, Keeping, Dropping, Closed };
+    struct OnLine {
+        Impl* self;
+        bool operator()(std::string_view line) const { return self->take(line); }
+    };
+
+    Impl() : decoder([this](std::string_view piece) { splitter.write(piece); }), splitter(OnLine{this}) {}
+
+    bool take(std::string_view line)
+    {
+        const std::size_t i = index++;
+        const auto holds = [&](std::string_view marker) {
+            return line.find(marker) != std::string_view::npos;
+        };
+        switch (state) {
+        case State::Looking:
+            if (byRange ? i < first : !keepAll && !holds(window.from))
+                return true;
+            first = i;
+            keep(line);
+            if (byRange ? i >= last : !keepAll && holds(window.to)) {
+                last = i;
+                state = State::Closed;
+                return false;
+            }
+            state = State::Keeping;
+            return true;
+        case State::Keeping:
+            keep(line);
+            if (byRange ? i >= last : !keepAll && holds(window.to)) {
+                last = i;
+                state = State::Closed;
+                return false;
+            }
+            if (!keepAll && !byRange && kept.size() > keepLimit) {
+                // Only the first line stays; the end is still looked for.
+                kept.resize(kept.find('\n') + 1);
+                kept.shrink_to_fit();
+                state = State::Dropping;
+            }
+            return true;
+        case State::Dropping:
+            if (holds(window.to)) {
+                last = i;
+                dropped = true;
+                state = State::Closed;
+                return false;
+            }
+            return true;
+        case State::Closed:
+            break;
+        }
+        return false;
+    }
+
+    void keep(std::string_view line)
+    {
+        kept.append(line);
+        kept += '\n';
+    }
+
+    LineWindow window;
+    bool keepAll = false, byRange = false, dropped = false;
+    std::size_t keepLimit = 0;
+    std::size_t first = 0, last = 0, index = 0;
+    State state = State::Looking;
+    std::string kept;
+    TextDecoder decoder;
+    LineSplitter<OnLine> splitter;
+};
+
+WindowedLoad::WindowedLoad(LineWindow window, std::size_t keepLimit) : impl_(new Impl)
+{
+    impl_->window = window;
+    impl_->keepAll = window.from.empty();
+    impl_->keepLimit = keepLimit;
+}
+
+WindowedLoad::WindowedLoad(std::size_t first, std::size_t last) : impl_(new Impl)
+{
+    impl_->byRange = true;
+    impl_->first = first;
+    impl_->last = last;
+}
+
+WindowedLoad::~WindowedLoad()
+{
+    delete impl_;
+}
+
+void WindowedLoad::write(std::string_view bytes)
+{
+    impl_->decoder.write(bytes);
+}
+
+bool WindowedLoad::windowClosed() const
+{
+    return impl_->state == Impl::State::Closed;
+}
+
+MissionText WindowedLoad::finish()
+{
+    impl_->decoder.finish();
+    impl_->splitter.finish();
+    MissionText text;
+    const std::size_t held = impl_->state == Impl::State::Looking ? impl_->splitter.count() : impl_->first;
+    text.loadHeldLines(std::move(impl_->kept), held, impl_->splitter.count(), impl_->decoder.encoding(),
+                       impl_->decoder.oddTail());
+    return text;
+}
+
+bool WindowedLoad::needsSecondPass() const
+{
+    return impl_->dropped;
+}
+
+std::size_t WindowedLoad::firstLine() const
+{
+    return impl_->first;
+}
+
+std::size_t WindowedLoad::lastLine() const
+{
+    return impl_->last;
+}
+
+// --- LineRewriter ---
+
+struct LineRewriter::Impl {
+    struct OnLine {
+        Impl* self;
+        bool operator()(std::string_view line) const
+        {
+            self->utf16Line(line);
+            return true;
+        }
+    };
+
+    Impl(const MissionText& changes, TextSink s)
+        : sink(std::move(s)), decoder([this](std::string_view piece) { decoded(piece); }),
+          splitter(OnLine{this})
+    {
+        for (const auto& [i, text] : changes.changedLines())
+            changed.emplace_back(i, std::string(text));
+        out.reserve(kRewritePiece + 4096);
+    }
+
+    void mark()
+    {
+        if (!marked) {
+            marked = true;
+            out += markOf(decoder.encoding());
+        }
+    }
+
+    // The replacement of line i, if it is changed.
+    const std::string* change(std::size_t i)
+    {
+        while (next < changed.size() && changed[next].first < i)
+            ++next;
+        return next < changed.size() && changed[next].first == i ? &changed[next].second : nullptr;
+    }
+
+    void put(const char* data, std::size_t n)
+    {
+        out.append(data, n);
+        if (out.size() >= kRewritePiece)
+            flush();
+    }
+
+    void flush()
+    {
+        if (!out.empty())
+            sink(out);
+        flushed += out.size();
+        out.clear();
+    }
+
+    // A line has ended; pending bytes of the piece not yet put.
+    void lineDone(std::size_t pending)
+    {
+        ++lines;
+        if (lines == watch)
+            watched = flushed + out.size() + pending;
+    }
+
+    void decoded(std::string_view piece)
+    {
+        mark();
+        if (isUtf16(decoder.encoding()))
+            splitter.write(piece);
+        else
+            bytes8(piece);
+    }
+
+    void utf16Line(std::string_view line)
+    {
+        const std::string* now = change(lines);
+        const bool big = decoder.encoding() == TextEncoding::Utf16BE;
+        text::appendUtf16Bytes(out, now ? std::string_view(*now) : line, big);
+        text::appendUtf16Bytes(out, "\r\n", big);
+        lineDone(0);
+        if (out.size() >= kRewritePiece)
+            flush();
+    }
+
+    // 8-bit text as it is, but for its breaks and changed lines: runs of
+    // unchanged lines that end in CR LF go out as one piece.
+    void bytes8(std::string_view piece)
+    {
+        const char* data = piece.data();
+        const std::size_t n = piece.size();
+        std::size_t p = 0;
+        if (pendingCr) {
+            pendingCr = false;
+            if (n > 0 && data[0] == '\n')
+                p = 1;
+        }
+        std::size_t run = p;
+        while (p < n) {
+            if (!open) {
+                open = true;
+                replacement = change(lines);
+                if (replacement) {
+                    put(data + run, p - run);
+                    run = p;
+                }
+            }
+            const std::size_t q = text::nextBreak(data, p, n);
+            if (q == n) {
+                if (replacement)
+                    run = n;
+                break;
+            }
+            std::size_t after = q + 1;
+            const bool crlf = data[q] == '\r' && q + 1 < n && data[q + 1] == '\n';
+            if (crlf)
+                ++after;
+            else if (data[q] == '\r' && q + 1 == n)
+                pendingCr = true;
+            if (replacement) {
+                put(replacement->data(), replacement->size());
+                put("\r\n", 2);
+                run = after;
+            } else if (!crlf) {
+                put(data + run, q - run);
+                put("\r\n", 2);
+                run = after;
+            }
+            open = false;
+            replacement = nullptr;
+            lineDone(after - run);
+            p = after;
+        }
+        put(data + run, n - run);
+    }
+
+    void finish()
+    {
+        decoder.finish();
+        mark();
+        if (isUtf16(decoder.encoding())) {
+            splitter.finish();
+            out += decoder.oddTail();
+        } else if (open) {
+            if (replacement)
+                put(replacement->data(), replacement->size());
+            put("\r\n", 2);
+            open = false;
+            lineDone(0);
+        }
+        flush();
+    }
+
+    TextSink sink;
+    std::vector<std::pair<std::size_t, std::string>> changed;
+    std::size_t next = 0, lines = 0, watch = std::size_t(-1);
+    std::uint64_t flushed = 0;
+    std::optional<std::uint64_t> watched;
+    bool marked = false, open = false, pendingCr = false;
+    const std::string* replacement = nullptr;
+    std::string out;
+    TextDecoder decoder;
+    LineSplitter<OnLine> splitter;
+};
+
+LineRewriter::LineRewriter(const MissionText& changes, TextSink sink)
+    : impl_(new Impl(changes, std::move(sink)))
+{
+}
+
+LineRewriter::~LineRewriter()
+{
+    delete impl_;
+}
+
+void LineRewriter::write(std::string_view bytes)
+{
+    impl_->decoder.write(bytes);
+}
+
+void LineRewriter::finish()
+{
+    impl_->finish();
+}
+
+void LineRewriter::flush()
+{
+    impl_->flush();
+}
+
+void LineRewriter::watchLine(std::size_t i)
+{
+    impl_->watch = i;
+    if (i == 0)
+        impl_->watched = std::strlen(markOf(impl_->decoder.encoding()));
+}
+
+std::optional<std::uint64_t> LineRewriter::watchedStart() const
+{
+    return impl_->watched;
+}
+
+std::size_t LineRewriter::count() const
+{
+    return isUtf16(impl_->decoder.encoding()) ? impl_->splitter.count() : impl_->lines;
+}
+
+} // namespace zrml
