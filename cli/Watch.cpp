@@ -5,13 +5,13 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
 
 #include "cli/ArchivePaths.h"
 #include "cli/Json.h"
 #include "mission/CheckMods.h"
+#include "platform/ArchiveFile.h"
 #include "platform/FileSystem.h"
 #include "platform/FileWatch.h"
 #include "platform/Interrupt.h"
@@ -62,39 +62,38 @@ std::string timeStamp(bool utc)
     return text;
 }
 
-// The file read at offsets as the ZIP reader asks, through a stream that
-// shares the file with its writer.
-class StreamSource : public zip::Source {
+// The file read at offsets as the ZIP reader asks. It is opened without
+// blocking and without following a FIFO's writer: whatever stands at the
+// name, the watch must never wait on it for ever.
+class ArchiveSource : public zip::Source {
 public:
-    explicit StreamSource(std::ifstream& in) : in_(in)
-    {
-        in_.seekg(0, std::ios::end);
-        size_ = in_ ? std::uint64_t(in_.tellg()) : 0;
-    }
+    explicit ArchiveSource(const platform::ReadOnlyFile& file) : file_(file), size_(file.size()) {}
     std::uint64_t size() const override { return size_; }
     void read(std::uint64_t offset, std::size_t n, std::string& out) const override
     {
         out.assign(n, '\0');
-        in_.seekg(std::streamoff(offset));
-        if (!in_.read(out.data(), std::streamsize(n)))
+        if (offset > size_ || n > size_ - offset || file_.readAt(offset, out.data(), n) != n)
             throw zip::ZipError("the archive ends early");
     }
 
 private:
-    std::ifstream& in_;
+    const platform::ReadOnlyFile& file_;
     std::uint64_t size_ = 0;
 };
 
 // Whether the archive's writer has finished: its end record is there and
-// its comment reaches exactly to the end.
+// its comment reaches exactly to the end. Anything but a regular file is
+// never finished.
 bool endRecordComplete(const std::string& path)
 {
-    std::ifstream in(toFsPath(path), std::ios::binary);
-    if (!in)
+    if (!platform::plainFileExists(path))
         return false;
     try {
-        return zip::findEndRecord(StreamSource(in)).has_value();
+        const platform::ReadOnlyFile file(path);
+        return zip::findEndRecord(ArchiveSource(file)).has_value();
     } catch (const zip::ZipError&) {
+        return false;
+    } catch (const platform::FileError&) {
         return false;
     }
 }
