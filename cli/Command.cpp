@@ -383,7 +383,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
                     options.timeLimit,
                     exeName,
                     platform::userAtComputer(),
-                    std::filesystem::current_path(ec).string(),
+                    fromFsPath(std::filesystem::current_path(ec)),
                     out,
                     err};
     std::vector<std::string> emptyFolders;
@@ -458,7 +458,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         std::vector<BatchItem> items;
         for (std::size_t i = 0; i < archives.size(); ++i) {
             std::error_code sizeError;
-            const auto size = std::filesystem::file_size(archives[i].path, sizeError);
+            const auto size = std::filesystem::file_size(toFsPath(archives[i].path), sizeError);
             items.push_back({fileKeys[i], sizeError ? 1 : size + 1});
         }
         const auto run = [&](std::size_t i) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/Utf.h"
+
 namespace zrml {
 
 std::size_t fileNameStart(const std::string& path)
@@ -45,6 +47,20 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext)
 std::filesystem::path toFsPath(std::string_view path)
 {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string fromFsPath(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    const std::wstring& native = path.native();
+    std::string out;
+    text::appendUtf16AsUtf8(
+        out, native.size(), [&](std::size_t i) { return char32_t(char16_t(native[i])); },
+        text::LoneSurrogate::Replace);
+    return out;
+#else
+    return path.string();
+#endif
 }
 
 std::string fittedFileName(std::string_view lead, std::string_view name, std::string_view tail)

@@ -31,6 +31,10 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 // back; but on Windows a plain char string is read into a path byte by byte
 // in the C runtime's locale. A char8_t string is UTF-8 on every platform.
 std::filesystem::path toFsPath(std::string_view path);
+// And back: a path as narrow (UTF-8) text. On Windows a name may hold a lone
+// UTF-16 surrogate, which has no UTF-8 form and becomes '?' (path::string()
+// would throw).
+std::string fromFsPath(const std::filesystem::path& path);
 
 // The longest file name the common file systems take, in bytes (ext4, XFS,
 // btrfs; NTFS and FAT count 255 UTF-16 units, which a 255-byte name fits).
