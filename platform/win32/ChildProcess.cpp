@@ -2,6 +2,7 @@
 #include "platform/Interrupt.h"
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WidePath.h"
 
 #include <algorithm>
 #include <vector>
@@ -42,7 +43,7 @@ public:
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         // Shared for deletion: the caller removes the file at once, while
         // Wine may let the ended child hold its copy of the handle a moment.
-        const HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+        const HANDLE h = CreateFileW(widePath(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         h_.reset(h);
         return h_.valid();
@@ -71,7 +72,7 @@ bool isAbsolute(const std::string& path)
 
 bool isFile(const std::string& path)
 {
-    const DWORD a = GetFileAttributesA(path.c_str());
+    const DWORD a = GetFileAttributesW(widePath(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -276,7 +277,7 @@ ChildResult runChild(const ChildCommand& command)
     const auto waitAlone = [](InheritableHandle& handle, const std::string& name) {
         handle.close();
         for (int attempt = 0; attempt < 200; ++attempt) {
-            const UniqueHandle alone(CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+            const UniqueHandle alone(CreateFileW(widePath(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
             if (alone.valid())
                 break;

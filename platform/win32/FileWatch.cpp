@@ -5,6 +5,7 @@
 #include "platform/AnsiText.h"
 #include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WidePath.h"
 
 namespace zrml::platform {
 
@@ -98,7 +99,7 @@ bool FileWatch::add(const std::string& folder, bool subtree, std::string& why)
     auto w = std::make_unique<Impl::Watched>();
     w->folder = path;
     w->subtree = subtree;
-    w->dir.reset(CreateFileA(path.c_str(), FILE_LIST_DIRECTORY,
+    w->dir.reset(CreateFileW(widePath(path).c_str(), FILE_LIST_DIRECTORY,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
     if (!w->dir.valid()) {
@@ -161,7 +162,7 @@ bool fileHeldElsewhere(const std::string& path)
 {
     // The editor writes with the file open and not shared for writing: an
     // open that asks to share only reading fails until it lets go.
-    const UniqueHandle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const UniqueHandle h(CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) {
         const DWORD err = GetLastError();

@@ -5,12 +5,13 @@
 #include "platform/win32/AtomicReplace.h"
 #include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WidePath.h"
 
 namespace zrml::platform {
 
 bool replaceFileContents(const std::string& path, std::string_view bytes, std::string& error)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
     DWORD code = ERROR_SUCCESS;
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
@@ -18,7 +19,7 @@ bool replaceFileContents(const std::string& path, std::string_view bytes, std::s
     else
         code = replaceAtomically(path, [&](const std::string& temp) -> unsigned long {
             // Closed on the way out of this step, before the temporary is moved over path.
-            const UniqueHandle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            const UniqueHandle file(CreateFileW(widePath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!file.valid())
                 return GetLastError();
