@@ -90,8 +90,7 @@ std::string settingsFileOfProgram(const std::string& exePath)
     facts.installedCopy = platform::plainFileExists(exeFolder + kWindowsUninstaller);
 #elif defined(ZRML_INSTALLED_BINDIR)
     std::error_code canonicalError;
-    const auto folder =
-        std::filesystem::weakly_canonical(toFsPath(exePath).parent_path(), canonicalError);
+    const auto folder = std::filesystem::weakly_canonical(toFsPath(exePath).parent_path(), canonicalError);
     facts.installedCopy =
         !canonicalError &&
         folder == std::filesystem::weakly_canonical(ZRML_INSTALLED_BINDIR, canonicalError) && !canonicalError;

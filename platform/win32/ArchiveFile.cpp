@@ -26,13 +26,15 @@ constexpr DWORD kStep = 1u << 20;
 
 } // namespace
 
-ReadOnlyFile::ReadOnlyFile(const std::string& path) : handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))
+ReadOnlyFile::ReadOnlyFile(const std::string& path)
+    : handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))
 {
     // An archive that another program holds for a moment is waited for.
     const std::wstring wide = widePath(path);
     const DWORD code = retryWhileBusy([&]() -> unsigned long {
-        handle_ = reinterpret_cast<std::intptr_t>(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        handle_ =
+            reinterpret_cast<std::intptr_t>(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         return h(handle_) == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     });
     if (code != ERROR_SUCCESS) {
@@ -77,9 +79,9 @@ std::size_t ReadOnlyFile::readAt(std::uint64_t offset, char* out, std::size_t n)
 }
 
 NewFile::NewFile(const std::string& path)
-    : path_(path), handle_(reinterpret_cast<std::intptr_t>(CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0,
-                                                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                                                       nullptr)))
+    : path_(path),
+      handle_(reinterpret_cast<std::intptr_t>(CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)))
 {
     if (h(handle_) == INVALID_HANDLE_VALUE)
         fail(path);

@@ -31,9 +31,10 @@ unsigned long replaceAtomically(const std::string& dest,
         // A file that another program holds for a moment is waited for.
         // ReplaceFile says so as "unable to remove the file to be replaced".
         code = retryWhileBusy([&]() -> unsigned long {
-            const BOOL moved = exists ? ReplaceFileW(wideDest.c_str(), wideTemp.c_str(), nullptr,
-                                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                                      : MoveFileExW(wideTemp.c_str(), wideDest.c_str(), MOVEFILE_WRITE_THROUGH);
+            const BOOL moved = exists
+                                   ? ReplaceFileW(wideDest.c_str(), wideTemp.c_str(), nullptr,
+                                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                                   : MoveFileExW(wideTemp.c_str(), wideDest.c_str(), MOVEFILE_WRITE_THROUGH);
             if (moved)
                 return ERROR_SUCCESS;
             const DWORD err = GetLastError();

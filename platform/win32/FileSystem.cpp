@@ -223,8 +223,9 @@ EntryKind entryKind(const std::string& path)
 bool holdsSameBytes(const std::string& path, const std::string& reference)
 {
     const auto open = [](const std::string& name, DWORD flags) {
-        return CreateFileW(widePath(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, flags, nullptr);
+        return CreateFileW(widePath(name).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           flags, nullptr);
     };
     // The name itself, never what a link at it points to.
     const UniqueHandle ownA(open(path, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN));
@@ -310,7 +311,8 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     const auto before = kind == CopyKind::Kept ? fileIdentity(source) : std::nullopt;
     const std::wstring wideTemp = widePath(temp);
     // A source that another program holds for a moment is waited for.
-    if (const DWORD copied = whileBusy([&] { return CopyFileW(widePath(source).c_str(), wideTemp.c_str(), TRUE); }))
+    if (const DWORD copied =
+            whileBusy([&] { return CopyFileW(widePath(source).c_str(), wideTemp.c_str(), TRUE); }))
         fail(copied);
     const auto drop = [&] {
         SetFileAttributesW(wideTemp.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -340,8 +342,9 @@ void replaceFile(const std::string& source, const std::string& dest)
         const std::wstring wideDest = widePath(dest);
         UniqueHandle h;
         const DWORD opened = whileBusy([&] {
-            h.reset(CreateFileW(wideDest.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            h.reset(CreateFileW(wideDest.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             return h.valid();
         });
         if (opened != ERROR_SUCCESS)
@@ -369,8 +372,9 @@ void flushFile(const std::string&)
 SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
 {
     bytes.clear();
-    const UniqueHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     const HANDLE h = file.get();
     if (!file.valid()) {
         const DWORD err = GetLastError();
@@ -516,9 +520,14 @@ void deleteFile(const std::string& path)
 
 std::optional<LocalDateTime> lastWriteTimeDos(const std::string& path)
 {
-    UniqueHandle h(
-        CreateFileW(widePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid())
+    // Another program holding the file for a moment is waited for.
+    const std::wstring wide = widePath(path);
+    UniqueHandle h;
+    if (whileBusy([&] {
+            h.reset(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+            return h.valid();
+        }) != ERROR_SUCCESS)
         return std::nullopt;
     const UniqueCrtFd fd(_open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_RDONLY));
     if (!fd.valid())

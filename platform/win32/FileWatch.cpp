@@ -162,8 +162,8 @@ bool fileHeldElsewhere(const std::string& path)
 {
     // The editor writes with the file open and not shared for writing: an
     // open that asks to share only reading fails until it lets go.
-    const UniqueHandle h(CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueHandle h(CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) {
         const DWORD err = GetLastError();
         return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;

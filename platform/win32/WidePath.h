@@ -5,12 +5,8 @@
 
 namespace zrml::platform {
 
-// path in UTF-16 for the ...W calls. A path that is too long for the plain
-// form (MAX_PATH, less the room CreateDirectory keeps for a file name) is made
-// absolute and given the "\\?\" form ("\\?\UNC\server\share\..." for a network
-// name), which the system passes on unlimited whatever its long-path setting.
-// Device names ("\\.\...") and paths in the "\\?\" form already are left as
-// they are.
+// path in UTF-16 for the ...W calls, in the "\\?\" form where it is too long for
+// the plain one (see windowsWidePath in text/Paths.h).
 std::wstring widePath(const std::string& path);
 
 // A name the system gave in UTF-16, as UTF-8 (a lone surrogate becomes '?').
@@ -27,7 +23,7 @@ bool isBusyFileError(unsigned long code);
 // code is given back.
 template <typename Attempt> unsigned long retryWhileBusy(Attempt attempt);
 
-void pauseForBusyFile(int round); // the pause before attempt round + 1
+void pauseForBusyFile(int round);   // the pause before attempt round + 1
 constexpr int kBusyFileRounds = 13; // 10+20+40+80+160+250*8 ms: about 2.3 s
 
 template <typename Attempt> unsigned long retryWhileBusy(Attempt attempt)

@@ -26,7 +26,8 @@ TEST(ArchiveArgument, NoneOrOneFileIsTakenAnythingElseIsAOneLineUsageError)
 #endif
     const std::string wide = "\xd0\x9c\xd0\xb8\xd1\x81\xd1\x81\xd0\xb8\xd1\x8f \xe2\x80\x93 \xc3\x9c"
                              "bung \xf0\x9f\x9a\x80.miz";
-    const std::string wideFolder = "DCS Missionen \xc3\x9c" "bung";
+    const std::string wideFolder = "DCS Missionen \xc3\x9c"
+                                   "bung";
     const std::string wideAbsolute = cwd.string() + sep + wideFolder + sep + wide;
     struct Good {
         std::vector<std::string> args;

@@ -176,7 +176,8 @@ TEST(SettingsLocation, TheInstalledWindowsCopyUsesAppDataWhateverItsName)
     EXPECT_TRUE(fs::is_directory(toFsPath(folder)));
     // Without the uninstaller (the portable zip) the file stays beside the program.
     fs::remove(toFsPath(tmp.file("program/uninstall.exe")));
-    EXPECT_EQ(settingsFileOfProgram(tmp.file("program/zorvelt-rml.exe")), tmp.file("program/zorvelt-rml.ini"));
+    EXPECT_EQ(settingsFileOfProgram(tmp.file("program/zorvelt-rml.exe")),
+              tmp.file("program/zorvelt-rml.ini"));
 }
 #endif
 
