@@ -83,9 +83,50 @@ Function NoteSevenZip
   ${EndIf}
 FunctionEnd
 
+; Stops while a copy of the programs runs from $INSTDIR: Windows replaces no
+; running program's file, and an uninstall would leave it behind. A running
+; program's file cannot be opened for writing (the open changes nothing).
+; With a window the user may close it and retry; without one (/S) the setup
+; ends at once with exit code 3 and nothing changed.
+!macro StopWhileRunning un
+Function ${un}StopWhileRunning
+  retry:
+  StrCpy $R1 ""
+  ${If} ${FileExists} "$INSTDIR\zorvelt-rml.exe"
+    System::Call 'kernel32::CreateFileW(w "$INSTDIR\zorvelt-rml.exe", i 0x40000000, i 0, p 0, i 3, i 0x80, p 0) p .r0 ?e'
+    Pop $1
+    ${If} $0 == -1
+    ${AndIf} $1 == 32
+      StrCpy $R1 "zorvelt-rml.exe"
+    ${ElseIf} $0 != -1
+      System::Call 'kernel32::CloseHandle(p r0)'
+    ${EndIf}
+  ${EndIf}
+  ${If} $R1 == ""
+  ${AndIf} ${FileExists} "$INSTDIR\zorvelt-rml-cli.exe"
+    System::Call 'kernel32::CreateFileW(w "$INSTDIR\zorvelt-rml-cli.exe", i 0x40000000, i 0, p 0, i 3, i 0x80, p 0) p .r0 ?e'
+    Pop $1
+    ${If} $0 == -1
+    ${AndIf} $1 == 32
+      StrCpy $R1 "zorvelt-rml-cli.exe"
+    ${ElseIf} $0 != -1
+      System::Call 'kernel32::CloseHandle(p r0)'
+    ${EndIf}
+  ${EndIf}
+  ${If} $R1 != ""
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running ($R1 in $INSTDIR).$\r$\n$\r$\nClose it, then choose Retry." /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 3
+    Quit
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro StopWhileRunning ""
+!insertmacro StopWhileRunning "un."
+
 Section "Install"
   SetShellVarContext all
   SetRegView 64
+  Call StopWhileRunning
   SetOutPath "$INSTDIR"
   File "${STAGE}\zorvelt-rml.exe"
   File "${STAGE}\zorvelt-rml-cli.exe"
@@ -130,6 +171,7 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext all
   SetRegView 64
+  Call un.StopWhileRunning
   Delete "$INSTDIR\zorvelt-rml.exe"
   Delete "$INSTDIR\zorvelt-rml-cli.exe"
   Delete "$INSTDIR\README.txt"

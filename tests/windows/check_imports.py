@@ -60,6 +60,9 @@ def main(args):
     checked = 0
     with tempfile.TemporaryDirectory() as scratch:
         for item in args:
+            if not pathlib.Path(item).exists():
+                print(f"check_imports: {item} is missing", file=sys.stderr)
+                return 1
             for exe in programs(item, scratch):
                 checked += 1
                 for dll in imports(exe):
@@ -69,7 +72,7 @@ def main(args):
         print(f"check_imports: no program in {' '.join(args)}", file=sys.stderr)
         return 1
     for line in bad:
-        print(f"check_imports: {line}, which Windows does not have", file=sys.stderr)
+        print(f"check_imports: {line}, which is not among the DLLs every Windows has", file=sys.stderr)
     return 1 if bad else 0
 
 
