@@ -42,10 +42,8 @@ mkdir -p "$stage"
 for exe in "$build/cli/zorvelt-rml-cli.exe" "$build/ui/win32/zorvelt-rml.exe"; do
   [ -f "$exe" ] || { echo "package-windows: $exe is missing: the cross build has not made it" >&2; exit 1; }
   x86_64-w64-mingw32-strip -o "$stage/$(basename "$exe")" "$exe"
-  if x86_64-w64-mingw32-objdump -p "$stage/$(basename "$exe")" | grep -qiE "DLL Name: (libstdc|libgcc|libwinpthread)"; then
-    echo "package-windows: $(basename "$exe") needs a compiler DLL; it must be linked statically" >&2
-    exit 1
-  fi
+  python3 tests/windows/check_imports.py "$stage/$(basename "$exe")" ||
+    { echo "package-windows: $(basename "$exe") must be linked statically" >&2; exit 1; }
 done
 # Text files for Windows: CR LF line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
