@@ -8,8 +8,10 @@
 #include "platform/FileSystem.h"
 #include "platform/FileTimes.h"
 #include "platform/Interrupt.h"
-#include "sevenzip/UpdateArchive.h"
 #include "text/Paths.h"
+#include "work/Backup.h"
+#include "work/Causes.h"
+#include "work/WorkFolder.h"
 #include "zip/Deflate.h"
 #include "zip/ZipArchive.h"
 
@@ -39,15 +41,12 @@ private:
 
 ExtractionResult failed(RunHost& host, const std::string& prefix, const std::string& why)
 {
-    const std::string line = prefix + why + " :(";
-    host.addLogLine(line);
-    return {MissionExtraction::Failed, line, {}, true};
+    return failExtraction(host, {prefix + why + " :(", {}}, "");
 }
 
 ExtractionResult cancelled(RunHost& host, const std::string& line)
 {
-    host.addLogLine(line);
-    return {MissionExtraction::Invalid, "processing cancelled: " + line, {}, true};
+    return cancelExtraction(host, {line, {}});
 }
 
 std::vector<std::string> sortedNames(const zip::Directory& dir)
@@ -109,9 +108,9 @@ std::string writtenCopyFault(const std::string& copy, const zip::Directory& old,
 
 } // namespace
 
-ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std::string& archivePath)
+ExtractionResult BuiltInEngine::extractMission(RunState& state, RunHost& host, const std::string& archivePath)
 {
-    if (auto end = EnterWorkFolder(state, host, archivePath, false))
+    if (auto end = EnterWorkFolder(state, host, archivePath))
         return *end;
     try {
         state.mizName = ExtractFileName(archivePath);
@@ -151,13 +150,14 @@ ExtractionResult ExtractMissionBuiltIn(RunState& state, RunHost& host, const std
         state.FMissionExtracted = true;
         return {MissionExtraction::Extracted, {}, {}, false};
     } catch (const platform::Interrupted& e) {
-        return cancelled(host, std::string(":( Processing ") + e.what() + " :(");
+        return cancelled(host, interruptedLine(e.what()));
     } catch (...) {
-        return cancelled(host, ":( Unsolicited error during processing :(");
+        return cancelled(host, kUnsolicitedErrorLine);
     }
 }
 
-bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& archivePath, std::string* reason)
+bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string& archivePath,
+                              std::string* reason)
 {
     if (!state.FMissionExtracted || !state.missionInMemory)
         return false;
@@ -175,7 +175,7 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
         if (!found || sortedNames(dir) != state.archiveMembers) {
             host.addLogLine(kArchiveChangedLine);
             if (reason)
-                *reason = "the archive was changed during the run";
+                *reason = kArchiveChangedReason;
             return false;
         }
         index = *found;
@@ -217,15 +217,19 @@ bool UpdateArchiveBuiltIn(RunState& state, RunHost& host, const std::string& arc
         return false;
     }
 
-    // The updated copy goes to disk while it is checked and the backup made,
-    // so that its sync before it replaces the archive is short.
-    const std::string updated = state.mizName;
-    auto flushing = std::async(std::launch::async, [updated] { platform::flushFile(updated); });
-    if (const std::string fault = writtenCopyFault(updated, dir, index, r); !fault.empty()) {
-        LogCheckFault(host, fault, reason);
+    dir_ = std::move(dir);
+    written_ = r;
+    return true;
+}
+
+bool BuiltInEngine::checkCopy(RunState& state, RunHost& host, const std::string&, std::string* reason)
+{
+    if (const std::string fault = writtenCopyFault(state.mizName, dir_, written_.index, written_);
+        !fault.empty()) {
+        LogCheckFault(host, fault, {}, reason);
         return false;
     }
-    return BackupAndReplace(state, host, archivePath, 0, reason);
+    return true;
 }
 
 } // namespace zrml

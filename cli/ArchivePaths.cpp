@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "sevenzip/ExtractMission.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
+#include "work/WorkFolder.h"
 
 namespace zrml::cli {
 

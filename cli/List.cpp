@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <ostream>
 
-#include "builtin/BuiltInEngine.h"
 #include "cli/ScratchDir.h"
 #include "platform/FileSystem.h"
-#include "sevenzip/Causes.h"
-#include "sevenzip/ExtractMission.h"
+#include "run/MissionRun.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
+#include "work/Causes.h"
 
 namespace zrml::cli {
 
@@ -42,9 +41,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options& optio
     state.sevenZipTimeLimit = context.timeLimit;
     state.missionSizeLimit = options.missionSizeLimit;
     CliHost host({}, context.exeName, context.user, context.err);
-    const bool builtIn = options.engine == ArchiveEngine::BuiltIn;
-    const ExtractionResult result =
-        builtIn ? ExtractMissionBuiltIn(state, host, copy) : ExtractMission(state, host, copy);
+    const ExtractionResult result = makeEngine(options.engine)->extractMission(state, host, copy);
     report.log = host.log();
     if (result.extraction != MissionExtraction::Extracted) {
         report.reason = result.reason;

@@ -16,9 +16,9 @@
 #include "platform/FileWatch.h"
 #include "platform/Interrupt.h"
 #include "platform/UserInfo.h"
-#include "sevenzip/ExtractMission.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
+#include "work/WorkFolder.h"
 
 namespace zrml::cli {
 

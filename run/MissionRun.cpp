@@ -6,11 +6,11 @@
 #include "builtin/BuiltInEngine.h"
 #include "mission/CheckMods.h"
 #include "platform/FileSystem.h"
-#include "sevenzip/Causes.h"
-#include "sevenzip/ExtractMission.h"
-#include "sevenzip/UpdateArchive.h"
+#include "sevenzip/SevenZipEngine.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
+#include "work/Causes.h"
+#include "work/WorkFolder.h"
 
 namespace zrml {
 
@@ -61,19 +61,6 @@ void stop(RunHost& host, RunResult& result, const std::exception& e)
     }
 }
 
-// Leaves the working folder for the archive's own and removes it. Nothing
-// can be reported here (a cancelled run's folder goes after its last line);
-// a folder that stays is removed by the next run beside the archive.
-void removeWorkFolder(const RunState& state, const std::string& archivePath)
-{
-    try {
-        platform::setCurrentDirectory(ExtractFilePath(archivePath));
-        if (platform::directoryExists(state.workDir))
-            platform::deleteTree(state.workDir);
-    } catch (const std::exception&) {
-    }
-}
-
 } // namespace
 
 void ClearAll(RunState& state, RunHost& host)
@@ -85,7 +72,21 @@ void ClearAll(RunState& state, RunHost& host)
     state.backupPath.clear();
 }
 
+std::unique_ptr<Engine> makeEngine(ArchiveEngine which)
+{
+    if (which == ArchiveEngine::BuiltIn)
+        return std::make_unique<BuiltInEngine>();
+    return std::make_unique<SevenZipEngine>();
+}
+
 RunResult ProcessMission(RunState& state, RunHost& host, const std::string& archivePath, const ScanStep& scan)
+{
+    const std::unique_ptr<Engine> engine = makeEngine(state.archiveEngine);
+    return ProcessMission(state, host, archivePath, *engine, scan);
+}
+
+RunResult ProcessMission(RunState& state, RunHost& host, const std::string& archivePath, Engine& engine,
+                         const ScanStep& scan)
 {
     RunResult result;
     if (state.runActive)
@@ -111,15 +112,13 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     state.archiveLock = lock;
     // What a replacement killed midway left beside the archive: no run of it is under way now.
     platform::removeLeftoverTemporaries(archivePath);
-    const bool builtIn = state.archiveEngine == ArchiveEngine::BuiltIn;
-    const ExtractionResult extraction =
-        builtIn ? ExtractMissionBuiltIn(state, host, archivePath) : ExtractMission(state, host, archivePath);
+    const ExtractionResult extraction = engine.extractMission(state, host, archivePath);
     state.missionFile = extraction.missionFile();
     if (extraction.extraction == MissionExtraction::Invalid) {
         // A folder this run made holds a copy of the archive, of no use to
         // anyone: it goes as at the end of any other run.
         if (state.workFolderMade)
-            removeWorkFolder(state, archivePath);
+            RemoveWorkFolder(state, archivePath);
         host.addLogLine(":( Processing cancelled :(");
         if (!extraction.causeLogged && !extraction.cause.empty())
             host.addLogLine(causeLine(extraction.cause));
@@ -170,8 +169,7 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
             if (state.releaseTextOnceSaved && !state.missionInMemory)
                 state.slMission.clear();
             std::string why;
-            const bool updated = builtIn ? UpdateArchiveBuiltIn(state, host, archivePath, &why)
-                                         : UpdateArchive(state, host, archivePath, &why);
+            const bool updated = engine.updateArchive(state, host, archivePath, &why);
             if (updated) {
                 host.addLogLine("Updated .miz file with modified 'mission' :)");
                 result.outcome = RunResult::Outcome::Updated;

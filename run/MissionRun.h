@@ -4,12 +4,14 @@
 // the working folder. The window, the command-line tool and the tests all
 // drive this same code through their RunHost.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/RunHost.h"
 #include "core/RunState.h"
 #include "mission/CheckMods.h"
 #include "run/RunResult.h"
+#include "work/Engine.h"
 
 namespace zrml {
 
@@ -25,9 +27,15 @@ void ClearAll(RunState& state, RunHost& host);
 // the mission text. The window's run uses CheckMods.
 using ScanStep = std::function<bool(RunState&, RunHost&)>;
 
-// Runs the whole job on one archive. The caller has set state.mizPath and
-// state.FLastPath (the archive's folder). Does nothing and gives Busy when a
-// run is already active.
+// The engine that state.archiveEngine names.
+std::unique_ptr<Engine> makeEngine(ArchiveEngine which);
+
+// Runs the whole job on one archive through engine. The caller has set
+// state.mizPath and state.FLastPath (the archive's folder). Does nothing and
+// gives Busy when a run is already active.
+RunResult ProcessMission(RunState& state, RunHost& host, const std::string& archivePath, Engine& engine,
+                         const ScanStep& scan = CheckMods);
+// The same through the engine that state.archiveEngine names.
 RunResult ProcessMission(RunState& state, RunHost& host, const std::string& archivePath,
                          const ScanStep& scan = CheckMods);
 

@@ -5,31 +5,25 @@
 
 namespace zrml {
 
-std::string causeLine(const std::string& cause)
+std::string exitCodeText(std::uint32_t code)
 {
-    return " - ? " + cause;
+    return std::to_string(static_cast<std::int32_t>(code));
 }
 
-void logCause(RunHost& host, const std::string& cause, std::string* kept)
+std::string exitCodeLine(std::uint32_t code)
 {
-    host.addLogLine(causeLine(cause));
-    if (kept)
-        *kept = cause;
+    return "Ooops :( 7-Zip exit code = " + exitCodeText(code) + " :(";
 }
 
-std::string withCause(const std::string& reason, const std::string& cause)
+std::string timeLimitLine(int seconds)
 {
-    return cause.empty() ? reason : reason + causeLine(cause);
+    return "Ooops :( 7-Zip stopped at the time limit of " + std::to_string(seconds) + " s :(";
 }
 
-std::string stepCause(const std::string& message, const std::string& doing, const std::string& path)
+std::vector<std::string> exitCodeBlock(std::uint32_t code)
 {
-    return message + " while " + doing + ": '" + path + "'";
-}
-
-std::string notMizCause(const std::string& fileName)
-{
-    return "only .miz archives are taken, not '" + fileName + "'";
+    return {std::string(60, 'v'),         exitCodeLine(code),  " - ? .miz archive open in 7-Zip",
+            " - ? readonly .miz archive", " - ? locked files", std::string(60, '^')};
 }
 
 std::string missingProgramCause(const std::string& program)

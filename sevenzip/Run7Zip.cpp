@@ -100,11 +100,6 @@ SevenZipArgs testMissionArgs(const std::string& archiveName)
     return {" t -- " + quoted(archiveName) + " mission", {"t", "--", archiveName, "mission"}};
 }
 
-std::string timeLimitLine(int seconds)
-{
-    return "Ooops :( 7-Zip stopped at the time limit of " + std::to_string(seconds) + " s :(";
-}
-
 std::string sevenZipProgram(const std::string& exeText)
 {
     if (exeText.size() >= 2 && exeText.front() == '"' && exeText.back() == '"')
@@ -130,16 +125,6 @@ SevenZipArgs updateArgs(const std::string& archiveName, const std::vector<std::s
     args.text += " -- " + quoted(archiveName) + " mission";
     args.parts.insert(args.parts.end(), {"--", archiveName, "mission"});
     return args;
-}
-
-std::string exitCodeText(std::uint32_t code)
-{
-    return std::to_string(static_cast<std::int32_t>(code));
-}
-
-std::string exitCodeLine(std::uint32_t code)
-{
-    return "Ooops :( 7-Zip exit code = " + exitCodeText(code) + " :(";
 }
 
 } // namespace zrml

@@ -55,13 +55,4 @@ SevenZipArgs updateArgs(const std::string& archiveName, const std::vector<std::s
 SevenZipArgs listArgs(const std::string& archiveName);        // ` l -slt -- "<name>"`
 SevenZipArgs testMissionArgs(const std::string& archiveName); // ` t -- "<name>" mission`
 
-// An exit code as the log shows it: a signed 32-bit decimal (4294967295 is -1).
-std::string exitCodeText(std::uint32_t code);
-
-// "Ooops :( 7-Zip exit code = <code> :("
-std::string exitCodeLine(std::uint32_t code);
-
-// "Ooops :( 7-Zip stopped at the time limit of <seconds> s :("
-std::string timeLimitLine(int seconds);
-
 } // namespace zrml

@@ -1,11 +1,13 @@
 #pragma once
-// Putting the changed `mission` into the working copy, the dated backup
-// beside the archive, and the replacement of the archive by the working copy.
-#include <cstdint>
+// The 7-Zip path's update: 7-Zip puts the changed `mission` into the working
+// copy, which is checked through 7-Zip; the dated backup beside the archive
+// and the replacement of the archive by the working copy follow
+// (work/Backup.h).
 #include <string>
 
 #include "core/RunHost.h"
 #include "core/RunState.h"
+#include "work/Backup.h"
 
 namespace zrml {
 
@@ -31,31 +33,8 @@ namespace zrml {
 // original's member names (state.archiveMembers), its `mission` the saved
 // file and sound (else ":( Check of the updated archive failed: <why> :(").
 // reason, when given, gets why the update failed in a report's words.
+// It is SevenZipEngine's update (sevenzip/SevenZipEngine.h).
 bool UpdateArchive(RunState& state, RunHost& host, const std::string& archivePath,
                    std::string* reason = nullptr);
-
-// The steps both engines end with, once the updated copy state.mizName is in
-// the working folder and checked: the dated backup (as above) and the
-// replacement of the archive, each after the archive was found unchanged.
-// exitCode goes into the update-failure block of a failed backup or replace.
-bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archivePath, std::uint32_t exitCode,
-                      std::string* reason);
-// Whether the archive is still the file the extraction saw; logs
-// kArchiveChangedLine when it is not.
-bool ArchiveUnchanged(const RunState& state, RunHost& host, const std::string& archivePath,
-                      std::string* reason);
-// Logs why the updated copy must not replace the archive.
-void LogCheckFault(RunHost& host, const std::string& fault, std::string* reason);
-
-inline constexpr const char* kArchiveChangedLine =
-    ":( The .miz archive was changed during processing: it stays as it is :(";
-
-// The dated backup name itself for variant 0, else the name with "_<variant>".
-std::string backupName(const std::string& datedName, int variant);
-inline constexpr int kMaxBackupVariant = 999;
-
-// ".yyyymmdd_hhmmss" of the archive's last-write time, at two-second
-// resolution; empty when the time cannot be read or lies outside 1980..2107.
-std::string backupStamp(const std::string& archivePath);
 
 } // namespace zrml

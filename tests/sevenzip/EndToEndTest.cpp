@@ -8,6 +8,7 @@
 #endif
 
 #include "platform/FileSystem.h"
+#include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"

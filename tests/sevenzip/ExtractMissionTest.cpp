@@ -46,19 +46,6 @@ protected:
     int scripts = 0;
 };
 
-TEST(WorkFolderName, SlotsNumberTheFolderAndOnlyTheirNamesCount)
-{
-    EXPECT_EQ(workFolderName(0), "tmp-rml-7z");
-    EXPECT_EQ(workFolderName(1), "tmp-rml-7z-2");
-    EXPECT_EQ(workFolderName(41), "tmp-rml-7z-42");
-    for (const char* name : {"tmp-rml-7z", "tmp-rml-7z-2", "tmp-rml-7z-10", "tmp-rml-7z-9999999"})
-        EXPECT_TRUE(isWorkFolderName(name)) << name;
-    for (const char* name :
-         {"tmp-rml-7z-", "tmp-rml-7z-1", "tmp-rml-7z-0", "tmp-rml-7z-02", "tmp-rml-7z-2a", "tmp-rml-7z2",
-          "tmp-rml-7z--2", "TMP-RML-7Z", "x-tmp-rml-7z", "tmp-rml-7z-123456789012"})
-        EXPECT_FALSE(isWorkFolderName(name)) << name;
-}
-
 TEST_F(ExtractMissionTest, GoodExtraction)
 {
     state.FMissionExtracted = false;

@@ -14,6 +14,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/Interrupt.h"
 #include "platform/win32/CommandLine.h"
+#include "sevenzip/Causes.h"
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/Run7Zip.h"
 #include "sevenzip/UpdateArchive.h"
