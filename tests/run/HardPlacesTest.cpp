@@ -16,9 +16,9 @@
 #include "platform/ReplaceFile.h"
 #include "run/MissionRun.h"
 #include "run/SaveLog.h"
-#include "sevenzip/ExtractMission.h"
 #include "tests/support/TestSupport.h"
 #include "text/Paths.h"
+#include "work/WorkFolder.h"
 
 namespace zrml {
 namespace {
