@@ -150,7 +150,12 @@ TEST_F(EnginesTest, SameRunCasesOnBothEngines)
          .lines = {kArchiveChangedLine, failed},
          .duringScan =
              [](const std::string& archive) {
-                 test::buildArchive(archive, test::missionMembers("someone's newer work\n"));
+                 // Saved over in place, as an editor does: Windows lets no one
+                 // delete a file that the run holds open.
+                 const test::TempDir side;
+                 const std::string newer = test::buildArchive(side.file("newer.miz"),
+                                                              test::missionMembers("someone's newer work\n"));
+                 test::writeBytes(archive, test::readBytes(newer));
              }},
         // The backup is made; the replacement is refused. Only the 7-Zip
         // path writes its block of guesses: no 7-Zip ran in the built-in one.
