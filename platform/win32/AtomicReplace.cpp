@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WidePath.h"
 #include "text/Paths.h"
 
@@ -31,6 +32,15 @@ unsigned long replaceAtomically(const std::string& dest,
         // A file that another program holds for a moment is waited for.
         // ReplaceFile says so as "unable to remove the file to be replaced".
         code = retryWhileBusy([&]() -> unsigned long {
+            // Tried first by an open that changes nothing: a failed ReplaceFile
+            // may leave a file of its own in the folder (Wine's do).
+            if (exists) {
+                const UniqueHandle probe(CreateFileW(wideDest.c_str(), GENERIC_WRITE | DELETE,
+                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                if (!probe.valid() && isBusyFileError(GetLastError()))
+                    return GetLastError();
+            }
             const BOOL moved = exists
                                    ? ReplaceFileW(wideDest.c_str(), wideTemp.c_str(), nullptr,
                                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
