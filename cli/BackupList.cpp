@@ -36,7 +36,7 @@ std::vector<Listed> readList(const std::string& listPath)
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(toFsPath(listPath), ec)))
         return out;
-    std::ifstream in(toFsPath(listPath), std::ios::binary);
+    std::ifstream in(toStreamPath(listPath), std::ios::binary);
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -61,7 +61,7 @@ bool writeList(const std::string& listPath, const std::vector<Listed>& list)
 {
     const std::string temporary = listPath + ".new";
     {
-        std::ofstream out(toFsPath(temporary), std::ios::binary | std::ios::trunc);
+        std::ofstream out(toStreamPath(temporary), std::ios::binary | std::ios::trunc);
         out << kHeader << '\n';
         for (const Listed& l : list)
             out << l.identity.device << ' ' << l.identity.file << ' ' << l.identity.size << ' '

@@ -115,7 +115,7 @@ std::vector<std::string> readModuleList(const std::string& file)
         throw UsageError("module list '" + file + "' does not exist");
     if (!std::filesystem::is_regular_file(status))
         throw UsageError("module list '" + file + "' is not a regular file");
-    std::ifstream in(toFsPath(file), std::ios::binary);
+    std::ifstream in(toStreamPath(file), std::ios::binary);
     if (!in)
         throw UsageError("cannot read the module list '" + file + "'");
     // A list of names is small; anything larger is not one.

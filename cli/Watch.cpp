@@ -340,7 +340,7 @@ private:
 
 bool zipEndRecordComplete(const std::string& path)
 {
-    std::ifstream in(toFsPath(path), std::ios::binary | std::ios::ate);
+    std::ifstream in(toStreamPath(path), std::ios::binary | std::ios::ate);
     if (!in)
         return false;
     const std::streamoff size = in.tellg();

@@ -87,6 +87,15 @@ std::wstring windowsWidePath(std::string_view path)
 }
 #endif
 
+std::filesystem::path toStreamPath(std::string_view path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(windowsWidePath(path));
+#else
+    return toFsPath(path);
+#endif
+}
+
 std::FILE* openFile(const std::string& path, const char* mode)
 {
 #ifdef _WIN32

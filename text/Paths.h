@@ -46,6 +46,10 @@ std::string fromFsPath(const std::filesystem::path& path);
 std::wstring windowsWidePath(std::string_view path);
 #endif
 
+// A narrow path for the standard library's file streams (std::ifstream):
+// toFsPath's, on Windows in the long form where the path needs it.
+std::filesystem::path toStreamPath(std::string_view path);
+
 // std::fopen for a narrow path; on Windows through the wide call, so that
 // names beyond ASCII and long paths open whatever the code page and setting.
 std::FILE* openFile(const std::string& path, const char* mode);
