@@ -30,32 +30,44 @@ namespace zrml::cli {
 
 namespace {
 
-// "--name=value" or "--name value"; gives false when arg is not --name.
 constexpr unsigned kMaxJobs = 256;
 // More archives than any folder holds; the working folder's name stays short.
 constexpr unsigned kMaxSlot = 9999999;
 constexpr unsigned kMaxKeptBackups = 1000000;
 
-bool optionValue(const std::string& name, const std::vector<std::string>& args, std::size_t& i,
-                 std::string& value)
+// The row of the option table that arg names among the options the command
+// takes (the hidden ones it always does), or nullptr. A value option takes
+// "--name=value" or, unless hidden, "--name value"; its value goes to value.
+const OptionDoc* findOption(const Command& command, const std::vector<std::string>& args, std::size_t& i,
+                            std::string& value)
 {
     const std::string& arg = args[i];
-    if (arg == name) {
-        if (i + 1 >= args.size())
-            throw UsageError("option '" + name + "' needs a value");
-        value = args[++i];
-        return true;
+    for (const OptionDoc& o : optionTable()) {
+        const bool hidden = o.scope == OptionScope::Hidden;
+        if (!hidden && !command.takes(o.scope))
+            continue;
+        if (!o.value) {
+            if (spelledAs(o, arg))
+                return &o;
+            continue;
+        }
+        const std::string name = o.name;
+        if (arg == name && !hidden) {
+            if (i + 1 >= args.size())
+                throw UsageError("option '" + name + "' needs a value");
+            value = args[++i];
+            return &o;
+        }
+        if (arg.starts_with(name + "=")) {
+            value = arg.substr(name.size() + 1);
+            return &o;
+        }
     }
-    if (arg.starts_with(name + "=")) {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return false;
+    return nullptr;
 }
 
-// A whole number of seconds, 1 to a week.
 // Bytes, or KiB, MiB, GiB with K, M, G; at least 1 byte, at most 1 TiB.
-std::uint64_t parseSize(const std::string& text)
+std::uint64_t parseSize(const std::string& option, const std::string& text)
 {
     std::uint64_t number = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -63,13 +75,14 @@ std::uint64_t parseSize(const std::string& text)
     const int shift = unit.empty() ? 0 : unit == "K" ? 10 : unit == "M" ? 20 : unit == "G" ? 30 : -1;
     constexpr std::uint64_t most = std::uint64_t(1) << 40;
     if (ec != std::errc() || end == text.data() || shift < 0 || number < 1 || number > (most >> shift))
-        throw UsageError("option '--max-mission-size' takes a size from 1 byte to 1024G (bytes, or with K, M "
-                         "or G), not '" +
-                         text + "'");
+        throw UsageError("option '" + option +
+                         "' takes a size from 1 byte to 1024G (bytes, or with K, M or G), not '" + text +
+                         "'");
     return number << shift;
 }
 
-int parseSeconds(const std::string& text)
+// A whole number of seconds, 1 to a week.
+int parseSeconds(const std::string& option, const std::string& text)
 {
     int seconds = 0;
     const bool digits =
@@ -77,8 +90,8 @@ int parseSeconds(const std::string& text)
     if (digits)
         seconds = std::stoi(text);
     if (!digits || seconds < 1 || seconds > 7 * 24 * 3600)
-        throw UsageError("option '--timeout' needs a whole number of seconds from 1 to 604800: '" + text +
-                         "'");
+        throw UsageError("option '" + option + "' needs a whole number of seconds from 1 to 604800: '" +
+                         text + "'");
     return seconds;
 }
 
@@ -94,12 +107,12 @@ unsigned parseCount(const std::string& option, const std::string& value, unsigne
 }
 
 // Seconds with an optional fraction ("2", "0.5"), 0.1 to 600.
-double parseSettle(const std::string& value)
+double parseSettle(const std::string& option, const std::string& value)
 {
     double seconds = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
     if (ec != std::errc() || end != value.data() + value.size() || !(seconds >= 0.1 && seconds <= 600))
-        throw UsageError("option '--settle' takes seconds from 0.1 to 600, not '" + value + "'");
+        throw UsageError("option '" + option + "' takes seconds from 0.1 to 600, not '" + value + "'");
     return seconds;
 }
 
@@ -171,6 +184,44 @@ void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& 
     w.endArray();
 }
 
+void writeArchiveJson(JsonWriter& w, const ArchiveReport& report, const ArchiveJsonFields& fields)
+{
+    const auto textOrNull = [&w](const std::string& text) { text.empty() ? w.null() : w.value(text); };
+    const auto lines = [&w](const char* key, const std::vector<std::string>& list) {
+        w.key(key);
+        w.beginArray();
+        for (const std::string& line : list)
+            w.value(line);
+        w.endArray();
+    };
+    w.beginObject();
+    if (fields.time) {
+        w.key("time");
+        w.value(*fields.time);
+    }
+    w.key("path");
+    w.value(report.path);
+    w.key("outcome");
+    w.value(report.outcome);
+    w.key("reason");
+    textOrNull(report.reason);
+    if (fields.retry) {
+        w.key("retry");
+        w.value(*fields.retry);
+    }
+    writeEntries(w, "entries", report.entries, false);
+    if (fields.changes) {
+        writeEntries(w, "changed", report.changed, true);
+        w.key("backup");
+        textOrNull(report.backup);
+    }
+    if (fields.notes)
+        lines("notes", *fields.notes);
+    if (fields.changes)
+        lines("log", report.log);
+    w.endObject();
+}
+
 std::vector<EntryInfo> rmlEntries(const MissionText& text)
 {
     std::vector<EntryInfo> out;
@@ -220,81 +271,107 @@ Options Command::parse(const std::vector<std::string>& args) const
     std::string engineGiven;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        std::string value;
         if (endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
             o.paths.push_back(arg);
-        } else if (arg == "--") {
+            continue;
+        }
+        if (arg == "--") {
             endOfOptions = true;
-        } else if (arg == "-h" || arg == "--help") {
+            continue;
+        }
+        std::string value;
+        const OptionDoc* option = findOption(*this, args, i, value);
+        if (!option)
+            throw UsageError("unknown option '" + arg + "' for " + name());
+        const std::string optionName = option->name;
+        switch (option->id) {
+        case OptionId::Help:
             o.help = true;
-        } else if (arg == "--json" &&
-                   (takes(OptionScope::List) || takes(OptionScope::OneShot) || takes(OptionScope::Watch))) {
+            break;
+        case OptionId::Json:
             o.json = true;
-        } else if (optionValue("--7z", args, i, value)) {
+            break;
+        case OptionId::SevenZip:
             if (value.empty())
-                throw UsageError("option '--7z' needs a value");
+                throw UsageError("option '" + optionName + "' needs a value");
             o.sevenZip = value;
-        } else if (optionValue("--engine", args, i, value)) {
+            break;
+        case OptionId::Engine:
             if (value != "builtin" && value != "7zip")
-                throw UsageError("option '--engine' takes 'builtin' or '7zip', not '" + value + "'");
+                throw UsageError("option '" + optionName + "' takes 'builtin' or '7zip', not '" + value +
+                                 "'");
             engineGiven = value;
-        } else if (optionValue("--timeout", args, i, value)) {
-            o.timeLimit = parseSeconds(value);
-        } else if (optionValue("--max-mission-size", args, i, value)) {
-            o.missionSizeLimit = parseSize(value);
-        } else if (takes(OptionScope::Change) && arg == "--quiet") {
+            break;
+        case OptionId::Timeout:
+            o.timeLimit = parseSeconds(optionName, value);
+            break;
+        case OptionId::MaxMissionSize:
+            o.missionSizeLimit = parseSize(optionName, value);
+            break;
+        case OptionId::Quiet:
             o.quiet = true;
-        } else if (takes(OptionScope::OneShot) && arg == "--dry-run") {
+            break;
+        case OptionId::DryRun:
             o.dryRun = true;
-        } else if (takes(OptionScope::Change) && arg == "--all") {
+            break;
+        case OptionId::All:
             o.selection.all = true;
-        } else if (takes(OptionScope::Change) && optionValue("--level", args, i, value)) {
+            break;
+        case OptionId::Level: {
             const int level = value.size() == 1 && value[0] >= '0' && value[0] <= '9' ? value[0] - '0' : -1;
             const auto switches = updateLevelSwitches(level);
             if (!switches)
-                throw UsageError("option '--level' takes a number from 0 to 9, not '" + value + "'");
+                throw UsageError("option '" + optionName + "' takes a number from 0 to 9, not '" + value +
+                                 "'");
             o.level = level;
             o.updateSwitches = *switches;
-        } else if (takes(OptionScope::Jobs) && optionValue("--jobs", args, i, value)) {
-            unsigned jobs = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-            if (ec != std::errc() || end != value.data() + value.size() || jobs < 1 || jobs > kMaxJobs)
-                throw UsageError("option '--jobs' takes a number from 1 to " + std::to_string(kMaxJobs) +
-                                 ", not '" + value + "'");
-            o.jobs = jobs;
-        } else if (arg.starts_with("--batch-slot=")) {
-            const std::string number = arg.substr(std::string_view("--batch-slot=").size());
+            break;
+        }
+        case OptionId::Jobs:
+            o.jobs = parseCount(optionName, value, 1, kMaxJobs);
+            break;
+        case OptionId::BatchSlot: {
             const auto [end, ec] =
-                std::from_chars(number.data(), number.data() + number.size(), o.workFolderSlot);
-            if (ec != std::errc() || end != number.data() + number.size() || o.workFolderSlot > kMaxSlot)
+                std::from_chars(value.data(), value.data() + value.size(), o.workFolderSlot);
+            if (ec != std::errc() || end != value.data() + value.size() || o.workFolderSlot > kMaxSlot)
                 throw UsageError("unknown option '" + arg + "' for " + name());
-        } else if (arg.starts_with("--batch-child=")) {
+            break;
+        }
+        case OptionId::BatchChild:
             o.batchChild = true;
-            o.parentExeName = arg.substr(std::string_view("--batch-child=").size());
-        } else if (takes(OptionScope::Change) && optionValue("--module", args, i, value)) {
+            o.parentExeName = value;
+            break;
+        case OptionId::Module:
             if (value.empty())
-                throw UsageError("option '--module' needs a module name");
+                throw UsageError("option '" + optionName + "' needs a module name");
             o.selection.modules.insert(value);
             moduleGiven = true;
-        } else if (takes(OptionScope::Change) && optionValue("--modules-from", args, i, value)) {
+            break;
+        case OptionId::ModulesFrom: {
             if (value.empty())
-                throw UsageError("option '--modules-from' needs a file");
+                throw UsageError("option '" + optionName + "' needs a file");
             const std::vector<std::string> names = readModuleList(value);
             if (names.empty())
                 listsWithoutNames.push_back(value);
             o.selection.modules.insert(names.begin(), names.end());
             moduleGiven = true;
-        } else if (takes(OptionScope::Change) && optionValue("--keep-backups", args, i, value)) {
-            o.keepBackups = parseCount("--keep-backups", value, 1, kMaxKeptBackups);
-        } else if (takes(OptionScope::Report) && optionValue("--format", args, i, value)) {
+            break;
+        }
+        case OptionId::KeepBackups:
+            o.keepBackups = parseCount(optionName, value, 1, kMaxKeptBackups);
+            break;
+        case OptionId::Format:
             if (value != "table" && value != "csv" && value != "json")
-                throw UsageError("option '--format' takes table, csv or json, not '" + value + "'");
+                throw UsageError("option '" + optionName + "' takes table, csv or json, not '" + value + "'");
             o.format = value;
-        } else if (takes(OptionScope::Watch) && optionValue("--settle", args, i, value)) {
-            o.settleSeconds = parseSettle(value);
-        } else if (takes(OptionScope::Watch) && optionValue("--poll", args, i, value)) {
-            o.pollSeconds = int(parseCount("--poll", value, 1, 3600));
-        } else {
+            break;
+        case OptionId::Settle:
+            o.settleSeconds = parseSettle(optionName, value);
+            break;
+        case OptionId::Poll:
+            o.pollSeconds = int(parseCount(optionName, value, 1, 3600));
+            break;
+        case OptionId::Version: // the tool's own, before any command (runCli)
             throw UsageError("unknown option '" + arg + "' for " + name());
         }
     }
@@ -342,6 +419,23 @@ std::string Command::find7Zip(const Options& options, std::ostream& err, std::st
     return exe;
 }
 
+Context Command::makeContext(const Options& options, const std::string& exeName, std::ostream& out,
+                             std::ostream& err) const
+{
+    std::string cause;
+    std::string exe =
+        options.engine == ArchiveEngine::SevenZip ? find7Zip(options, err, cause) : std::string();
+    std::error_code ec;
+    return Context{std::move(exe),
+                   std::move(cause),
+                   options.timeLimit,
+                   exeName,
+                   platform::userAtComputer(),
+                   fromFsPath(std::filesystem::current_path(ec)),
+                   out,
+                   err};
+}
+
 ArchiveReport Command::runHere(const std::string& path, const std::string& error, const Options& options,
                                Context& context)
 {
@@ -374,18 +468,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     if (options.batchChild)
         return runAsChild(options, out, err);
 
-    std::error_code ec;
     const bool sevenZip = options.engine == ArchiveEngine::SevenZip;
-    std::string sevenZipCause;
-    std::string sevenZipExe = sevenZip ? find7Zip(options, err, sevenZipCause) : std::string();
-    Context context{std::move(sevenZipExe),
-                    std::move(sevenZipCause),
-                    options.timeLimit,
-                    exeName,
-                    platform::userAtComputer(),
-                    fromFsPath(std::filesystem::current_path(ec)),
-                    out,
-                    err};
+    Context context = makeContext(options, exeName, out, err);
     std::vector<std::string> emptyFolders;
     const std::vector<ArchivePath> archives = expandArchivePaths(options.paths, &emptyFolders);
     const bool progress = archives.size() > 1 && platform::standardErrorIsTerminal();
@@ -514,25 +598,8 @@ void Command::printJson(const std::vector<ArchiveReport>& reports, const Options
     w.value(options.dryRun);
     w.key("archives");
     w.beginArray();
-    for (const ArchiveReport& r : reports) {
-        w.beginObject();
-        w.key("path");
-        w.value(r.path);
-        w.key("outcome");
-        w.value(r.outcome);
-        w.key("reason");
-        r.reason.empty() ? w.null() : w.value(r.reason);
-        writeEntries(w, "entries", r.entries, false);
-        writeEntries(w, "changed", r.changed, true);
-        w.key("backup");
-        r.backup.empty() ? w.null() : w.value(r.backup);
-        w.key("log");
-        w.beginArray();
-        for (const std::string& line : r.log)
-            w.value(line);
-        w.endArray();
-        w.endObject();
-    }
+    for (const ArchiveReport& r : reports)
+        writeArchiveJson(w, r);
     w.endArray();
     w.key("exitStatus");
     w.value(static_cast<long long>(status));

@@ -3,6 +3,7 @@
 // the commands share, finds 7-Zip, expands the PATH arguments and reports
 // every archive as text or as one JSON document.
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +41,18 @@ class JsonWriter;
 // Entries as the JSON reports list them under key: each with its state, or,
 // for changed ones, with the line as it is now.
 void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& entries, bool changed);
+
+struct ArchiveReport;
+// What an archive's JSON object holds beside its path, outcome, reason and
+// entries, which every report gives.
+struct ArchiveJsonFields {
+    const std::string* time = nullptr;               // watch: the run's time (UTC), first of all
+    std::optional<bool> retry;                       // watch: whether it is tried again, after the reason
+    bool changes = true;                             // the changed entries, the backup and the log
+    const std::vector<std::string>* notes = nullptr; // watch: its notes, before the log
+};
+// One archive's report as a JSON object, the same in every report.
+void writeArchiveJson(JsonWriter& w, const ArchiveReport& report, const ArchiveJsonFields& fields = {});
 
 struct ArchiveReport {
     std::string path;
@@ -135,6 +148,10 @@ protected:
 
     Options parse(const std::vector<std::string>& args) const;
     std::string find7Zip(const Options& options, std::ostream& err, std::string& cause) const;
+    // What every archive of the invocation shares; 7-Zip is looked for
+    // only when the options choose it.
+    Context makeContext(const Options& options, const std::string& exeName, std::ostream& out,
+                        std::ostream& err) const;
     ArchiveReport runHere(const std::string& path, const std::string& error, const Options& options,
                           Context& context);
 

@@ -54,11 +54,11 @@ int runCli(const std::string& exeName, const std::vector<std::string>& args, std
         if (args.empty())
             throw UsageError("no command given");
         const std::string& first = args.front();
-        if (first == "-h" || first == "--help" || first == "help") {
+        if (first == "help" || spelledAs(optionRow(OptionId::Help), first)) {
             out << mainHelp();
             return 0;
         }
-        if (first == "-V" || first == "--version") {
+        if (spelledAs(optionRow(OptionId::Version), first)) {
             out << kProgramName << ' ' << programVersion() << '\n';
             return 0;
         }

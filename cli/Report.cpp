@@ -88,17 +88,10 @@ void printJsonReport(const std::vector<ArchiveReport>& reports, const std::vecto
     w.value("report");
     w.key("missions");
     w.beginArray();
-    for (const ArchiveReport& r : reports) {
-        w.beginObject();
-        w.key("path");
-        w.value(r.path);
-        w.key("outcome");
-        w.value(r.outcome);
-        w.key("reason");
-        r.reason.empty() ? w.null() : w.value(r.reason);
-        writeEntries(w, "entries", r.entries, false);
-        w.endObject();
-    }
+    ArchiveJsonFields whatWasRead;
+    whatWasRead.changes = false;
+    for (const ArchiveReport& r : reports)
+        writeArchiveJson(w, r, whatWasRead);
     w.endArray();
     w.key("modules");
     w.beginArray();

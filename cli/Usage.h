@@ -1,10 +1,11 @@
 #pragma once
-// The tool's usage text, kept once: the options of every command in one
-// table, from which each command's help is made. The manual page and the
-// README are checked against the same table by the tests.
+// The tool's options, kept once: one table from which the commands parse
+// their arguments and make their help. The manual page and the user manual
+// are checked against the same table by the tests.
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace zrml::cli {
 
@@ -18,16 +19,54 @@ enum class OptionScope {
     OneShot, // remove and restore
     Report,  // the report command
     Watch,   // the watch command
+    Hidden,  // every command, only as "--name=value", in no help: what a batch hands its child runs
+};
+
+// What an option sets (Command::parse).
+enum class OptionId {
+    All,
+    Module,
+    DryRun,
+    ModulesFrom,
+    Quiet,
+    Level,
+    Json,
+    KeepBackups,
+    Settle,
+    Poll,
+    Format,
+    Jobs,
+    Engine,
+    SevenZip,
+    Timeout,
+    MaxMissionSize,
+    Help,
+    Version,
+    BatchSlot,
+    BatchChild,
 };
 
 struct OptionDoc {
-    const char* spelling; // as the help shows it: "--module NAME"
-    const char* help;     // lower-case, lines split by '\n'
+    OptionId id;
+    const char* name;      // the long spelling: "--module"
+    const char* shortName; // "-h"; nullptr for none
+    const char* value;     // the value's name in the help: "NAME"; nullptr for a switch
+    const char* help;      // lower-case, lines split by '\n'
     OptionScope scope;
 };
 
-// Every option of the tool, in the order the help lists them.
+// Every option of the tool, in the order the help lists them. One option may
+// stand more than once, for commands that describe it differently.
 std::span<const OptionDoc> optionTable();
+
+// As the help shows it: "--module NAME", "-h, --help".
+std::string spelling(const OptionDoc& option);
+
+// Whether arg is the option's name or short name, without a value.
+bool spelledAs(const OptionDoc& option, std::string_view arg);
+
+// The first row of the table for id.
+const OptionDoc& optionRow(OptionId id);
 
 // The option block of a command's help: one option a line (more for a long
 // text), the texts in one column two places after the longest spelling.

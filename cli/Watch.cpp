@@ -15,10 +15,10 @@
 #include "platform/FileSystem.h"
 #include "platform/FileWatch.h"
 #include "platform/Interrupt.h"
-#include "platform/UserInfo.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
 #include "work/WorkFolder.h"
+#include "zip/ZipArchive.h"
 
 namespace zrml::cli {
 
@@ -60,6 +60,43 @@ std::string timeStamp(bool utc)
     char text[32];
     std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M:%S", &parts);
     return text;
+}
+
+// The file read at offsets as the ZIP reader asks, through a stream that
+// shares the file with its writer.
+class StreamSource : public zip::Source {
+public:
+    explicit StreamSource(std::ifstream& in) : in_(in)
+    {
+        in_.seekg(0, std::ios::end);
+        size_ = in_ ? std::uint64_t(in_.tellg()) : 0;
+    }
+    std::uint64_t size() const override { return size_; }
+    void read(std::uint64_t offset, std::size_t n, std::string& out) const override
+    {
+        out.assign(n, '\0');
+        in_.seekg(std::streamoff(offset));
+        if (!in_.read(out.data(), std::streamsize(n)))
+            throw zip::ZipError("the archive ends early");
+    }
+
+private:
+    std::ifstream& in_;
+    std::uint64_t size_ = 0;
+};
+
+// Whether the archive's writer has finished: its end record is there and
+// its comment reaches exactly to the end.
+bool endRecordComplete(const std::string& path)
+{
+    std::ifstream in(toStreamPath(path), std::ios::binary);
+    if (!in)
+        return false;
+    try {
+        return zip::findEndRecord(StreamSource(in), true).has_value();
+    } catch (const zip::ZipError&) {
+        return false;
+    }
 }
 
 bool isArchiveName(const std::string& path)
@@ -248,7 +285,7 @@ private:
             t.since = Clock::now();
             return;
         }
-        if (!zipEndRecordComplete(path)) {
+        if (!endRecordComplete(path)) {
             t.since = Clock::now();
             return;
         }
@@ -285,32 +322,7 @@ private:
         const std::vector<std::string> notes = notesOf_(report);
         if (options_.json) {
             JsonWriter w;
-            w.beginObject();
-            w.key("time");
-            w.value(utc);
-            w.key("path");
-            w.value(report.path);
-            w.key("outcome");
-            w.value(report.outcome);
-            w.key("reason");
-            report.reason.empty() ? w.null() : w.value(report.reason);
-            w.key("retry");
-            w.value(retry);
-            writeEntries(w, "entries", report.entries, false);
-            writeEntries(w, "changed", report.changed, true);
-            w.key("backup");
-            report.backup.empty() ? w.null() : w.value(report.backup);
-            w.key("notes");
-            w.beginArray();
-            for (const std::string& note : notes)
-                w.value(note);
-            w.endArray();
-            w.key("log");
-            w.beginArray();
-            for (const std::string& line : report.log)
-                w.value(line);
-            w.endArray();
-            w.endObject();
+            writeArchiveJson(w, report, {.time = &utc, .retry = retry, .changes = true, .notes = &notes});
             out << w.text() << '\n';
         } else if (!options_.quiet) {
             out << "[" << stamp << "] " << report.path << '\n';
@@ -337,31 +349,6 @@ private:
 };
 
 } // namespace
-
-bool zipEndRecordComplete(const std::string& path)
-{
-    std::ifstream in(toStreamPath(path), std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    constexpr std::streamoff kRecord = 22, kMaxComment = 0xFFFF;
-    if (size < kRecord)
-        return false;
-    const std::streamoff tail = std::min(size, kRecord + kMaxComment);
-    std::string bytes(std::size_t(tail), '\0');
-    in.seekg(size - tail);
-    if (!in.read(bytes.data(), tail))
-        return false;
-    for (std::size_t at = bytes.size() - std::size_t(kRecord) + 1; at-- > 0;) {
-        if (bytes.compare(at, 4, "PK\x05\x06") != 0)
-            continue;
-        const unsigned comment =
-            unsigned(std::uint8_t(bytes[at + 20])) | unsigned(std::uint8_t(bytes[at + 21])) << 8;
-        if (at + std::size_t(kRecord) + comment == bytes.size())
-            return true;
-    }
-    return false;
-}
 
 Watch::Watch() : ChangeCommand(CheckMods)
 {
@@ -399,20 +386,11 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
         out << help();
         return 0;
     }
-    std::error_code ec;
-    std::string sevenZipCause;
-    const bool sevenZip = options.engine == ArchiveEngine::SevenZip;
-    std::string sevenZipExe = sevenZip ? find7Zip(options, err, sevenZipCause) : std::string();
-    Context context{std::move(sevenZipExe),
-                    std::move(sevenZipCause),
-                    options.timeLimit,
-                    exeName,
-                    platform::userAtComputer(),
-                    fromFsPath(fs::current_path(ec)),
-                    out,
-                    err};
-    if (sevenZip && context.sevenZipExe.empty())
+    Context context = makeContext(options, exeName, out, err);
+    if (options.engine == ArchiveEngine::SevenZip && context.sevenZipExe.empty())
         return 1;
+
+    std::error_code ec;
 
     std::vector<Root> roots;
     for (const std::string& arg : options.paths) {

@@ -35,9 +35,4 @@ public:
             std::ostream& err, platform::FileWatch& watch, const std::function<void()>& ready = {});
 };
 
-// Whether the file ends in a ZIP end-of-central-directory record whose
-// comment reaches exactly to the end: a writer that has not finished has not
-// written it yet.
-bool zipEndRecordComplete(const std::string& path);
-
 } // namespace zrml::cli

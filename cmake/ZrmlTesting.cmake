@@ -41,12 +41,13 @@ function(zrml_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   add_dependencies(${name} zrml_standin7z)
-  zrml_host_path(fixtures "${ZRML_FIXTURES_DIR}")
   zrml_host_path(source "${CMAKE_SOURCE_DIR}")
   zrml_host_path(binary "${CMAKE_BINARY_DIR}")
   zrml_host_path(standin "${CMAKE_BINARY_DIR}/tests/support/zrml_standin7z${CMAKE_EXECUTABLE_SUFFIX}")
-  set(env "QT_QPA_PLATFORM=offscreen" "ZRML_FIXTURES=${fixtures}" "ZRML_SOURCE_DIR=${source}"
-      "ZRML_BINARY_DIR=${binary}" "ZRML_STANDIN=${standin}")
+  # No ZRML_FIXTURES here: the caller's, when set, names the real missions
+  # (tests/support/TestSupport.h).
+  set(env "QT_QPA_PLATFORM=offscreen" "ZRML_SOURCE_DIR=${source}" "ZRML_BINARY_DIR=${binary}"
+      "ZRML_STANDIN=${standin}")
   if(ZRML_WIN_7ZIP_DIR)
     zrml_host_path(sevenzip "${ZRML_WIN_7ZIP_DIR}/7z.exe")
     list(APPEND env "ZRML_7ZIP=${sevenzip}")

@@ -35,6 +35,26 @@ int fit(int start, int length, int areaStart, int areaLength)
 
 } // namespace
 
+ArchiveEngine windowEngine(const TIniFile& ini)
+{
+    return ini.ReadInteger(kEngineSection, kBuiltInEngineKey, 0) == 1 ? ArchiveEngine::BuiltIn
+                                                                      : ArchiveEngine::SevenZip;
+}
+
+std::string missing7ZipHint(const std::string& settingsFile)
+{
+    return std::string(" - ? or without 7-Zip: ") + kBuiltInEngineKey + "=1 in section [" + kEngineSection +
+           "] of '" + settingsFile + "'";
+}
+
+std::optional<std::uint64_t> readMissionSizeLimit(const TIniFile& ini)
+{
+    const int mib = ini.ReadInteger(kLimitsSection, kMaxMissionKey, 0);
+    if (mib < 1 || mib > (1 << 20))
+        return std::nullopt;
+    return std::uint64_t(mib) << 20;
+}
+
 SavedGeometry readGeometry(const TIniFile& ini, const char* section)
 {
     SavedGeometry g;

@@ -1,10 +1,14 @@
 #pragma once
 // What the desktop programs keep in the settings file: the sections and keys,
-// the defaults, and the outer geometry of a window with its clamp onto a
-// screen that can be seen.
+// the defaults, the run's settings of the windows (engine, mission size
+// limit), and the outer geometry of a window with its clamp onto a screen
+// that can be seen.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/RunState.h"
 
 namespace zrml {
 class TIniFile;
@@ -20,6 +24,24 @@ inline constexpr const char* kInstructionsSection = "INSTR";
 inline constexpr const char* kPathSection = "PATH";
 inline constexpr const char* kLastPathKey = "LastPath";
 inline constexpr const char* kDefaultLastPath = "D:\\";
+
+// Which archive engine the windows use. They keep 7-Zip, the design's way;
+// [ENGINE] BuiltIn=1 gives them the built-in engine, which needs no 7-Zip.
+inline constexpr const char* kEngineSection = "ENGINE";
+inline constexpr const char* kBuiltInEngineKey = "BuiltIn";
+// BuiltIn=1 gives the built-in engine; anything else, or no key, 7-Zip.
+ArchiveEngine windowEngine(const TIniFile& ini);
+// The hint the 7-Zip search logs when it finds none and the window would
+// need it, naming the key in the window's settings file.
+std::string missing7ZipHint(const std::string& settingsFile);
+
+// The largest `mission` a run of the windows extracts
+// (RunState::missionSizeLimit), from [LIMITS] MaxMissionMiB: a whole number
+// of MiB from 1 to 1048576. Empty when the value is missing or anything else:
+// the run's default stays. (The tool takes an option instead.)
+inline constexpr const char* kLimitsSection = "LIMITS";
+inline constexpr const char* kMaxMissionKey = "MaxMissionMiB";
+std::optional<std::uint64_t> readMissionSizeLimit(const TIniFile& ini);
 
 // A window's outer rectangle (frame and title bar included), in screen pixels.
 struct OuterRect {

@@ -1,6 +1,8 @@
 #include "desktop/HelpText.h"
 
+#include "platform/AnsiText.h"
 #include "platform/UserInfo.h"
+#include "verinfo/uAppVerInfo.h"
 
 #include <cctype>
 #include <iterator>
@@ -144,6 +146,26 @@ std::string programInfoMessage(const ProgramFacts& facts)
 std::string versionInfoMessage(const ProgramFacts& facts)
 {
     return versionInfoMessage(versionInfoValues(facts));
+}
+
+std::string ProgramFacts::upperExeFileName() const
+{
+    return platform::upperCaseAnsi(exeFileName());
+}
+
+void fillAboutLabels(const std::u16string& exePath, const std::u16string& fileName,
+                     const std::u16string& dateText, const SetAboutLabel& set)
+{
+    const TAppVerInfo info(exePath);
+    const std::u16string translation = info.GetTranslation();
+    set(AboutLabelId::ProductName, info.GetProductName(translation));
+    set(AboutLabelId::FileName, fileName);
+    set(AboutLabelId::Date, dateText);
+    set(AboutLabelId::Version, info.GetFileVersion(translation));
+    set(AboutLabelId::Description, info.GetFileDescription(translation));
+    set(AboutLabelId::Comment, info.GetComments(translation));
+    set(AboutLabelId::Copyright, info.GetLegalCopyright(translation));
+    set(AboutLabelId::Author, info.GetAuthor(translation));
 }
 
 std::string ProgramFacts::GetLocalUserName() const

@@ -4,8 +4,11 @@
 // title and the two messages of the Help menu. Each front end fills in what
 // its platform gives (labels, the upper-cased file name, the date text).
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "desktop/WindowDesign.h"
 
 namespace zrml::desktop {
 
@@ -66,8 +69,8 @@ enum class AboutLabel { Product, Description, Version, Copyright, Comments, Auth
 class ProgramFacts {
 public:
     virtual ~ProgramFacts() = default;
-    virtual std::string exeFileName() const = 0;      // without folder, with extension
-    virtual std::string upperExeFileName() const = 0; // upper-cased in the system's locale
+    virtual std::string exeFileName() const = 0; // without folder, with extension
+    std::string upperExeFileName() const;        // upper-cased in the system's locale
     virtual std::string userAtComputer() const { return GetUserAtComputer(); }
     virtual std::string exeDateText() const = 0; // the executable's date, computed now
     virtual std::string labelText(AboutLabel label) const = 0;
@@ -77,6 +80,15 @@ public:
     std::string GetLocalComputerName() const;
     std::string GetUserAtComputer() const; // user "@" computer
 };
+
+// The About window's FormCreate after its title: reads the executable's
+// version resource once and gives the value labels their texts, in this
+// order: product name, file name, date, version, description, comments,
+// copyright, author. Raises, before any label is set, when the resource
+// cannot be read (the labels then keep their design texts).
+using SetAboutLabel = std::function<void(AboutLabelId, const std::u16string&)>;
+void fillAboutLabels(const std::u16string& exePath, const std::u16string& fileName,
+                     const std::u16string& dateText, const SetAboutLabel& set);
 
 // The values of the version-information message, from the About window's facts.
 VersionInfoValues versionInfoValues(const ProgramFacts& facts);

@@ -3,11 +3,9 @@
 #include "desktop/ReqModsModel.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
-#include "run/EngineSetting.h"
 #include "run/MissionRun.h"
 #include "run/SaveLog.h"
 #include "settings/IniFile.h"
-#include "settings/RunSettings.h"
 #include "settings/SettingsLocation.h"
 #include "sevenzip/Locator.h"
 #include "text/Ascii.h"
@@ -99,17 +97,41 @@ void MainPresenter::FormKeyDown(int key, bool ctrl, bool alt)
 {
     if (!ctrl || !alt)
         return;
-    switch (key) {
-    case 'A':
+    if (key == kAboutWindowKey) {
+        view_.showAboutWindow();
+        return;
+    }
+    for (const Menu& menu : mainMenu())
+        for (const MenuItem& item : menu.items)
+            if (item.key && item.key == key) {
+                menuCommand(item.command);
+                return;
+            }
+}
+
+void MainPresenter::menuCommand(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::Open:
+        mnuOpenClick();
+        break;
+    case MenuCommand::SaveLog:
+        mnuSaveLogClick();
+        break;
+    case MenuCommand::Clear:
+        mnuClearClick();
+        break;
+    case MenuCommand::Instructions:
+        mnuInstructionsClick();
+        break;
+    case MenuCommand::About:
         mnuAboutClick();
         break;
-    case 'I':
+    case MenuCommand::Info:
         mnuInfoClick();
         break;
-    case 'V':
-        view_.showAboutWindow();
-        break;
-    default:
+    case MenuCommand::Exit:
+        mnuExitClick();
         break;
     }
 }

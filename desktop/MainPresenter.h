@@ -11,6 +11,7 @@
 
 #include "core/RunHost.h"
 #include "core/RunState.h"
+#include "desktop/MainMenu.h"
 #include "desktop/MainView.h"
 #include "run/RunResult.h"
 
@@ -68,7 +69,8 @@ public:
     // stays (a beep), as the run's modal dialog holds it; otherwise the
     // settings are written once and the window may close.
     bool closeRequested();
-    // Ctrl+Alt+A, Ctrl+Alt+I, Ctrl+Alt+V (key: the upper-case letter); Shift is not looked at.
+    // Ctrl+Alt with a menu item's key (About, Info) or kAboutWindowKey (key:
+    // the upper-case letter); Shift is not looked at.
     void FormKeyDown(int key, bool ctrl, bool alt);
 
     // The intakes. A second archive while a run is active is refused with a
@@ -86,6 +88,8 @@ public:
     // Throws std::runtime_error naming the file when the log cannot be written.
     void btnSaveClick();
     void btnClearClick();
+    // A menu item's command, as the item's handler below.
+    void menuCommand(MenuCommand command);
     void mnuOpenClick() { btnOpenClick(); }
     void mnuSaveLogClick() { btnSaveClick(); }
     void mnuClearClick() { btnClearClick(); }

@@ -50,6 +50,7 @@ public:
         about_ = make.about(*main_);
         *globals.about = about_.get();
         main_->setAboutWindow(about_.get());
+        main_->presenter().setProgramFacts(about_.get());
 
         instructions_ = make.instructions(*main_);
         *globals.instructions = instructions_.get();
@@ -58,6 +59,7 @@ public:
         reqMods_ = make.reqMods(*main_);
         *globals.reqMods = reqMods_.get();
         main_->setReqModsDialog(reqMods_.get());
+        main_->presenter().setReqMods(&reqMods_->model());
     }
 
     ~ProgramWindows()
@@ -66,7 +68,9 @@ public:
         forget(globals_.instructions, instructions_.get());
         forget(globals_.about, about_.get());
         main_->setReqModsDialog(nullptr);
+        main_->presenter().setReqMods(nullptr);
         main_->setAboutWindow(nullptr);
+        main_->presenter().setProgramFacts(nullptr);
         main_->setInstructionsWindow(nullptr);
         reqMods_.reset();
         instructions_.reset();

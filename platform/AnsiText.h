@@ -10,4 +10,8 @@ namespace zrml::platform {
 std::string toAnsi(std::u16string_view text);
 std::u16string fromAnsi(std::string_view text);
 
+// An 8-bit text upper-cased as the system's locale does it (letters beyond
+// ASCII included): the program name in the log header and the About facts.
+std::string upperCaseAnsi(std::string_view text);
+
 } // namespace zrml::platform

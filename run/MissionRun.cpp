@@ -5,9 +5,9 @@
 
 #include "builtin/BuiltInEngine.h"
 #include "mission/CheckMods.h"
+#include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
 #include "sevenzip/SevenZipEngine.h"
-#include "text/Ascii.h"
 #include "text/Paths.h"
 #include "work/Causes.h"
 #include "work/WorkFolder.h"
@@ -139,7 +139,7 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     host.setStatusText("Processing '" + fileName + "' ...");
 
     host.addLogLine(kRule67);
-    host.addLogLine("Program: " + text::asciiUpper(host.exeFileName()) + " - DCS: Zorvelt");
+    host.addLogLine("Program: " + platform::upperCaseAnsi(host.exeFileName()) + " - DCS: Zorvelt");
     host.addLogLine("Version: " + host.versionText());
     host.addLogLine("User:    " + host.userAtComputer());
     host.addLogLine(kRule67);

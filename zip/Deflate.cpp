@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "zip/ZipArchive.h"
@@ -74,13 +75,13 @@ std::string unpackMember(std::uint16_t method, std::string_view stored, std::uin
         throw ZipError("its declared size cannot come from its deflated data");
 #ifdef ZRML_HAVE_LIBDEFLATE
     std::string out(std::size_t(size), '\0');
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!d)
         throw std::bad_alloc();
     std::size_t got = 0;
     const libdeflate_result rc =
-        libdeflate_deflate_decompress(d, stored.data(), stored.size(), out.data(), out.size(), &got);
-    libdeflate_free_decompressor(d);
+        libdeflate_deflate_decompress(d.get(), stored.data(), stored.size(), out.data(), out.size(), &got);
     if (rc == LIBDEFLATE_INSUFFICIENT_SPACE || (rc == LIBDEFLATE_SUCCESS && got != size))
         throw ZipError("its text is not of the size the archive declares");
     if (rc != LIBDEFLATE_SUCCESS)
@@ -225,6 +226,8 @@ void ParallelDeflate::compress(Block& block) const
         block.error = "zlib cannot start a deflate";
         return;
     }
+    // Ended on every way out: a buffer that cannot grow throws.
+    const std::unique_ptr<z_stream, int (*)(z_streamp)> ending(&s, deflateEnd);
     if (!block.dictionary.empty())
         deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(block.dictionary.data()),
                              uInt(block.dictionary.size()));
@@ -245,7 +248,6 @@ void ParallelDeflate::compress(Block& block) const
         rc = deflate(&s, flush);
         used = block.output.size() - s.avail_out;
     } while ((rc == Z_OK || rc == Z_BUF_ERROR) && (block.last ? rc != Z_STREAM_END : s.avail_out == 0));
-    deflateEnd(&s);
     if (block.last ? rc != Z_STREAM_END : rc != Z_OK)
         block.error = "zlib failed on a block";
     block.output.resize(used);

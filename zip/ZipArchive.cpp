@@ -83,8 +83,13 @@ std::optional<std::string_view> zip64Block(std::string_view extra)
     return std::nullopt;
 }
 
-std::size_t findEnd(const Source& source, std::uint64_t fileSize)
+} // namespace
+
+std::optional<std::uint64_t> findEndRecord(const Source& source, bool reachingTheEnd)
 {
+    const std::uint64_t fileSize = source.size();
+    if (fileSize < kEndSize)
+        return std::nullopt;
     const std::uint64_t span = std::min<std::uint64_t>(fileSize, kEndSize + kMax16);
     std::string tail;
     source.read(fileSize - span, std::size_t(span), tail);
@@ -93,13 +98,12 @@ std::size_t findEnd(const Source& source, std::uint64_t fileSize)
             continue;
         // A comment that runs past the file's end marks a signature inside
         // the comment or the data, not the end record.
-        if (at + kEndSize + u16(tail, at + 20) <= tail.size())
-            return std::size_t(fileSize - span + at);
+        const std::size_t commentEnd = at + kEndSize + u16(tail, at + 20);
+        if (reachingTheEnd ? commentEnd == tail.size() : commentEnd <= tail.size())
+            return fileSize - span + at;
     }
-    throw ZipError("no end of central directory: not a ZIP archive");
+    return std::nullopt;
 }
-
-} // namespace
 
 void MemorySource::read(std::uint64_t offset, std::size_t n, std::string& out) const
 {
@@ -113,7 +117,10 @@ Directory readDirectory(const Source& source)
     const std::uint64_t fileSize = source.size();
     if (fileSize < kEndSize)
         throw ZipError("too short for a ZIP archive");
-    const std::uint64_t endAt = findEnd(source, fileSize);
+    const std::optional<std::uint64_t> found = findEndRecord(source);
+    if (!found)
+        throw ZipError("no end of central directory: not a ZIP archive");
+    const std::uint64_t endAt = *found;
     std::string end;
     source.read(endAt, kEndSize, end);
     Directory dir;

@@ -71,6 +71,12 @@ private:
     std::string_view bytes_;
 };
 
+// Where the end-of-central-directory record starts: the last signature whose
+// comment ends within the source, or with reachingTheEnd exactly at its end
+// (a writer that has not finished has written no such record yet). Nothing
+// when there is none; throws ZipError when the source cannot be read.
+std::optional<std::uint64_t> findEndRecord(const Source& source, bool reachingTheEnd = false);
+
 // Reads the central directory. Every member's local header must lie before
 // the directory and no two members may share one. Throws ZipError.
 Directory readDirectory(const Source& source);

@@ -84,8 +84,9 @@ preinst_case setup kept install 2.1.0.60
 preinst_case setup kept upgrade 2.1.0.60
 preinst_case none gone install
 
-# A mission with entries: a real one when the fixtures are beside the project.
-mission=$root/../shared/fixtures/missions/dcs-liberation__dcs_liberation__SA-10.miz
+# A mission with entries: a real one where the fixtures are (ZRML_FIXTURES, or
+# beside the project).
+mission=${ZRML_FIXTURES:-$root/../shared/fixtures/missions}/dcs-liberation__dcs_liberation__SA-10.miz
 if [ ! -f "$mission" ]; then
   mkdir -p "$tmp/src"
   printf 'mission = \n{\n    ["requiredModules"] = \n    {\n        ["A-4E-C"] = "A-4E-C",\n    }, -- end of ["requiredModules"]\n}\n' \

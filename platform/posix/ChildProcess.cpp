@@ -135,13 +135,13 @@ ChildResult runChild(const ChildCommand& command)
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return result;
+    const ScopeExit destroyActions([&actions] { posix_spawn_file_actions_destroy(&actions); });
     // A group of its own, so that a child killed at the time limit takes
     // whatever it started with it.
     posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
+    if (posix_spawnattr_init(&attributes) != 0)
         return result;
-    }
+    const ScopeExit destroyAttributes([&attributes] { posix_spawnattr_destroy(&attributes); });
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     resetSignals(attributes);
@@ -169,8 +169,6 @@ ChildResult runChild(const ChildCommand& command)
 
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     errors.reset();
     if (rc != 0)
         return result;

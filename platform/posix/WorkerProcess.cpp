@@ -39,6 +39,7 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return result;
+    const ScopeExit destroyActions([&actions] { posix_spawn_file_actions_destroy(&actions); });
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
     if (errors.valid())
@@ -46,7 +47,9 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     // No signal blocked in the child: it takes the stop signals itself.
     posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
+    if (posix_spawnattr_init(&attributes) != 0)
+        return result;
+    const ScopeExit destroyAttributes([&attributes] { posix_spawnattr_destroy(&attributes); });
     sigset_t none, stops;
     sigemptyset(&none);
     sigemptyset(&stops);
@@ -57,8 +60,6 @@ WorkerResult runWorker(const std::string& program, const std::vector<std::string
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     writeEnd.reset();
     if (rc != 0)
         return result;

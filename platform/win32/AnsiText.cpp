@@ -38,4 +38,12 @@ std::u16string fromAnsi(std::string_view text)
     return std::u16string(out.begin(), out.end());
 }
 
+std::string upperCaseAnsi(std::string_view text)
+{
+    std::u16string wide = fromAnsi(text);
+    if (!wide.empty())
+        CharUpperBuffW(reinterpret_cast<wchar_t*>(wide.data()), DWORD(wide.size()));
+    return toAnsi(wide);
+}
+
 } // namespace zrml::platform

@@ -307,6 +307,12 @@ TEST_F(CliTest, UsageErrorsNameTheBadArgumentAndGiveTwo)
         {{"list", "--timeout", "604801", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
         {{"list", "--timeout", "99999999999", "a.miz"}, "option '--timeout' needs a whole number of seconds"},
         {{"list", "--timeout"}, "option '--timeout' needs a value"},
+        // A switch takes no value; a command's own options are not the tool's.
+        {{"list", "--json=yes", "a.miz"}, "unknown option '--json=yes' for list"},
+        {{"list", "--version", "a.miz"}, "unknown option '--version' for list"},
+        // The batch's own options come joined only, with a number that fits.
+        {{"list", "--batch-slot", "3", "a.miz"}, "unknown option '--batch-slot' for list"},
+        {{"list", "--batch-slot=99999999", "a.miz"}, "unknown option '--batch-slot=99999999' for list"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args);
@@ -874,6 +880,28 @@ TEST_F(CliTest, JsonReportsEntriesChangesAndBackupAsValidText)
              std::string(R"("exitStatus":0})"),
          })
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+}
+
+// --quiet drops the log; the JSON document is what a script asked for with
+// --json, and it comes all the same.
+TEST_F(CliTest, QuietDropsTheLogButNotTheJsonDocument)
+{
+    const std::string archive = build(dir.file("q.miz"), test::kEditorMission);
+    const Lines run = {"remove", "--7z", sevenZip, "--dry-run", "--all"};
+    const auto with = [&](Lines extra) {
+        Lines args = run;
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(archive);
+        return runCli(args);
+    };
+    const CliResult quiet = with({"--quiet"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    const CliResult json = with({"--json"});
+    const CliResult both = with({"--quiet", "--json"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.out.front(), '{');
+    EXPECT_EQ(both.out, json.out);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cli/Command.h"
 #include "cli/Json.h"
 
 namespace zrml::cli {
@@ -48,6 +49,47 @@ TEST(JsonTest, WriterSeparatesMembersAndItemsAtEveryLevel)
     w.value("x");
     w.endObject();
     EXPECT_EQ(w.text(), R"({"a":[1,{},null],"b":true,"c":"x"})");
+}
+
+// Scripts read these objects: every report gives an archive's fields in the
+// same order, with what its command adds in its own places.
+TEST(JsonTest, ArchiveObjectsKeepTheirFieldsAndOrderInEveryReport)
+{
+    ArchiveReport report;
+    report.path = "a.miz";
+    report.outcome = "changed";
+    report.entries = {{5, "A-4E-C", true, R"(["A-4E-C"] = "A-4E-C",)"}};
+    report.changed = {{5, "A-4E-C", false, R"(--A-4E-C"] = "A-4E-C",)"}};
+    report.backup = "a.20260101_120000";
+    report.log = {"Updated"};
+    const std::string entries = R"("entries":[{"line":5,"module":"A-4E-C","state":"active"}])";
+    const std::string changed =
+        R"("changed":[{"line":5,"module":"A-4E-C","text":"--A-4E-C\"] = \"A-4E-C\","}])";
+    const std::string head = R"("path":"a.miz","outcome":"changed","reason":null)";
+
+    ArchiveJsonFields readOnly;
+    readOnly.changes = false;
+    const std::string time = "2026-01-01T12:00:00Z";
+    const std::vector<std::string> notes = {"no entry of module 'X'"};
+    const ArchiveJsonFields watch{.time = &time, .retry = false, .changes = true, .notes = &notes};
+    const struct {
+        const char* name;
+        ArchiveJsonFields fields;
+        std::string object;
+    } cases[] = {
+        {"remove",
+         {},
+         "{" + head + "," + entries + "," + changed + R"(,"backup":"a.20260101_120000","log":["Updated"]})"},
+        {"report", readOnly, "{" + head + "," + entries + "}"},
+        {"watch", watch,
+         R"({"time":"2026-01-01T12:00:00Z",)" + head + R"(,"retry":false,)" + entries + "," + changed +
+             R"(,"backup":"a.20260101_120000","notes":["no entry of module 'X'"],"log":["Updated"]})"},
+    };
+    for (const auto& c : cases) {
+        JsonWriter w;
+        writeArchiveJson(w, report, c.fields);
+        EXPECT_EQ(w.text(), c.object) << c.name;
+    }
 }
 
 } // namespace

@@ -72,7 +72,8 @@ TEST(Usage, ManualPageAndUserManualAgreeWithTheToolsOwnTable)
     // Every option of the table is in the manual page's list, and nothing else.
     std::set<std::string> table, manual;
     for (const OptionDoc& o : optionTable())
-        table.insert(o.spelling);
+        if (o.scope != OptionScope::Hidden)
+            table.insert(spelling(o));
     const auto options = manSection(page, "OPTIONS");
     for (std::size_t i = 0; i + 1 < options.size(); ++i)
         if (options[i] == ".TP")
@@ -92,12 +93,22 @@ TEST(Usage, ManualPageAndUserManualAgreeWithTheToolsOwnTable)
         EXPECT_NE(squeezed(synopsisSection).find(line), std::string::npos) << line;
         EXPECT_NE(userManual.find(line), std::string::npos) << line;
         EXPECT_NE(squeezed(command->help()).find(command->synopsis().substr(0, 20)), std::string::npos);
+        // The synopsis names the options the command takes, and only those.
+        std::set<std::string> taken, inSynopsis;
         for (const OptionDoc& o : optionTable()) {
             if (command->takes(o.scope)) {
-                EXPECT_NE(command->help().find(std::string("  ") + o.spelling + "  "), std::string::npos)
-                    << command->name() << ": " << o.spelling;
+                EXPECT_NE(command->help().find("  " + spelling(o) + "  "), std::string::npos)
+                    << command->name() << ": " << spelling(o);
+                if (o.id != OptionId::Help)
+                    taken.insert(o.name);
             }
         }
+        static const std::regex longName("--[a-z0-9-]+");
+        const std::string synopsis = command->synopsis();
+        for (auto it = std::sregex_iterator(synopsis.begin(), synopsis.end(), longName);
+             it != std::sregex_iterator(); ++it)
+            inSynopsis.insert(it->str());
+        EXPECT_EQ(inSynopsis, taken) << command->name();
     }
 
     // Every level is a row of the page's table as the help gives it.

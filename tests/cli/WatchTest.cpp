@@ -83,34 +83,6 @@ private:
     std::recursive_mutex mutex_;
 };
 
-TEST(ZipEndRecord, OnlyAWholeArchiveEndsInIt)
-{
-    test::TempDir dir;
-    const std::string whole = test::readBytes(test::buildArchive(dir.file("whole.zip")));
-    // The same archive with a comment: the record's last field counts it.
-    std::string commented = whole;
-    commented[commented.size() - 2] = 5;
-    commented += "hello";
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool complete;
-    } cases[] = {
-        {"whole", whole, true},
-        {"with a comment", commented, true},
-        {"one byte short", whole.substr(0, whole.size() - 1), false},
-        {"half written", whole.substr(0, whole.size() / 2), false},
-        {"comment cut short", commented.substr(0, commented.size() - 2), false},
-        {"bytes after the end", whole + "junk", false},
-        {"empty", "", false},
-        {"not an archive", std::string(100, 'x'), false},
-    };
-    for (const auto& c : cases) {
-        test::writeBytes(dir.file("case.miz"), c.bytes);
-        EXPECT_EQ(cli::zipEndRecordComplete(dir.file("case.miz")), c.complete) << c.what;
-    }
-}
-
 // A watch in a thread of this program, on a folder of the test's, with the
 // real 7-Zip and a short settle time.
 class WatchTest : public ::testing::Test {

@@ -103,8 +103,7 @@ private:
 // The About window's facts as fixed texts.
 class FakeFacts : public desktop::ProgramFacts {
 public:
-    std::string exeFileName() const override { return "zorvelt-rml.exe"; }
-    std::string upperExeFileName() const override { return "ZORVELT-RML.EXE"; }
+    std::string exeFileName() const override { return fileName; }
     std::string exeDateText() const override { return "30.12.2026 14:00:00"; }
     std::string labelText(desktop::AboutLabel label) const override
     {
@@ -112,6 +111,7 @@ public:
         return texts[int(label)];
     }
     std::string userAtComputer() const override { return "pilot@hangar"; }
+    std::string fileName = "zorvelt-rml.exe";
 };
 
 } // namespace zrml::test

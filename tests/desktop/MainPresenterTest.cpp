@@ -8,7 +8,6 @@
 #include "desktop/MainPresenter.h"
 #include "desktop/ReqModsModel.h"
 #include "platform/AnsiText.h"
-#include "run/EngineSetting.h"
 #include "settings/IniFile.h"
 #include "sevenzip/Locator.h"
 #include "tests/desktop/FakeMainView.h"
@@ -59,10 +58,10 @@ TEST_F(MainPresenterTest, StartUpWithout7ZipLogsTheSearchAndKeepsTheDefaults)
 {
     presenter.FormCreate();
     // The design's line, then what to do.
-    EXPECT_EQ(view.log, (std::vector<std::string>{"Searching a 7-Zip installation ...",
-                                                  "Error: HKLM\\SOFTWARE\\7-Zip not found :(",
-                                                  " - ? " + missingKeyCause(""),
-                                                  missing7ZipHint(dir.file("zorvelt-rml.ini")), ""}));
+    EXPECT_EQ(view.log,
+              (std::vector<std::string>{
+                  "Searching a 7-Zip installation ...", "Error: HKLM\\SOFTWARE\\7-Zip not found :(",
+                  " - ? " + missingKeyCause(""), desktop::missing7ZipHint(dir.file("zorvelt-rml.ini")), ""}));
     EXPECT_EQ(presenter.state().sevenZipSearchCause, missingKeyCause(""));
     EXPECT_EQ(presenter.state().sevenZipExe, "");
     EXPECT_EQ(presenter.state().FLastPath, "D:\\");
@@ -90,7 +89,8 @@ TEST_F(MainPresenterTest, TheBuiltInEngineKeyLetsTheWindowRunWithoutAnySevenZip)
         p.setSettingsFile(ini);
         p.setRegistryOpener([] { return std::make_unique<test::FakeRegistry>(u"", false); });
         p.FormCreate();
-        const bool hinted = std::find(v.log.begin(), v.log.end(), missing7ZipHint(ini)) != v.log.end();
+        const bool hinted =
+            std::find(v.log.begin(), v.log.end(), desktop::missing7ZipHint(ini)) != v.log.end();
         EXPECT_EQ(hinted, !c.builtIn);
         EXPECT_EQ(p.state().archiveEngine, c.builtIn ? ArchiveEngine::BuiltIn : ArchiveEngine::SevenZip);
 

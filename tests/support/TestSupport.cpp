@@ -68,10 +68,15 @@ void writeBytes(const fs::path& file, const std::string& bytes)
 
 std::optional<fs::path> fixturesDir()
 {
-    const char* dir = std::getenv("ZRML_FIXTURES");
-    if (!dir || !*dir || !fs::is_directory(dir))
+    fs::path dir;
+    if (const char* named = std::getenv("ZRML_FIXTURES"); named && *named)
+        dir = hostPath(named);
+    else if (const char* source = std::getenv("ZRML_SOURCE_DIR"); source && *source)
+        dir = (fs::path(source) / ".." / "shared" / "fixtures" / "missions").lexically_normal();
+    std::error_code ec;
+    if (dir.empty() || !fs::is_directory(dir, ec))
         return std::nullopt;
-    return fs::path(dir);
+    return dir;
 }
 
 std::vector<fs::path> fixtureArchives()

@@ -53,7 +53,9 @@ std::time_t localTime(int year, int month, int day, int hour, int minute, int se
 void setModified(const std::string& path, std::time_t t);
 void writeBytes(const fs::path& file, const std::string& bytes);
 
-// The folder of real .miz archives, or empty when it is absent.
+// The folder of real .miz archives: ZRML_FIXTURES where it is set (a Linux
+// path works under Wine too), otherwise ../shared/fixtures/missions beside
+// the source tree; empty when the folder is absent.
 std::optional<fs::path> fixturesDir();
 // The real archives, sorted by name (empty when the folder is absent).
 std::vector<fs::path> fixtureArchives();

@@ -205,6 +205,43 @@ TEST(ZipArchive, RefusesDamagedAndHostileArchivesWithAReason)
     }
 }
 
+// The reader takes the last record whose comment fits; a watch waits for one
+// whose comment reaches exactly to the end, which a writer leaves last.
+TEST(ZipArchive, EndRecordSearchFindsTheRecordThatEndsTheFile)
+{
+    const std::string whole = test::zipBytes(test::archiveOf({test::member("mission", "text")}));
+    test::FixtureArchive withComment = test::archiveOf({test::member("mission", "text")});
+    withComment.comment = "hello";
+    const std::string commented = test::zipBytes(withComment);
+    // A comment that holds a record of its own, which fits but ends early.
+    test::FixtureArchive withRecordInComment = test::archiveOf({test::member("mission", "text")});
+    withRecordInComment.comment = std::string("PK\x05\x06", 4) + std::string(18, '\0') + "12345678";
+    const std::string recordInComment = test::zipBytes(withRecordInComment);
+    const std::uint64_t realRecord = recordInComment.size() - 22 - withRecordInComment.comment.size();
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<std::uint64_t> reaching, fitting;
+    } cases[] = {
+        {"whole", whole, whole.size() - 22, whole.size() - 22},
+        {"with a comment", commented, commented.size() - 27, commented.size() - 27},
+        {"a record inside the comment", recordInComment, realRecord, realRecord + 22},
+        {"one byte short", whole.substr(0, whole.size() - 1), std::nullopt, std::nullopt},
+        {"half written", whole.substr(0, whole.size() / 2), std::nullopt, std::nullopt},
+        {"comment cut short", commented.substr(0, commented.size() - 2), std::nullopt, std::nullopt},
+        {"bytes after the end", whole + "junk", std::nullopt, whole.size() - 22},
+        {"empty", "", std::nullopt, std::nullopt},
+        {"not an archive", std::string(100, 'x'), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MemorySource source(c.bytes);
+        EXPECT_EQ(findEndRecord(source, true), c.reaching);
+        EXPECT_EQ(findEndRecord(source), c.fitting);
+    }
+}
+
 TEST(ZipArchive, UnpackRefusesDataThatIsNotWhatTheDirectorySays)
 {
     const std::string text = missionLike(5000);

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "settings/IniFile.h"
 #include "ui/win32/Dialogs.h"
 
 namespace zrml::win32ui {
@@ -288,7 +287,40 @@ void addToolTip(HWND tips, HWND control, const char* text)
     SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
-std::vector<std::string> takeDroppedFiles(HDROP drop)
+HWND createTrackingTip(HWND owner)
+{
+    HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instance(), nullptr);
+    if (!tip)
+        return nullptr;
+    TTTOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    ti.hwnd = owner;
+    ti.lpszText = const_cast<char*>("");
+    SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    return tip;
+}
+
+void showTrackingTip(HWND tip, HWND owner, const std::string& text, POINT at)
+{
+    if (!tip)
+        return;
+    TTTOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = owner;
+    if (text.empty()) {
+        SendMessageA(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+        return;
+    }
+    ti.lpszText = const_cast<char*>(text.c_str());
+    SendMessageA(tip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageA(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+    SendMessageA(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+}
+
+std::vector<std::string> droppedFiles(HDROP drop)
 {
     std::vector<std::string> names(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0));
     for (UINT i = 0; i < names.size(); ++i) {
@@ -297,7 +329,6 @@ std::vector<std::string> takeDroppedFiles(HDROP drop)
         names[i].resize(std::size_t(length) + 1);
         names[i].resize(DragQueryFileA(drop, i, names[i].data(), length + 1));
     }
-    DragFinish(drop);
     return names;
 }
 
@@ -434,19 +465,6 @@ std::vector<desktop::OuterRect> monitorWorkAreas()
         },
         reinterpret_cast<LPARAM>(&areas));
     return areas;
-}
-
-void readGeometry(const TIniFile& ini, const char* section, HWND w)
-{
-    placeWindow(w, desktop::restoredGeometry(ini, section, outerGeometryOf(w), monitorWorkAreas()));
-}
-
-void writeGeometry(TIniFile& ini, const char* section, HWND w)
-{
-    ini.WriteInteger(section, "Top", outerTop(w));
-    ini.WriteInteger(section, "Left", outerLeft(w));
-    ini.WriteInteger(section, "Height", outerHeight(w));
-    ini.WriteInteger(section, "Width", outerWidth(w));
 }
 
 } // namespace zrml::win32ui

@@ -12,10 +12,6 @@
 
 #include "desktop/DesktopSettings.h"
 
-namespace zrml {
-class TIniFile;
-}
-
 namespace zrml::win32ui {
 
 // Shows an error that escaped from a handler in the error box; the program goes on.
@@ -94,8 +90,14 @@ HWND createControl(HWND parent, const char* className, const char* text, DWORD s
 HWND createToolTips(HWND owner);
 void addToolTip(HWND tips, HWND control, const char* text);
 
-// The names of a drop from the shell, whole however long; releases the drop.
-std::vector<std::string> takeDroppedFiles(HDROP drop);
+// A tip window that shows one text where it is told, as the menu's hints.
+HWND createTrackingTip(HWND owner);
+// Shows the text at a screen point; an empty text hides the tip.
+void showTrackingTip(HWND tip, HWND owner, const std::string& text, POINT at);
+
+// The names of a drop from the shell, whole however long. The caller
+// releases the drop (DragFinish).
+std::vector<std::string> droppedFiles(HDROP drop);
 
 // A control's text in the system code page.
 std::string windowText(HWND window);
@@ -126,10 +128,5 @@ desktop::OuterRect outerGeometryOf(HWND window);
 void placeWindow(HWND window, const desktop::SavedGeometry& geometry);
 // The monitors' work areas (without task bars).
 std::vector<desktop::OuterRect> monitorWorkAreas();
-// Reads a section's geometry into a window, moved onto a monitor that is
-// there (desktop::restoredGeometry).
-void readGeometry(const TIniFile& ini, const char* section, HWND window);
-// Writes the four values in the same order.
-void writeGeometry(TIniFile& ini, const char* section, HWND window);
 
 } // namespace zrml::win32ui

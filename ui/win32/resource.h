@@ -3,7 +3,6 @@
 
 // Resources
 #define IDI_ZORVELT 1
-#define IDR_MAINMENU 100
 
 // Commands of the main menu
 #define IDM_OPEN 101

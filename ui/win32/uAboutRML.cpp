@@ -1,9 +1,11 @@
 #include "ui/win32/uAboutRML.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/RunHost.h"
 #include "desktop/HelpText.h"
+#include "desktop/WindowDesign.h"
 #include "platform/AnsiText.h"
 #include "platform/UserInfo.h"
 #include "text/Paths.h"
@@ -27,10 +29,9 @@ void setText(HWND label, const std::u16string& text)
     SetWindowTextW(label, reinterpret_cast<const wchar_t*>(text.c_str()));
 }
 
-HWND makeLabel(HWND parent, const char* text, int left, int top, int width, int height, DWORD style = SS_LEFT)
+HWND makeLabel(HWND parent, const char* text, const desktop::OuterRect& r, DWORD style = SS_LEFT)
 {
-    return createControl(parent, "STATIC", text, style | SS_NOPREFIX, -1, px(left), px(top), px(width),
-                         px(height));
+    return createControl(parent, "STATIC", text, style | SS_NOPREFIX, -1, r.left, r.top, r.width, r.height);
 }
 
 } // namespace
@@ -81,47 +82,48 @@ TfrmAbout::~TfrmAbout()
 void TfrmAbout::createControls()
 {
     black_ = CreateSolidBrush(RGB(0, 0, 0));
-    const SIZE outer = outerSizeForClient(kStyle, kExStyle, false, px(kClientWidth), px(kClientHeight));
+    const int width = px(desktop::kAboutClientWidth), height = px(desktop::kAboutClientHeight);
+    const SIZE outer = outerSizeForClient(kStyle, kExStyle, false, width, height);
     create("TfrmAbout", kExStyle, kStyle, "About", CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, owner_,
            nullptr);
-    setClientSize(Handle, px(kClientWidth), px(kClientHeight));
+    setClientSize(Handle, width, height);
 
-    Panel1 = createPanel(Handle, -1, kPanelColour, px(8), px(8), px(473), px(262));
-    Button1 = createControl(Handle, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, px(406), px(303),
-                            px(75), px(25));
+    // The values start after the widest caption in the font as the system draws it.
+    int captions = 0;
+    for (const char* caption : desktop::kAboutCaptions)
+        captions = std::max(captions, textWidth(Handle, caption, classicFont()));
+    const desktop::AboutLayout layout = desktop::aboutLayout(captions, px);
+    const desktop::OuterRect& p = layout.panel;
+    Panel1 = createPanel(Handle, -1, kPanelColour, p.left, p.top, p.width, p.height);
+    const desktop::OuterRect& b = layout.button;
+    Button1 = createControl(Handle, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, b.left, b.top,
+                            b.width, b.height);
 
-    const int col = 172, value = 240, width = 290;
-    lblProductname = makeLabel(Panel1, "lblProductname", col, 14, width, 16);
-    lblVersion = makeLabel(Panel1, "lblVersion", value, 60, width - 68, 14);
-    lblFilename = makeLabel(Panel1, "lblFilename", value, 42, width - 68, 14);
-    lblDescription = makeLabel(Panel1, "lblDescription", col, 124, width, 44);
-    lblDate = makeLabel(Panel1, "lblDate", value, 78, width - 68, 14);
-    lblCopyright = makeLabel(Handle, "lblCopyright", 8, 278, 473, 16, SS_RIGHT);
-    Label1 = makeLabel(Panel1, "Executable:", col, 42, 66, 14);
-    Label2 = makeLabel(Panel1, "Version:", col, 60, 66, 14);
-    Label3 = makeLabel(Panel1, "Date/Time:", col, 78, 66, 14);
-    Label4 = makeLabel(Panel1, "Author:", col, 96, 66, 14);
-    lblAuthor = makeLabel(Panel1, "lblAuthor", value, 96, width - 68, 14);
-    lblComment = makeLabel(Panel1, "lblComment", col, 176, width, 44);
+    HWND* labels[] = {&lblProductname, &lblVersion, &lblFilename, &lblDescription, &lblDate,   &lblCopyright,
+                      &Label1,         &Label2,     &Label3,      &Label4,         &lblAuthor, &lblComment};
+    for (const desktop::AboutLabelSpec& spec : layout.labels)
+        *labels[int(spec.id)] = makeLabel(spec.onPanel ? Panel1 : Handle, spec.designText, spec.rect,
+                                          spec.rightAligned ? SS_RIGHT : SS_LEFT);
 
-    Img_Quend = makeLabel(Panel1, "", 12, 34, 149, 193, SS_BITMAP | SS_CENTERIMAGE);
+    Img_Quend = makeLabel(Panel1, "", layout.picture, SS_BITMAP | SS_CENTERIMAGE);
     picture_ = makeJetPicture();
     SendMessageA(Img_Quend, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture_));
 }
 
 void TfrmAbout::FormCreate()
 {
-    SetWindowTextA(Handle, ("About " + applicationTitle()).c_str());
-    const TAppVerInfo info(platform::fromAnsi(FExeFileName));
-    const std::u16string translation = info.GetTranslation();
-    setText(lblProductname, info.GetProductName(translation));
-    SetWindowTextA(lblFilename, GetExeFileName().c_str());
-    SetWindowTextA(lblDate, ExeDateText().c_str());
-    setText(lblVersion, info.GetFileVersion(translation));
-    setText(lblDescription, info.GetFileDescription(translation));
-    setText(lblComment, info.GetComments(translation));
-    setText(lblCopyright, info.GetLegalCopyright(translation));
-    setText(lblAuthor, info.GetAuthor(translation));
+    SetWindowTextA(Handle, desktop::aboutTitle(ExtractFileName(exePath())).c_str());
+    desktop::fillAboutLabels(
+        platform::fromAnsi(FExeFileName), platform::fromAnsi(GetExeFileName()),
+        platform::fromAnsi(ExeDateText()),
+        [this](desktop::AboutLabelId id, const std::u16string& text) { setText(label(id), text); });
+}
+
+HWND TfrmAbout::label(desktop::AboutLabelId id) const
+{
+    const HWND labels[] = {lblProductname, lblVersion, lblFilename, lblDescription, lblDate,   lblCopyright,
+                           Label1,         Label2,     Label3,      Label4,         lblAuthor, lblComment};
+    return labels[int(id)];
 }
 
 void TfrmAbout::Button1Click()
@@ -153,39 +155,10 @@ std::string TfrmAbout::ExeDateText() const
     return age ? dateTimeText(*age) : std::string();
 }
 
-std::string TfrmAbout::upperExeFileName() const
-{
-    std::string upper = GetExeFileName();
-    if (!upper.empty())
-        CharUpperBuffA(upper.data(), DWORD(upper.size()));
-    return upper;
-}
-
 std::string TfrmAbout::labelText(desktop::AboutLabel label) const
 {
     const HWND labels[] = {lblProductname, lblDescription, lblVersion, lblCopyright, lblComment, lblAuthor};
     return windowText(labels[int(label)]);
-}
-
-std::string TfrmAbout::programInfoMessage() const
-{
-    return desktop::programInfoMessage(*this);
-}
-
-std::string TfrmAbout::versionInfoMessage() const
-{
-    return desktop::versionInfoMessage(*this);
-}
-
-void TfrmAbout::ShowProgramInfo()
-{
-    MessageBoxes::showMessage(GetActiveWindow(), programInfoMessage());
-}
-
-void TfrmAbout::ShowVersionInfo()
-{
-    // MessageBoxA breaks the lines at each carriage return and expands the tabs.
-    MessageBoxes::showMessage(GetActiveWindow(), versionInfoMessage());
 }
 
 LRESULT TfrmAbout::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -41,23 +41,11 @@ public:
     // The executable's last-write time as the user's short date and long time.
     std::string ExeDateText() const;
 
-    // The message of the About menu item: lines separated by line feeds.
-    std::string programInfoMessage() const;
-    // The message of the Info menu item: lines separated by carriage returns.
-    std::string versionInfoMessage() const;
-
-    void ShowProgramInfo(); // the two messages, over the active window
-    void ShowVersionInfo();
-
     // ProgramFacts, for the main window's presenter
     std::string exeFileName() const override { return GetExeFileName(); }
-    std::string upperExeFileName() const override;
     std::string exeDateText() const override { return ExeDateText(); }
     std::string labelText(desktop::AboutLabel label) const override;
     void Button1Click();
-
-    static constexpr int kClientWidth = 489;
-    static constexpr int kClientHeight = 338;
 
 protected:
     void FormCreate();
@@ -66,6 +54,7 @@ protected:
 
 private:
     void createControls();
+    HWND label(desktop::AboutLabelId id) const;
 
     std::string FExeFileName;
     HBRUSH black_ = nullptr;

@@ -1,11 +1,7 @@
 #include "ui/win32/uInstrRML.h"
 
-#include <algorithm>
-#include <exception>
-
 #include "desktop/HelpText.h"
-#include "settings/IniFile.h"
-#include "settings/SettingsLocation.h"
+#include "desktop/WindowDesign.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/resource.h"
 
@@ -15,24 +11,26 @@ TfrmInstructions* frmInstructions = nullptr;
 
 namespace {
 
-const char* const kSection = "INSTR";
 // The title bar carries the system menu and the close box only.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
 
 } // namespace
 
 TfrmInstructions::TfrmInstructions(std::string settingsFile, HWND owner)
-    : settingsFile_(std::move(settingsFile))
+    : presenter_(*this, std::move(settingsFile))
 {
-    const SIZE outer = outerSizeForClient(kStyle, 0, false, px(kDesignClientWidth), px(kDesignClientHeight));
-    create("TfrmInstructions", 0, kStyle, "Instructions", kDesignLeft, kDesignTop, outer.cx, outer.cy, owner,
-           nullptr);
-    setClientSize(Handle, px(kDesignClientWidth), px(kDesignClientHeight));
+    using namespace desktop;
+    const int width = px(kInstructionsDesignClientWidth), height = px(kInstructionsDesignClientHeight);
+    const SIZE outer = outerSizeForClient(kStyle, 0, false, width, height);
+    create("TfrmInstructions", 0, kStyle, kInstructionsTitle, kInstructionsDesignLeft, kInstructionsDesignTop,
+           outer.cx, outer.cy, owner, nullptr);
+    setClientSize(Handle, width, height);
     // Read-only, a vertical scroll bar only, and word wrap (no horizontal scrolling).
-    lstInstructions = createControl(
-        Handle, "EDIT", "", WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, IDC_LSTINSTRUCTIONS,
-        px(8), px(8), px(kDesignClientWidth - 16), px(kDesignClientHeight - 16), WS_EX_CLIENTEDGE);
-    font_ = makeFont("Calibri", 13, VARIABLE_PITCH | FF_SWISS);
+    const OuterRect box = instructionsBox(width, height, px);
+    lstInstructions =
+        createControl(Handle, "EDIT", "", WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                      IDC_LSTINSTRUCTIONS, box.left, box.top, box.width, box.height, WS_EX_CLIENTEDGE);
+    font_ = makeFont(kInstructionsFont, kInstructionsFontPixels, VARIABLE_PITCH | FF_SWISS);
     setFont(lstInstructions, font_);
     FormCreate();
 }
@@ -62,47 +60,29 @@ void TfrmInstructions::FormCreate()
     SendMessageA(lstInstructions, EM_SCROLLCARET, 0, 0);
 }
 
-void TfrmInstructions::FormShow()
+void TfrmInstructions::showErrorBox(const std::string& text)
 {
-    const TIniFile ini(settingsFile_);
-    readGeometry(ini, kSection, Handle);
-}
-
-void TfrmInstructions::FormClose()
-{
-    TIniFile ini(settingsFile_);
-    writeGeometry(ini, kSection, Handle);
+    MessageBoxes::showError(GetWindow(Handle, GW_OWNER), text);
 }
 
 void TfrmInstructions::beforeModalShow()
 {
-    FormShow();
+    presenter_.FormShow();
 }
 
 LRESULT TfrmInstructions::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SIZE: {
-        const int w = LOWORD(lParam), h = HIWORD(lParam);
+        const desktop::OuterRect box = desktop::instructionsBox(LOWORD(lParam), HIWORD(lParam), px);
         if (lstInstructions)
-            SetWindowPos(lstInstructions, nullptr, px(8), px(8), std::max(0, w - px(16)),
-                         std::max(0, h - px(16)), SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(lstInstructions, nullptr, box.left, box.top, box.width, box.height,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
-    case WM_CLOSE: {
-        // A settings file that cannot be written must not keep the window
-        // open: it closes, and the user is told which file failed.
-        std::string error;
-        try {
-            FormClose();
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        ShowWindow(Handle, SW_HIDE);
-        if (!error.empty() && firstWriteFailureOf(settingsFile_))
-            MessageBoxes::showError(GetWindow(Handle, GW_OWNER), error);
+    case WM_CLOSE:
+        presenter_.closeRequested();
         return 0;
-    }
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)
             SetFocus(lstInstructions);

@@ -7,6 +7,7 @@
 
 #include "desktop/HelpText.h"
 #include "desktop/MainLayout.h"
+#include "desktop/MainMenu.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/SpeedButton.h"
 #include "ui/win32/resource.h"
@@ -21,8 +22,50 @@ TfrmMainRML* frmMainRML = nullptr;
 namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-// The open dialog's two choices, each a display text and a pattern.
-const std::string kOpenFilter("DCSW mission file\0*.miz\0any other file\0*.*\0", 43);
+static_assert(IDM_EXIT - IDM_OPEN == int(desktop::MenuCommand::Exit), "one command identifier an item");
+
+UINT commandId(desktop::MenuCommand command)
+{
+    return UINT(IDM_OPEN + int(command));
+}
+
+// The menu bar from the menu table; an item that is not visible is not in it.
+HMENU buildMainMenu()
+{
+    HMENU bar = CreateMenu();
+    for (const desktop::Menu& menu : desktop::mainMenu()) {
+        HMENU popup = CreatePopupMenu();
+        for (const desktop::MenuItem& item : menu.items)
+            if (item.separator())
+                AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+            else if (item.visible)
+                AppendMenuA(popup, MF_STRING, commandId(item.command), item.caption);
+        AppendMenuA(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), menu.caption);
+    }
+    return bar;
+}
+
+// The open dialog's choices, each a display text and a pattern, the whole
+// closed by one more zero.
+std::string openFilter()
+{
+    std::string filter;
+    for (const desktop::FileFilter& f : desktop::kOpenFilters)
+        filter += std::string(f.text) + '\0' + f.pattern + '\0';
+    return filter;
+}
+
+// A drop is released on every way out of its handler, after the run.
+class DropRelease {
+public:
+    explicit DropRelease(HDROP drop) : drop_(drop) {}
+    ~DropRelease() { DragFinish(drop_); }
+    DropRelease(const DropRelease&) = delete;
+    DropRelease& operator=(const DropRelease&) = delete;
+
+private:
+    HDROP drop_;
+};
 
 } // namespace
 
@@ -41,11 +84,12 @@ TfrmMainRML::TfrmMainRML()
 {
     const SIZE outer = outerSizeForClient(kStyle, 0, true, px(desktop::kMainDesignClientWidth),
                                           px(desktop::kMainDesignClientHeight));
-    mnuMain = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINMENU));
+    mnuMain = buildMainMenu();
     create("TfrmMainRML", WS_EX_ACCEPTFILES, kStyle, desktop::kMainWindowTitle, desktop::kMainDesignLeft,
            desktop::kMainDesignTop, outer.cx, outer.cy, nullptr, mnuMain);
     setClientSize(Handle, px(desktop::kMainDesignClientWidth), px(desktop::kMainDesignClientHeight));
     tips_ = createToolTips(Handle);
+    menuTips_ = createTrackingTip(Handle);
 
     btnOpen = createSpeedButton(Handle, IDC_BTNOPEN, "", Glyph::Open, true, 0, px(4), px(25), px(25));
     btnSave = createSpeedButton(Handle, IDC_BTNSAVE, "", Glyph::Save, true, 0, px(4), px(25), px(25));
@@ -60,11 +104,11 @@ TfrmMainRML::TfrmMainRML()
     // Consolas 9 points (height -12); the platform's font mapper picks a
     // monospaced face where it is not installed. Lines are 14 pixels high, or
     // as high as the font where that is more.
-    logFont_ = makeFont("Consolas", 12, FIXED_PITCH | FF_MODERN);
-    setFont(lstChanges, logFont_);
-    SendMessageA(lstChanges, LB_SETITEMHEIGHT, 0, std::max(px(14), fontHeight(lstChanges, logFont_)));
+    logFont_.reset(makeFont("Consolas", 12, FIXED_PITCH | FF_MODERN));
+    setFont(lstChanges, logFont_.get());
+    SendMessageA(lstChanges, LB_SETITEMHEIGHT, 0, std::max(px(14), fontHeight(lstChanges, logFont_.get())));
     addToolTip(tips_, lstChanges, desktop::kLogHint);
-    dragCursor_ = makeDragCursor();
+    dragCursor_.reset(makeDragCursor());
 
     pnlSpecialControls =
         createPanel(Handle, IDC_PNLSPECIALCONTROLS, GetSysColor(COLOR_BTNFACE), 0, 0, px(100), px(50));
@@ -92,30 +136,34 @@ TfrmMainRML::~TfrmMainRML()
         DestroyWindow(Handle);
         Handle = nullptr;
     }
-    if (logFont_)
-        DeleteObject(logFont_);
-    if (dragCursor_)
-        DestroyCursor(dragCursor_);
-}
-
-void TfrmMainRML::setReqModsDialog(TfrmReqMods* dialog)
-{
-    reqMods_ = dialog;
-    presenter_.setReqMods(dialog ? &dialog->model() : nullptr);
-}
-
-void TfrmMainRML::setAboutWindow(TfrmAbout* about)
-{
-    about_ = about;
-    presenter_.setProgramFacts(about);
 }
 
 void TfrmMainRML::WMDropFiles(HDROP drop)
 {
+    const DropRelease release(drop);
     std::vector<desktop::DroppedName> names;
-    for (const std::string& name : takeDroppedFiles(drop))
+    for (const std::string& name : droppedFiles(drop))
         names.push_back({name, true});
     presenter_.filesDropped(names);
+}
+
+void TfrmMainRML::menuSelected(UINT item, UINT flags, HMENU menu)
+{
+    std::string hint;
+    if (menu && flags != 0xFFFF && !(flags & (MF_POPUP | MF_SEPARATOR)) && item >= IDM_OPEN &&
+        item <= IDM_EXIT)
+        hint = desktop::menuItem(desktop::MenuCommand(item - IDM_OPEN)).hint;
+    menuHint_ = hint;
+    if (hint.empty()) {
+        showTrackingTip(menuTips_, Handle, "", {});
+        return;
+    }
+    // Beside the item, as a tool tip stands beside a control.
+    RECT r{};
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i)
+        if (GetMenuItemID(menu, i) == item)
+            GetMenuItemRect(nullptr, menu, UINT(i), &r);
+    showTrackingTip(menuTips_, Handle, hint, POINT{r.right + px(4), r.top});
 }
 
 bool TfrmMainRML::menuItemEnabled(UINT id) const
@@ -138,7 +186,7 @@ void TfrmMainRML::addLogLine(const std::string& line)
 {
     SendMessageA(lstChanges, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     // Lines keep their full width: the horizontal scroll bar shows the rest.
-    const int width = textWidth(lstChanges, line, logFont_);
+    const int width = textWidth(lstChanges, line, logFont_.get());
     if (width + px(8) > logExtent_) {
         logExtent_ = width + px(8);
         SendMessageA(lstChanges, LB_SETHORIZONTALEXTENT, WPARAM(logExtent_), 0);
@@ -182,7 +230,7 @@ void TfrmMainRML::showErrorBox(const std::string& text)
 std::string TfrmMainRML::chooseFile(const desktop::OpenRequest& request)
 {
     // No initial folder: the platform starts where the user last opened a file.
-    return FileDialogs::getOpenFileName(Handle, request.title, kOpenFilter);
+    return FileDialogs::getOpenFileName(Handle, request.title, openFilter());
 }
 
 int TfrmMainRML::showReqModsDialog()
@@ -234,17 +282,14 @@ void TfrmMainRML::command(int id, int code, HWND control)
         {IDC_BTNSAVE, &desktop::MainPresenter::btnSaveClick},
         {IDC_BTNCLEAR, &desktop::MainPresenter::btnClearClick},
         {IDC_LBLTARVOSK, &desktop::MainPresenter::lblTarvoskClick},
-        {IDM_OPEN, &desktop::MainPresenter::mnuOpenClick},
-        {IDM_SAVELOG, &desktop::MainPresenter::mnuSaveLogClick},
-        {IDM_CLEAR, &desktop::MainPresenter::mnuClearClick},
-        {IDM_INSTRUCTIONS, &desktop::MainPresenter::mnuInstructionsClick},
-        {IDM_ABOUT, &desktop::MainPresenter::mnuAboutClick},
-        {IDM_INFO, &desktop::MainPresenter::mnuInfoClick},
-        {IDM_EXIT, &desktop::MainPresenter::mnuExitClick},
     };
-    const bool allowed = !control               ? menuItemEnabled(UINT(id))
-                         : id == IDC_LBLTARVOSK ? code == STN_CLICKED
-                                                : code == BN_CLICKED && clickAllowed(control);
+    if (!control) {
+        if (id >= IDM_OPEN && id <= IDM_EXIT && menuItemEnabled(UINT(id)))
+            presenter_.menuCommand(desktop::MenuCommand(id - IDM_OPEN));
+        return;
+    }
+    const bool allowed =
+        id == IDC_LBLTARVOSK ? code == STN_CLICKED : code == BN_CLICKED && clickAllowed(control);
     for (const auto& [which, handler] : handlers)
         if (which == id && allowed)
             (presenter_.*handler)();
@@ -278,6 +323,12 @@ LRESULT TfrmMainRML::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DROPFILES:
         WMDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_MENUSELECT:
+        menuSelected(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+        return 0;
+    case WM_EXITMENULOOP:
+        menuSelected(0, 0xFFFF, nullptr);
+        return 0;
     case WM_DRAWITEM:
         drawSpeedButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
@@ -297,7 +348,7 @@ LRESULT TfrmMainRML::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETCURSOR: {
         const HWND over = reinterpret_cast<HWND>(wParam);
         if (LOWORD(lParam) == HTCLIENT && (over == lstChanges || over == lblTarvosk)) {
-            SetCursor(over == lstChanges ? dragCursor_ : LoadCursorA(nullptr, IDC_HELP));
+            SetCursor(over == lstChanges ? dragCursor_.get() : LoadCursorA(nullptr, IDC_HELP));
             return TRUE;
         }
         break;

@@ -9,6 +9,7 @@
 
 #include "desktop/MainPresenter.h"
 #include "desktop/MainView.h"
+#include "platform/win32/UniqueHandle.h"
 #include "ui/win32/WinSupport.h"
 
 namespace zrml::win32ui {
@@ -33,9 +34,10 @@ public:
 
     desktop::MainPresenter& presenter() { return presenter_; }
     zrml::RunState& state() { return presenter_.state(); }
-    void setReqModsDialog(TfrmReqMods* dialog);
-    // The About window gives the header's facts and answers Ctrl+Alt+V.
-    void setAboutWindow(TfrmAbout* about);
+    // The windows it shows; their model and facts go to the presenter.
+    void setReqModsDialog(TfrmReqMods* dialog) { reqMods_ = dialog; }
+    // The About window answers Ctrl+Alt+V.
+    void setAboutWindow(TfrmAbout* about) { about_ = about; }
     void setInstructionsWindow(TfrmInstructions* instructions) { instructions_ = instructions; }
     // Whether the destruction of the window ends the message loop (the program's does).
     void setQuitOnDestroy(bool on) { quitOnDestroy_ = on; }
@@ -50,7 +52,11 @@ public:
     HWND lblTarvosk = nullptr;
     HMENU mnuMain = nullptr;
 
+    // Takes the drop's names to the presenter; the drop is released after
+    // the run it starts.
     void WMDropFiles(HDROP drop);
+    // The hint shown beside the highlighted menu item; empty when none.
+    std::string menuHint() const { return menuHint_; }
     // Whether a menu command would run now (the hidden Info item always can).
     bool menuItemEnabled(UINT id) const;
     // The status line as shown.
@@ -88,6 +94,8 @@ protected:
 private:
     void command(int id, int code, HWND control);
     void layoutControls();
+    // WM_MENUSELECT: shows the highlighted item's hint as a tip beside it.
+    void menuSelected(UINT item, UINT flags, HMENU menu);
 
     desktop::MainPresenter presenter_{*this};
     TfrmReqMods* reqMods_ = nullptr;
@@ -95,8 +103,11 @@ private:
     TfrmInstructions* instructions_ = nullptr;
     std::string statusText_;
     HWND tips_ = nullptr;
-    HFONT logFont_ = nullptr;
-    HCURSOR dragCursor_ = nullptr;
+    HWND menuTips_ = nullptr;
+    std::string menuHint_;
+    // Freed after the window is gone.
+    platform::UniqueGdiObject<HFONT> logFont_;
+    platform::UniqueCursor dragCursor_;
     int logExtent_ = 0;
     bool quitOnDestroy_ = false;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/RunHost.h"
+#include "desktop/WindowDesign.h"
 #include "ui/win32/SpeedButton.h"
 #include "ui/win32/resource.h"
 
@@ -24,33 +25,33 @@ constexpr UINT_PTR kCheckListSubclass = 0x5A53;
 
 TfrmReqMods::TfrmReqMods(HWND owner)
 {
-    const SIZE outer =
-        outerSizeForClient(kStyle, kExStyle, false, px(kDesignClientWidth), px(kDesignClientHeight));
-    create("TfrmReqMods", kExStyle, kStyle, "RML Configuration", kDesignLeft, kDesignTop, outer.cx, outer.cy,
-           owner, nullptr);
-    setClientSize(Handle, px(kDesignClientWidth), px(kDesignClientHeight));
+    using namespace desktop;
+    const int width = px(kReqModsDesignClientWidth), height = px(kReqModsDesignClientHeight);
+    const SIZE outer = outerSizeForClient(kStyle, kExStyle, false, width, height);
+    create("TfrmReqMods", kExStyle, kStyle, kReqModsTitle, kReqModsDesignLeft, kReqModsDesignTop, outer.cx,
+           outer.cy, owner, nullptr);
+    setClientSize(Handle, width, height);
     tips_ = createToolTips(Handle);
 
-    lblTitle = createControl(Handle, "STATIC", "Active entries in the Required Modules List (RML)", SS_LEFT,
-                             IDC_LBLTITLE, px(16), px(16), px(300), px(14));
-    chkReqMods = createControl(Handle, "LISTBOX", "",
-                               WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY |
-                                   LBS_NOINTEGRALHEIGHT,
-                               IDC_CHKREQMODS, px(16), px(32), px(298), px(155), WS_EX_CLIENTEDGE);
+    const ReqModsLayout l = reqModsLayout(width, height, px);
+    lblTitle = createControl(Handle, "STATIC", kReqModsHeading, SS_LEFT, IDC_LBLTITLE, l.title.left,
+                             l.title.top, l.title.width, l.title.height);
+    chkReqMods = createControl(
+        Handle, "LISTBOX", "",
+        WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+        IDC_CHKREQMODS, l.list.left, l.list.top, l.list.width, l.list.height, WS_EX_CLIENTEDGE);
     SetWindowSubclass(chkReqMods, checkListProc, kCheckListSubclass, reinterpret_cast<DWORD_PTR>(this));
 
-    btnSelectAll = createSpeedButton(Handle, IDC_BTNSELECTALL, "Select All", Glyph::SelectAll, false, px(16),
-                                     px(194), px(105), px(25));
-    btnUnselectAll = createSpeedButton(Handle, IDC_BTNUNSELECTALL, "Unselect All", Glyph::UnselectAll, false,
-                                       px(208), px(194), px(105), px(25));
-    btnRemoveSelected = createSpeedButton(Handle, IDC_BTNREMOVESELECTED, "Remove Selected", Glyph::Remove,
-                                          false, px(16), px(242), px(129), px(33));
-    btnDoNotChange = createSpeedButton(Handle, IDC_BTNDONOTCHANGE, "Do Not Change", Glyph::Keep, false,
-                                       px(184), px(242), px(129), px(33));
-    addToolTip(tips_, btnSelectAll, "Select all RML entries");
-    addToolTip(tips_, btnUnselectAll, "Unselect all RML entries");
-    addToolTip(tips_, btnRemoveSelected, "Remove the selected entries from the RML");
-    addToolTip(tips_, btnDoNotChange, "Do not make changes to the RML");
+    const auto button = [&](int id, const ButtonText& text, Glyph glyph, const OuterRect& r) {
+        const HWND b =
+            createSpeedButton(Handle, id, text.caption, glyph, false, r.left, r.top, r.width, r.height);
+        addToolTip(tips_, b, text.hint);
+        return b;
+    };
+    btnSelectAll = button(IDC_BTNSELECTALL, kSelectAllButton, Glyph::SelectAll, l.selectAll);
+    btnUnselectAll = button(IDC_BTNUNSELECTALL, kUnselectAllButton, Glyph::UnselectAll, l.unselectAll);
+    btnRemoveSelected = button(IDC_BTNREMOVESELECTED, kRemoveSelectedButton, Glyph::Remove, l.removeSelected);
+    btnDoNotChange = button(IDC_BTNDONOTCHANGE, kDoNotChangeButton, Glyph::Keep, l.doNotChange);
     EnableWindow(btnRemoveSelected, FALSE);
     model_.changed = [this](bool entriesChanged) { showModel(entriesChanged); };
     layoutControls();
@@ -172,19 +173,15 @@ LRESULT CALLBACK TfrmReqMods::checkListProc(HWND hwnd, UINT message, WPARAM wPar
 
 void TfrmReqMods::layoutControls()
 {
-    // Distances to the right and bottom edges as designed for the 335 x 292 client area.
     RECT c;
     GetClientRect(Handle, &c);
-    const int w = c.right, h = c.bottom;
-    SetWindowPos(chkReqMods, nullptr, px(16), px(32), std::max(0, w - px(37)), std::max(0, h - px(137)),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(btnSelectAll, nullptr, px(16), h - px(98), 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowPos(btnUnselectAll, nullptr, w - px(127), h - px(98), 0, 0,
-                 SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowPos(btnRemoveSelected, nullptr, px(16), h - px(50), 0, 0,
-                 SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowPos(btnDoNotChange, nullptr, w - px(151), h - px(50), 0, 0,
-                 SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    const desktop::ReqModsLayout l = desktop::reqModsLayout(c.right, c.bottom, px);
+    for (const auto& [control, r] : {std::pair{chkReqMods, l.list},
+                                     {btnSelectAll, l.selectAll},
+                                     {btnUnselectAll, l.unselectAll},
+                                     {btnRemoveSelected, l.removeSelected},
+                                     {btnDoNotChange, l.doNotChange}})
+        SetWindowPos(control, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(Handle, nullptr, TRUE);
 }
 
@@ -192,7 +189,8 @@ LRESULT TfrmReqMods::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_GETMINMAXINFO:
-        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {px(kMinOuterWidth), px(kMinOuterHeight)};
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {px(desktop::kReqModsMinOuterWidth),
+                                                                 px(desktop::kReqModsMinOuterHeight)};
         return 0;
     case WM_SIZE:
         if (btnDoNotChange)

@@ -36,13 +36,6 @@ public:
     // Where the check box of an item lies, in the list's client coordinates.
     POINT checkBoxCentre(int index) const;
 
-    static constexpr int kDesignClientWidth = 335;
-    static constexpr int kDesignClientHeight = 292;
-    static constexpr int kMinOuterWidth = 351;
-    static constexpr int kMinOuterHeight = 331;
-    static constexpr int kDesignLeft = 584;
-    static constexpr int kDesignTop = 291;
-
 protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void beforeModalShow() override;

@@ -71,7 +71,7 @@ void pump()
     win32ui::processMessages();
 }
 
-void dropFiles(win32ui::TfrmMainRML& window, const std::vector<std::string>& files)
+HGLOBAL makeDrop(const std::vector<std::string>& files)
 {
     std::string names;
     for (const std::string& f : files)
@@ -83,7 +83,12 @@ void dropFiles(win32ui::TfrmMainRML& window, const std::vector<std::string>& fil
     drop->fWide = FALSE;
     memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), names.size());
     GlobalUnlock(memory);
-    PostMessageA(window.Handle, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    return memory;
+}
+
+void dropFiles(win32ui::TfrmMainRML& window, const std::vector<std::string>& files)
+{
+    PostMessageA(window.Handle, WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop(files)), 0);
     pump();
 }
 

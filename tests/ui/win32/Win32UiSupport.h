@@ -37,6 +37,8 @@ private:
 // Handles every message waiting now, as the program's loop does.
 void pump();
 
+// The memory of a drop of these files, as the shell hands it over.
+HGLOBAL makeDrop(const std::vector<std::string>& files);
 // Posts a drop of these files to the window, as the shell does, and handles it.
 void dropFiles(win32ui::TfrmMainRML& window, const std::vector<std::string>& files);
 // As Explorer drops them: the names in UTF-16.

@@ -307,6 +307,60 @@ TEST_F(Win32Ui, EveryRealArchiveWithEntriesLosesThemThroughTheWindow)
     EXPECT_GT(withEntries, 0);
 }
 
+// Every menu item with a hint shows it beside the item while it is
+// highlighted, and the tip goes with the menu.
+TEST_F(Win32Ui, MenuItemsShowTheirHints)
+{
+    win32ui::TfrmMainRML& w = *shell.start().main();
+    const struct {
+        int id;
+        int menu;
+        const char* hint;
+    } cases[] = {
+        {IDM_OPEN, 0, "Open a DCS mission file (.miz)"},
+        {IDM_SAVELOG, 0, "Save log to file"},
+        {IDM_CLEAR, 0, "Clear all"},
+        {IDM_INSTRUCTIONS, 1, "How to use this utility"},
+        {IDM_ABOUT, 1, "Version info"},
+        {IDM_EXIT, 1, "Leave this utility"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        SendMessageA(w.Handle, WM_MENUSELECT, MAKEWPARAM(c.id, MF_HILITE),
+                     reinterpret_cast<LPARAM>(GetSubMenu(w.mnuMain, c.menu)));
+        EXPECT_EQ(w.menuHint(), c.hint);
+    }
+    // The drop-down itself and the closed menu show none.
+    SendMessageA(w.Handle, WM_MENUSELECT, MAKEWPARAM(1, MF_HILITE | MF_POPUP),
+                 reinterpret_cast<LPARAM>(w.mnuMain));
+    EXPECT_EQ(w.menuHint(), "");
+    SendMessageA(w.Handle, WM_MENUSELECT, MAKEWPARAM(IDM_OPEN, MF_HILITE),
+                 reinterpret_cast<LPARAM>(GetSubMenu(w.mnuMain, 0)));
+    SendMessageA(w.Handle, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(w.menuHint(), "");
+}
+
+// The drop handle is released after the run that the drop started, not before.
+TEST_F(Win32Ui, DropIsReleasedAfterItsRun)
+{
+    writeBytes(shell.settingsFile, "[ENGINE]\r\nBuiltIn=1\r\n");
+    win32ui::Program& p = shell.start();
+    const std::string miz = archive("held.miz");
+    const HGLOBAL drop = makeDrop({miz});
+    bool heldDuringRun = false;
+    {
+        ModalAnswer answer(*p.reqMods(), [&] {
+            heldDuringRun = p.main()->state().runActive && GlobalSize(drop) != 0;
+            click(p.reqMods()->btnDoNotChange);
+        });
+        PostMessageA(p.main()->Handle, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+        pump();
+        EXPECT_EQ(answer.shows(), 1);
+    }
+    EXPECT_TRUE(heldDuringRun) << "the drop is the shell's until its run is over";
+    EXPECT_EQ(GlobalSize(drop), 0u) << "released once the run is over";
+}
+
 TEST_F(Win32Ui, DropRules)
 {
     if (!have7Zip())
@@ -435,7 +489,7 @@ TEST_F(Win32Ui, ShortcutsActOnceWithCtrlAndAltAndPassTheKeyOn)
               "Program: TEST_WIN32UI.EXE - DCS: Zorvelt\nVersion: " ZRML_PROJECT_VERSION "\nUser: " +
                   userAtComputer() + "\n\nAutomated RML configuration using 7-Zip tool.");
     const std::string info = MessageBoxes::messages()[1];
-    EXPECT_EQ(info, p.about()->versionInfoMessage());
+    EXPECT_EQ(info, desktop::versionInfoMessage(*p.about()));
     EXPECT_EQ(info.find('\n'), std::string::npos);
     EXPECT_EQ(info.rfind(
                   "Program Version Information:\r\rProduct:\t\rDescription:\tModification of a DCS World", 0),
@@ -558,6 +612,16 @@ TEST_F(Win32Ui, AboutAndInstructionsWindowsShowTheirTexts)
     EXPECT_EQ(win32ui::windowText(a.lblDescription), "Modification of a DCS World mission file (.miz) in "
                                                      "order to modify the Required Modules List (RML).");
     EXPECT_EQ(win32ui::windowText(a.Label1), "Executable:");
+    // Each caption's text ends a gap before its value, in the font as drawn.
+    for (const auto& [caption, value] : {std::pair{a.Label1, a.lblFilename},
+                                         {a.Label2, a.lblVersion},
+                                         {a.Label3, a.lblDate},
+                                         {a.Label4, a.lblAuthor}}) {
+        SCOPED_TRACE(win32ui::windowText(caption));
+        const RECT c = win32ui::outerRect(caption), v = win32ui::outerRect(value);
+        EXPECT_GE(v.left - (c.left + win32ui::textWidth(caption)), win32ui::px(6));
+        EXPECT_EQ(c.top, v.top);
+    }
     EXPECT_EQ(win32ui::windowText(a.lblDate), a.ExeDateText());
     EXPECT_FALSE(a.ExeDateText().empty());
     EXPECT_EQ(GetWindowLongA(a.Handle, GWL_STYLE) & WS_SYSMENU, 0);
@@ -623,7 +687,7 @@ TEST_F(Win32Ui, UnreadableVersionResourceIsShownAndTheLabelsKeepTheirNames)
     ASSERT_EQ(MessageBoxes::errors().size(), 1u);
     EXPECT_EQ(win32ui::windowText(a.Handle), "About test_win32ui");
     EXPECT_EQ(win32ui::windowText(a.lblVersion), "lblVersion");
-    EXPECT_NE(a.programInfoMessage().find("\nVersion: lblVersion\n"), std::string::npos);
+    EXPECT_NE(desktop::programInfoMessage(a).find("\nVersion: lblVersion\n"), std::string::npos);
 }
 
 TEST_F(Win32Ui, CheckListFollowsMouseAndSpaceAsDesigned)

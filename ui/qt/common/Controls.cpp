@@ -23,10 +23,9 @@ QToolButton* makeFlatSpeedButton(QWidget* parent, const char* name, const char* 
     return b;
 }
 
-QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, const char* hint)
+QAction* addMenuItem(QMenu* menu, const char* caption, const char* hint)
 {
     QAction* a = menu->addAction(QLatin1String(caption));
-    a->setObjectName(QLatin1String(name));
     if (*hint) {
         a->setToolTip(QLatin1String(hint));
         a->setStatusTip(QLatin1String(hint));

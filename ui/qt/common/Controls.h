@@ -16,7 +16,7 @@ namespace zrml::ui {
 // A flat 25 x 25 speed button with a picture and a hint, which never takes the focus.
 QToolButton* makeFlatSpeedButton(QWidget* parent, const char* name, const char* hint, Glyph glyph);
 // A menu item with its hint as tool tip and status tip (none when the hint is empty).
-QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, const char* hint);
+QAction* addMenuItem(QMenu* menu, const char* caption, const char* hint);
 
 // Every name of a drop in the system code page: a local file's path, or a
 // link's text for one that names no local file.

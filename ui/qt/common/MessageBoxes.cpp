@@ -45,26 +45,36 @@ QString applicationTitle()
     return QString::fromStdString(desktop::applicationTitle(name.toStdString()));
 }
 
-void MessageBoxes::showMessage(QWidget* parent, const QString& text)
+namespace {
+
+void showBox(QMessageBox::Icon icon, QWidget* parent, const QString& text, Qt::TextFormat format)
 {
     if (g_testMode) {
-        g_messages << text;
+        (icon == QMessageBox::Critical ? g_errors : g_messages) << text;
         g_lastParent = parent;
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, applicationTitle(), QString(), QMessageBox::Ok, parent);
+    box.setTextFormat(format);
+    box.setText(text);
     box.exec();
+}
+
+} // namespace
+
+void MessageBoxes::showMessage(QWidget* parent, const QString& text)
+{
+    showBox(QMessageBox::NoIcon, parent, text, Qt::PlainText);
+}
+
+void MessageBoxes::showTable(QWidget* parent, const std::vector<desktop::MessageRow>& rows)
+{
+    showBox(QMessageBox::NoIcon, parent, tableText(rows), Qt::RichText);
 }
 
 void MessageBoxes::showError(QWidget* parent, const QString& text)
 {
-    if (g_testMode) {
-        g_errors << text;
-        g_lastParent = parent;
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, parent);
-    box.exec();
+    showBox(QMessageBox::Critical, parent, text, Qt::PlainText);
 }
 
 void MessageBoxes::setTestMode(bool on)
@@ -111,7 +121,7 @@ QString FileDialogs::getOpenFileName(QWidget* parent, const QString& title, cons
     }
     QFileDialog dialog(parent, title, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -13,15 +13,17 @@ namespace zrml::ui {
 
 class MessageBoxes {
 public:
-    // A plain message with an OK button.
+    // A message with an OK button; its text is plain text, never markup.
     static void showMessage(QWidget* parent, const QString& text);
-    // An error message with an OK button.
+    // A message whose rows are shown as a table (tableText below).
+    static void showTable(QWidget* parent, const std::vector<desktop::MessageRow>& rows);
+    // An error message with an OK button, in plain text too.
     static void showError(QWidget* parent, const QString& text);
 
     // In test mode no box opens: each text is recorded and answered with OK.
     static void setTestMode(bool on);
     static bool testMode();
-    static QStringList messages(); // texts of showMessage, in order
+    static QStringList messages(); // texts of showMessage and showTable, in order
     static QStringList errors();   // texts of showError, in order
     static QWidget* lastParent();  // the window the latest box stood over
     static void clearRecorded();
@@ -31,8 +33,9 @@ class FileDialogs {
 public:
     // The open dialog, started in `folder` (empty: the platform's choice), new
     // at each showing, so typing goes to its file-name field. The filter's
-    // patterns select the files but are not shown beside their names. An
-    // empty text when the user cancels.
+    // patterns select the files but are not shown beside their names. A
+    // typed name of a file that does not exist is given as it is (the run
+    // then says what is wrong with it). An empty text when the user cancels.
     static QString getOpenFileName(QWidget* parent, const QString& title, const QString& filter,
                                    const QString& folder = QString());
 

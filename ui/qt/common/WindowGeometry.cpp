@@ -1,13 +1,12 @@
 #include "ui/qt/common/WindowGeometry.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-
-#include "settings/IniFile.h"
 
 namespace zrml::ui {
 
@@ -30,6 +29,16 @@ void setOuter(QWidget& w, int left, int top, int width, int height)
     const QMargins m = frameMargins(w);
     w.setGeometry(left + m.left(), top + m.top(), width - m.left() - m.right(),
                   height - m.top() - m.bottom());
+}
+
+// The frame that the window manager gives the program's windows, from one
+// that it has framed already; null when none is framed.
+QMargins knownFrame(const QWidget& except)
+{
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != &except && other->isVisible() && !frameMargins(*other).isNull())
+            return frameMargins(*other);
+    return {};
 }
 
 } // namespace
@@ -91,41 +100,61 @@ std::vector<desktop::OuterRect> screenWorkAreas()
 
 std::pair<std::optional<int>, std::optional<int>> placeWindow(QWidget& w, const desktop::SavedGeometry& g)
 {
-    // Before its first showing a window is placed by move(), which Qt takes as
-    // the frame's place once the frame exists.
-    const bool framed = w.testAttribute(Qt::WA_WState_Created);
+    if (!frameMargins(w).isNull()) {
+        if (g.top)
+            setOuterTop(w, *g.top);
+        if (g.left)
+            setOuterLeft(w, *g.left);
+        if (g.height)
+            setOuterHeight(w, *g.height);
+        if (g.width)
+            setOuterWidth(w, *g.width);
+        return {g.width, g.height};
+    }
+    // A native window not framed yet takes the frame of one that is: under
+    // X the window manager frames a window only after its showing, and a
+    // client area put where the frame belongs would move the window by the
+    // frame at every start. The window's OuterSizeKeeper puts the outer sizes
+    // right once its own frame is known.
+    const QMargins m = w.testAttribute(Qt::WA_WState_Created) ? knownFrame(w) : QMargins();
+    if (!m.isNull()) {
+        const QRect client = w.geometry();
+        w.setGeometry(g.left ? *g.left + m.left() : client.x(), g.top ? *g.top + m.top() : client.y(),
+                      g.width ? *g.width - m.left() - m.right() : client.width(),
+                      g.height ? *g.height - m.top() - m.bottom() : client.height());
+        return {g.width, g.height};
+    }
+    // A window without its native window yet is placed by move(): Qt takes
+    // that as the frame's place once the frame exists; resize() keeps that
+    // pending place.
     if (g.top)
-        framed ? setOuterTop(w, *g.top) : w.move(w.x(), *g.top);
+        w.move(w.x(), *g.top);
     if (g.left)
-        framed ? setOuterLeft(w, *g.left) : w.move(*g.left, w.y());
-    // resize() keeps the pending frame place that setGeometry() would drop.
+        w.move(*g.left, w.y());
     if (g.height)
-        framed ? setOuterHeight(w, *g.height) : w.resize(w.width(), *g.height);
+        w.resize(w.width(), *g.height);
     if (g.width)
-        framed ? setOuterWidth(w, *g.width) : w.resize(*g.width, w.height());
+        w.resize(*g.width, w.height());
     return {g.width, g.height};
 }
 
-std::pair<std::optional<int>, std::optional<int>> readGeometry(const TIniFile& ini, const char* section,
-                                                               QWidget& w)
-{
-    return placeWindow(w, desktop::restoredGeometry(ini, section, outerRect(w), screenWorkAreas()));
-}
-
-void writeGeometry(TIniFile& ini, const char* section, const QWidget& w)
-{
-    ini.WriteInteger(section, "Top", outerTop(w));
-    ini.WriteInteger(section, "Left", outerLeft(w));
-    ini.WriteInteger(section, "Height", outerHeight(w));
-    ini.WriteInteger(section, "Width", outerWidth(w));
-}
-
-OuterSizeKeeper::OuterSizeKeeper(QWidget* window, QSize minOuter, int assumedFrameWidth)
-    : QObject(window), window_(window), minOuter_(minOuter)
+OuterSizeKeeper::OuterSizeKeeper(QWidget* window, QSize minOuter, QSize assumedFrame)
+    : QObject(window), window_(window), minOuter_(minOuter),
+      assumedFrame_(assumedFrame.expandedTo(QSize(0, 0)))
 {
     if (minOuter.isValid())
-        window->setMinimumSize(minOuter - QSize(assumedFrameWidth, 0));
+        window->setMinimumSize((minOuter - assumedFrame_).expandedTo(QSize(0, 0)));
     window->installEventFilter(this);
+}
+
+desktop::OuterRect OuterSizeKeeper::outerRect() const
+{
+    if (!window_)
+        return {};
+    if (done_ || !frameMargins(*window_).isNull())
+        return ui::outerRect(*window_);
+    return {window_->x(), window_->y(), width_.value_or(window_->width() + assumedFrame_.width()),
+            height_.value_or(window_->height() + assumedFrame_.height())};
 }
 
 void OuterSizeKeeper::setOuterSize(std::optional<int> width, std::optional<int> height)

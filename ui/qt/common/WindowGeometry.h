@@ -12,9 +12,6 @@
 #include "desktop/DesktopSettings.h"
 
 class QWidget;
-namespace zrml {
-class TIniFile;
-} // namespace zrml
 
 namespace zrml::ui {
 
@@ -36,16 +33,10 @@ desktop::OuterRect outerRect(const QWidget& window);
 std::vector<desktop::OuterRect> screenWorkAreas();
 
 // Puts Top, Left, Height and Width into a window, in this order; a missing
-// value keeps the window's own. Gives the sizes put (for an OuterSizeKeeper
-// of a window not yet shown).
+// value keeps the window's own. Gives the sizes put, for the window's
+// OuterSizeKeeper: a window not yet framed takes them as its client size.
 std::pair<std::optional<int>, std::optional<int>> placeWindow(QWidget& window,
                                                               const desktop::SavedGeometry& geometry);
-// Reads a settings section's geometry into a window, moved onto a screen
-// that is there (desktop::restoredGeometry); gives the sizes the file held.
-std::pair<std::optional<int>, std::optional<int>> readGeometry(const TIniFile& ini, const char* section,
-                                                               QWidget& window);
-// Writes the window's outer Top, Left, Height and Width into a section.
-void writeGeometry(TIniFile& ini, const char* section, const QWidget& window);
 
 // The settings keep outer geometry (frame included), but a window that was
 // never shown has no frame yet, and Qt takes a size given then as the client
@@ -53,10 +44,13 @@ void writeGeometry(TIniFile& ini, const char* section, const QWidget& window);
 // the outer minimum are put in place.
 class OuterSizeKeeper : public QObject {
 public:
-    // minOuter may be invalid (no minimum); until the frame is known, a frame
-    // of assumedFrameWidth pixels is taken off the minimum width.
-    OuterSizeKeeper(QWidget* window, QSize minOuter, int assumedFrameWidth);
+    // minOuter may be invalid (no minimum). Until the frame is known, a frame
+    // of assumedFrame is taken off the minimum and added to the client size.
+    OuterSizeKeeper(QWidget* window, QSize minOuter, QSize assumedFrame);
     void setOuterSize(std::optional<int> width, std::optional<int> height);
+    // The window's outer geometry; before its frame is known, the sizes to
+    // come, or its client size with the assumed frame.
+    desktop::OuterRect outerRect() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +60,7 @@ private:
 
     QPointer<QWidget> window_;
     QSize minOuter_;
+    QSize assumedFrame_;
     std::optional<int> width_;
     std::optional<int> height_;
     bool done_ = false;

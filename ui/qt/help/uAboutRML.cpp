@@ -1,6 +1,8 @@
 #include "ui/qt/help/uAboutRML.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <exception>
 
 #include "desktop/HelpText.h"
@@ -86,12 +89,19 @@ QPixmap jetPicture()
     return pixmap;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+QLabel* makeLabel(QWidget* parent, const desktop::AboutLabelSpec& spec)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(spec.name));
+    // The version resource's texts are shown as they are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QLatin1String(spec.designText));
+    label->setGeometry(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height);
     label->setFont(classicWindowFont());
+    label->setWordWrap(spec.wordWrap);
+    label->setAlignment(spec.rightAligned ? Qt::AlignRight | Qt::AlignVCenter
+                        : spec.wordWrap   ? Qt::AlignLeft | Qt::AlignTop
+                                          : Qt::AlignLeft | Qt::AlignVCenter);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
@@ -148,15 +158,24 @@ void TfrmAbout::createControls()
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(489, 338);
+    setFixedSize(desktop::kAboutClientWidth, desktop::kAboutClientHeight);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
 
+    const QFontMetrics metrics(classicWindowFont());
+    int captions = 0;
+    for (const char* caption : desktop::kAboutCaptions)
+        captions = std::max(captions, metrics.horizontalAdvance(QLatin1String(caption)));
+    const desktop::AboutLayout layout = desktop::aboutLayout(captions);
+    const auto place = [](QWidget* w, const desktop::OuterRect& r) {
+        w->setGeometry(r.left, r.top, r.width, r.height);
+    };
+
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 8, 473, 262);
+    place(Panel1, layout.panel);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     QPalette panel = Panel1->palette();
     panel.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
@@ -165,49 +184,39 @@ void TfrmAbout::createControls()
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(406, 303, 75, 25);
+    place(Button1, layout.button);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TfrmAbout::Button1Click);
 
-    const int col = 172, value = 240, width = 290;
-    lblProductname = makeLabel(Panel1, "lblProductname", "lblProductname", QRect(col, 14, width, 16));
-    lblVersion = makeLabel(Panel1, "lblVersion", "lblVersion", QRect(value, 60, width - 68, 14));
-    lblFilename = makeLabel(Panel1, "lblFilename", "lblFilename", QRect(value, 42, width - 68, 14));
-    lblDescription = makeLabel(Panel1, "lblDescription", "lblDescription", QRect(col, 124, width, 44));
-    lblDescription->setWordWrap(true);
-    lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblDate = makeLabel(Panel1, "lblDate", "lblDate", QRect(value, 78, width - 68, 14));
-    lblCopyright = makeLabel(this, "lblCopyright", "lblCopyright", QRect(8, 278, 473, 16));
-    lblCopyright->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1 = makeLabel(Panel1, "Label1", "Executable:", QRect(col, 42, 66, 14));
-    Label2 = makeLabel(Panel1, "Label2", "Version:", QRect(col, 60, 66, 14));
-    Label3 = makeLabel(Panel1, "Label3", "Date/Time:", QRect(col, 78, 66, 14));
-    Label4 = makeLabel(Panel1, "Label4", "Author:", QRect(col, 96, 66, 14));
-    lblAuthor = makeLabel(Panel1, "lblAuthor", "lblAuthor", QRect(value, 96, width - 68, 14));
-    lblComment = makeLabel(Panel1, "lblComment", "lblComment", QRect(col, 176, width, 44));
-    lblComment->setWordWrap(true);
-    lblComment->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QLabel** labels[] = {&lblProductname, &lblVersion,   &lblFilename, &lblDescription,
+                         &lblDate,        &lblCopyright, &Label1,      &Label2,
+                         &Label3,         &Label4,       &lblAuthor,   &lblComment};
+    for (const desktop::AboutLabelSpec& spec : layout.labels)
+        *labels[int(spec.id)] = makeLabel(spec.onPanel ? Panel1 : static_cast<QWidget*>(this), spec);
 
     Img_Quend = new QLabel(Panel1);
     Img_Quend->setObjectName(QStringLiteral("Img_Quend"));
-    Img_Quend->setGeometry(12, 34, 149, 193);
+    place(Img_Quend, layout.picture);
     Img_Quend->setAlignment(Qt::AlignCenter);
     Img_Quend->setPixmap(jetPicture());
 }
 
+QLabel* TfrmAbout::label(desktop::AboutLabelId id)
+{
+    QLabel* const labels[] = {lblProductname, lblVersion,   lblFilename, lblDescription,
+                              lblDate,        lblCopyright, Label1,      Label2,
+                              Label3,         Label4,       lblAuthor,   lblComment};
+    return labels[int(id)];
+}
+
 void TfrmAbout::FormCreate()
 {
-    setWindowTitle(QStringLiteral("About ") + applicationTitle());
-    const TAppVerInfo info(FExeFileName.toStdU16String());
-    const std::u16string translation = info.GetTranslation();
-    lblProductname->setText(fromU16(info.GetProductName(translation)));
-    lblFilename->setText(fromCodePage(GetExeFileName()));
-    lblDate->setText(ExeDateText());
-    lblVersion->setText(fromU16(info.GetFileVersion(translation)));
-    lblDescription->setText(fromU16(info.GetFileDescription(translation)));
-    lblComment->setText(fromU16(info.GetComments(translation)));
-    lblCopyright->setText(fromU16(info.GetLegalCopyright(translation)));
-    lblAuthor->setText(fromU16(info.GetAuthor(translation)));
+    setWindowTitle(fromCodePage(
+        desktop::aboutTitle(toCodePage(QFileInfo(QCoreApplication::applicationFilePath()).fileName()))));
+    desktop::fillAboutLabels(
+        FExeFileName.toStdU16String(), fromCodePage(GetExeFileName()).toStdU16String(),
+        ExeDateText().toStdU16String(),
+        [this](desktop::AboutLabelId id, const std::u16string& text) { label(id)->setText(fromU16(text)); });
 }
 
 void TfrmAbout::Button1Click()
@@ -242,11 +251,6 @@ QString TfrmAbout::ExeDateText() const
     return age ? dateTimeText(*age) : QString();
 }
 
-std::string TfrmAbout::upperExeFileName() const
-{
-    return toCodePage(QLocale::system().toUpper(fromCodePage(GetExeFileName())));
-}
-
 std::string TfrmAbout::exeDateText() const
 {
     return toCodePage(ExeDateText());
@@ -257,26 +261,6 @@ std::string TfrmAbout::labelText(desktop::AboutLabel label) const
     const QLabel* labels[] = {lblProductname, lblDescription, lblVersion,
                               lblCopyright,   lblComment,     lblAuthor};
     return toCodePage(labels[int(label)]->text());
-}
-
-std::string TfrmAbout::programInfoMessage() const
-{
-    return desktop::programInfoMessage(*this);
-}
-
-std::string TfrmAbout::versionInfoMessage() const
-{
-    return desktop::versionInfoMessage(*this);
-}
-
-void TfrmAbout::ShowProgramInfo()
-{
-    MessageBoxes::showMessage(this, fromCodePage(programInfoMessage()));
-}
-
-void TfrmAbout::ShowVersionInfo()
-{
-    MessageBoxes::showMessage(this, versionInfoDisplayText(versionInfoMessage()));
 }
 
 } // namespace zrml::ui

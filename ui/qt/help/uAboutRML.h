@@ -46,17 +46,8 @@ public:
     // The executable's last-write time as the user's short date and long time.
     QString ExeDateText() const;
 
-    // The message of the About menu item: lines separated by line feeds.
-    std::string programInfoMessage() const;
-    // The message of the Info menu item: lines separated by carriage returns.
-    std::string versionInfoMessage() const;
-
-    void ShowProgramInfo(); // the two messages, over this window
-    void ShowVersionInfo();
-
     // ProgramFacts, for the main window's presenter
     std::string exeFileName() const override { return GetExeFileName(); }
-    std::string upperExeFileName() const override;
     std::string exeDateText() const override;
     std::string labelText(desktop::AboutLabel label) const override;
 
@@ -71,6 +62,7 @@ protected:
 
 private:
     void createControls();
+    QLabel* label(desktop::AboutLabelId id);
 
     QString FExeFileName;
 };

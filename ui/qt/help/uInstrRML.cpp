@@ -3,13 +3,10 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QVBoxLayout>
-#include <exception>
 
 #include "desktop/HelpText.h"
-#include "settings/IniFile.h"
-#include "settings/SettingsLocation.h"
+#include "desktop/WindowDesign.h"
 #include "ui/qt/common/CodePageText.h"
 #include "ui/qt/common/MessageBoxes.h"
 #include "ui/qt/common/WindowGeometry.h"
@@ -18,22 +15,16 @@ namespace zrml::ui {
 
 TfrmInstructions* frmInstructions = nullptr;
 
-namespace {
-
-const char* const kSection = "INSTR";
-
-} // namespace
-
 const std::array<const char*, 39>& TfrmInstructions::instructionLines()
 {
     return desktop::instructionLines();
 }
 
 TfrmInstructions::TfrmInstructions(std::string settingsFile, QWidget* parent)
-    : QDialog(parent), settingsFile_(std::move(settingsFile))
+    : QDialog(parent), presenter_(*this, std::move(settingsFile))
 {
     setObjectName("frmInstructions");
-    setWindowTitle("Instructions");
+    setWindowTitle(QLatin1String(desktop::kInstructionsTitle));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
@@ -45,20 +36,24 @@ TfrmInstructions::TfrmInstructions(std::string settingsFile, QWidget* parent)
     lstInstructions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lstInstructions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont font;
-    font.setFamilies({"Calibri", "Carlito"});
+    font.setFamilies({desktop::kInstructionsFont, "Carlito"});
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(13);
+    font.setPixelSize(desktop::kInstructionsFontPixels);
     lstInstructions->setFont(font);
 
+    const desktop::OuterRect box = desktop::instructionsBox(desktop::kInstructionsDesignClientWidth,
+                                                            desktop::kInstructionsDesignClientHeight);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(box.left, box.top, box.left, box.top);
     // The window may be made as small as the user likes.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(lstInstructions);
     lstInstructions->setMinimumSize(0, 0);
 
-    resize(kDesignClientWidth, kDesignClientHeight);
-    move(kDesignLeft, kDesignTop);
+    // No minimum; the sizes that the settings give are outer ones.
+    sizeKeeper_ = new OuterSizeKeeper(this, QSize(), QSize());
+    resize(desktop::kInstructionsDesignClientWidth, desktop::kInstructionsDesignClientHeight);
+    move(desktop::kInstructionsDesignLeft, desktop::kInstructionsDesignTop);
     FormCreate();
 }
 
@@ -71,31 +66,46 @@ void TfrmInstructions::FormCreate()
     lstInstructions->verticalScrollBar()->setValue(0);
 }
 
-void TfrmInstructions::FormShow()
+desktop::OuterRect TfrmInstructions::outerGeometry() const
 {
-    const TIniFile ini(settingsFile_);
-    readGeometry(ini, kSection, *this);
+    return sizeKeeper_->outerRect();
 }
 
-void TfrmInstructions::FormClose()
+void TfrmInstructions::placeWindow(const desktop::SavedGeometry& geometry)
 {
-    TIniFile ini(settingsFile_);
-    writeGeometry(ini, kSection, *this);
+    const auto [width, height] = ui::placeWindow(*this, geometry);
+    sizeKeeper_->setOuterSize(width, height);
+}
+
+std::vector<desktop::OuterRect> TfrmInstructions::workAreas() const
+{
+    return screenWorkAreas();
+}
+
+void TfrmInstructions::hideWindow()
+{
+    QDialog::done(closeResult_);
+}
+
+void TfrmInstructions::showErrorBox(const std::string& text)
+{
+    MessageBoxes::showError(parentWidget(), fromCodePage(text));
 }
 
 void TfrmInstructions::done(int result)
 {
-    // A settings file that cannot be written must not keep the window open:
-    // it closes, and the user is told which file failed.
-    QString error;
-    try {
-        FormClose();
-    } catch (const std::exception& e) {
-        error = fromCodePage(e.what());
+    closeResult_ = result;
+    presenter_.closeRequested();
+}
+
+void TfrmInstructions::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        // A platform that frames a window when it is made gives its frame now.
+        create();
+        presenter_.FormShow();
     }
-    QDialog::done(result);
-    if (!error.isEmpty() && zrml::firstWriteFailureOf(settingsFile_))
-        MessageBoxes::showError(parentWidget(), error);
+    QDialog::setVisible(visible);
 }
 
 void TfrmInstructions::keyPressEvent(QKeyEvent* event)
@@ -105,13 +115,6 @@ void TfrmInstructions::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TfrmInstructions::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 } // namespace zrml::ui

@@ -19,6 +19,7 @@
 
 #include "desktop/HelpText.h"
 #include "desktop/MainLayout.h"
+#include "desktop/MainMenu.h"
 #include "ui/qt/common/ActivityLog.h"
 #include "ui/qt/common/CodePageText.h"
 #include "ui/qt/common/Controls.h"
@@ -82,49 +83,53 @@ TfrmMainRML::TfrmMainRML(TfrmReqMods* reqMods, QWidget* parent) : QMainWindow(pa
     // A permanent label: status tips of menus and hints never replace it.
     statusLabel_ = new QLabel(barStatus);
     statusLabel_->setObjectName(QStringLiteral("lblStatusText"));
+    // A mission's name is shown as it is, never read as markup.
+    statusLabel_->setTextFormat(Qt::PlainText);
     barStatus->addPermanentWidget(statusLabel_, 1);
     setStatusBar(barStatus);
 
     menuBar()->setObjectName(QStringLiteral("mnuMain"));
-    mnuFile = menuBar()->addMenu(QStringLiteral("File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFile->setToolTipsVisible(true);
-    mnuOpen = addMenuItem(mnuFile, "mnuOpen", "Open", desktop::kOpenHint);
-    N1 = mnuFile->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    mnuSaveLog = addMenuItem(mnuFile, "mnuSaveLog", "Save log", "Save log to file");
-    mnuClear = addMenuItem(mnuFile, "mnuClear", "Clear", desktop::kClearHint);
-    mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelp->setToolTipsVisible(true);
-    mnuInstructions = addMenuItem(mnuHelp, "mnuInstructions", "Instructions", "How to use this utility");
-    mnuAbout = addMenuItem(mnuHelp, "mnuAbout", "About", "Version info");
-    mnuInfo = addMenuItem(mnuHelp, "mnuInfo", "Info", "");
-    mnuInfo->setVisible(false);
-    mnuExit = addMenuItem(mnuHelp, "mnuExit", "Exit", "Leave this utility");
+    for (const desktop::Menu& m : desktop::mainMenu()) {
+        QMenu* menu = menuBar()->addMenu(QLatin1String(m.caption));
+        menu->setObjectName(QLatin1String(m.name));
+        menu->setToolTipsVisible(true);
+        for (const desktop::MenuItem& item : m.items) {
+            QAction* a = item.separator() ? menu->addSeparator() : addMenuItem(menu, item.caption, item.hint);
+            a->setObjectName(QLatin1String(item.name));
+            a->setVisible(item.visible);
+            if (!item.separator())
+                connect(a, &QAction::triggered, this, [this, command = item.command] {
+                    runGuarded([this, command] { presenter_.menuCommand(command); });
+                });
+        }
+    }
+    mnuFile = findChild<QMenu*>(QStringLiteral("mnuFile"));
+    mnuHelp = findChild<QMenu*>(QStringLiteral("mnuHelp"));
+    mnuOpen = findChild<QAction*>(QStringLiteral("mnuOpen"));
+    N1 = findChild<QAction*>(QStringLiteral("N1"));
+    mnuSaveLog = findChild<QAction*>(QStringLiteral("mnuSaveLog"));
+    mnuClear = findChild<QAction*>(QStringLiteral("mnuClear"));
+    mnuInstructions = findChild<QAction*>(QStringLiteral("mnuInstructions"));
+    mnuAbout = findChild<QAction*>(QStringLiteral("mnuAbout"));
+    mnuInfo = findChild<QAction*>(QStringLiteral("mnuInfo"));
+    mnuExit = findChild<QAction*>(QStringLiteral("mnuExit"));
 
-    auto on = [this](auto* sender, auto signal, void (desktop::MainPresenter::*handler)()) {
-        connect(sender, signal, this,
+    auto on = [this](QToolButton* button, void (desktop::MainPresenter::*handler)()) {
+        connect(button, &QToolButton::clicked, this,
                 [this, handler] { runGuarded([this, handler] { (presenter_.*handler)(); }); });
     };
-    on(btnOpen, &QToolButton::clicked, &desktop::MainPresenter::btnOpenClick);
-    on(btnSave, &QToolButton::clicked, &desktop::MainPresenter::btnSaveClick);
-    on(btnClear, &QToolButton::clicked, &desktop::MainPresenter::btnClearClick);
-    on(mnuOpen, &QAction::triggered, &desktop::MainPresenter::mnuOpenClick);
-    on(mnuSaveLog, &QAction::triggered, &desktop::MainPresenter::mnuSaveLogClick);
-    on(mnuClear, &QAction::triggered, &desktop::MainPresenter::mnuClearClick);
-    on(mnuInstructions, &QAction::triggered, &desktop::MainPresenter::mnuInstructionsClick);
-    on(mnuAbout, &QAction::triggered, &desktop::MainPresenter::mnuAboutClick);
-    on(mnuInfo, &QAction::triggered, &desktop::MainPresenter::mnuInfoClick);
-    on(mnuExit, &QAction::triggered, &desktop::MainPresenter::mnuExitClick);
+    on(btnOpen, &desktop::MainPresenter::btnOpenClick);
+    on(btnSave, &desktop::MainPresenter::btnSaveClick);
+    on(btnClear, &desktop::MainPresenter::btnClearClick);
 
     // Key preview: the window sees every key before the focused control does.
     qApp->installEventFilter(this);
 
     // The minimum is an outer size; until the frame is known, the design's
     // own frame (the difference of its client and minimum widths) is assumed.
-    sizeKeeper_ = new OuterSizeKeeper(this, QSize(desktop::kMainMinOuterWidth, desktop::kMainMinOuterHeight),
-                                      desktop::kMainMinOuterWidth - desktop::kMainDesignClientWidth);
+    sizeKeeper_ =
+        new OuterSizeKeeper(this, QSize(desktop::kMainMinOuterWidth, desktop::kMainMinOuterHeight),
+                            QSize(desktop::kMainMinOuterWidth - desktop::kMainDesignClientWidth, 0));
     resize(desktop::kMainDesignClientWidth,
            desktop::kMainDesignClientHeight + menuBar()->sizeHint().height());
     move(desktop::kMainDesignLeft, desktop::kMainDesignTop);
@@ -142,12 +147,6 @@ void TfrmMainRML::setReqModsDialog(TfrmReqMods* dialog)
 {
     reqMods_ = dialog;
     presenter_.setReqMods(dialog ? &dialog->model() : nullptr);
-}
-
-void TfrmMainRML::setAboutWindow(TfrmAbout* about)
-{
-    about_ = about;
-    presenter_.setProgramFacts(about);
 }
 
 void TfrmMainRML::addLogLine(const std::string& line)
@@ -192,7 +191,7 @@ void TfrmMainRML::showMessage(const std::string& text)
 
 void TfrmMainRML::showTable(const std::vector<desktop::MessageRow>& rows)
 {
-    MessageBoxes::showMessage(this, tableText(rows));
+    MessageBoxes::showTable(this, rows);
 }
 
 void TfrmMainRML::showErrorBox(const std::string& text)
@@ -244,9 +243,11 @@ void TfrmMainRML::setBusyCursor(bool busy)
 
 std::string TfrmMainRML::chooseFile(const desktop::OpenRequest& request)
 {
-    return toCodePage(FileDialogs::getOpenFileName(
-        this, fromCodePage(request.title), QStringLiteral("DCSW mission file (*.miz);;any other file (*.*)"),
-        fromCodePage(request.folder)));
+    QStringList filters;
+    for (const desktop::FileFilter& f : desktop::kOpenFilters)
+        filters << QStringLiteral("%1 (%2)").arg(QLatin1String(f.text), QLatin1String(f.pattern));
+    return toCodePage(FileDialogs::getOpenFileName(this, fromCodePage(request.title), filters.join(u";;"),
+                                                   fromCodePage(request.folder)));
 }
 
 void TfrmMainRML::showAboutWindow()
@@ -263,8 +264,10 @@ void TfrmMainRML::showInstructionsWindow()
 
 desktop::OuterRect TfrmMainRML::outerGeometry(desktop::GeometryOf window) const
 {
-    const QWidget* w = window == desktop::GeometryOf::Main ? static_cast<const QWidget*>(this) : reqMods_;
-    return w ? outerRect(*w) : desktop::OuterRect{};
+    if (window == desktop::GeometryOf::Main)
+        return sizeKeeper_->outerRect();
+    // A dialog never shown has its design frame around its client area.
+    return reqMods_ ? reqMods_->sizeKeeper()->outerRect() : desktop::OuterRect{};
 }
 
 void TfrmMainRML::placeWindow(desktop::GeometryOf window, const desktop::SavedGeometry& geometry)
@@ -274,8 +277,7 @@ void TfrmMainRML::placeWindow(desktop::GeometryOf window, const desktop::SavedGe
         sizeKeeper_->setOuterSize(width, height);
     } else if (reqMods_) {
         const auto [width, height] = ui::placeWindow(*reqMods_, geometry);
-        if (width || height)
-            (new OuterSizeKeeper(reqMods_, QSize(), 0))->setOuterSize(width, height);
+        reqMods_->sizeKeeper()->setOuterSize(width, height);
     }
 }
 

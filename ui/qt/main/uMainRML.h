@@ -36,8 +36,8 @@ public:
     std::string statusText() const;
     void setReqModsDialog(TfrmReqMods* dialog);
     TfrmReqMods* reqModsDialog() const { return reqMods_; }
-    // The About window gives the header's facts and answers Ctrl+Alt+V.
-    void setAboutWindow(TfrmAbout* about);
+    // The About window answers Ctrl+Alt+V (its facts go to the presenter).
+    void setAboutWindow(TfrmAbout* about) { about_ = about; }
     void setInstructionsWindow(TfrmInstructions* instructions) { instructions_ = instructions; }
 
     // Controls, named as designed.

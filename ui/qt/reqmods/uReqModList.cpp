@@ -7,9 +7,11 @@
 #include <QStylePainter>
 
 #include "core/RunHost.h"
+#include "desktop/WindowDesign.h"
 #include "ui/qt/common/CodePageText.h"
 #include "ui/qt/common/Fonts.h"
 #include "ui/qt/common/Glyphs.h"
+#include "ui/qt/common/WindowGeometry.h"
 
 namespace zrml::ui {
 
@@ -17,16 +19,19 @@ TfrmReqMods* frmReqMods = nullptr;
 
 namespace {
 
-TSpeedButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* hint,
-                         Glyph glyph, QRect geometry)
+TSpeedButton* makeButton(QWidget* parent, const char* name, const desktop::ButtonText& text, Glyph glyph)
 {
     auto* b = new TSpeedButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setText(QLatin1String(caption));
-    b->setToolTip(QLatin1String(hint));
+    b->setText(QLatin1String(text.caption));
+    b->setToolTip(QLatin1String(text.hint));
     b->setIcon(glyphIcon(glyph));
-    b->setGeometry(geometry);
     return b;
+}
+
+void place(QWidget* control, const desktop::OuterRect& r)
+{
+    control->setGeometry(r.left, r.top, r.width, r.height);
 }
 
 } // namespace
@@ -76,28 +81,18 @@ TfrmReqMods::TfrmReqMods(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmReqMods"));
     // A title bar without any button: no system menu, close, minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("RML Configuration"));
+    setWindowTitle(QLatin1String(desktop::kReqModsTitle));
     setFont(classicWindowFont());
     setSizeGripEnabled(false);
 
-    lblTitle = new QLabel(QStringLiteral("Active entries in the Required Modules List (RML)"), this);
+    lblTitle = new QLabel(QLatin1String(desktop::kReqModsHeading), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->move(16, 16);
-    lblTitle->adjustSize();
-
     chkReqMods = new TCheckListBox(this);
     chkReqMods->setObjectName(QStringLiteral("chkReqMods"));
-    chkReqMods->setGeometry(16, 32, 298, 155);
-
-    btnSelectAll = makeButton(this, "btnSelectAll", "Select All", "Select all RML entries", Glyph::SelectAll,
-                              QRect(16, 194, 105, 25));
-    btnUnselectAll = makeButton(this, "btnUnselectAll", "Unselect All", "Unselect all RML entries",
-                                Glyph::UnselectAll, QRect(208, 194, 105, 25));
-    btnRemoveSelected =
-        makeButton(this, "btnRemoveSelected", "Remove Selected", "Remove the selected entries from the RML",
-                   Glyph::Remove, QRect(16, 242, 129, 33));
-    btnDoNotChange = makeButton(this, "btnDoNotChange", "Do Not Change", "Do not make changes to the RML",
-                                Glyph::Keep, QRect(184, 242, 129, 33));
+    btnSelectAll = makeButton(this, "btnSelectAll", desktop::kSelectAllButton, Glyph::SelectAll);
+    btnUnselectAll = makeButton(this, "btnUnselectAll", desktop::kUnselectAllButton, Glyph::UnselectAll);
+    btnRemoveSelected = makeButton(this, "btnRemoveSelected", desktop::kRemoveSelectedButton, Glyph::Remove);
+    btnDoNotChange = makeButton(this, "btnDoNotChange", desktop::kDoNotChangeButton, Glyph::Keep);
     btnRemoveSelected->setEnabled(false);
 
     connect(btnSelectAll, &QToolButton::clicked, this, [this] { btnSelectAllClick(); });
@@ -111,10 +106,15 @@ TfrmReqMods::TfrmReqMods(QWidget* parent) : QDialog(parent)
     });
     model_.changed = [this](bool entriesChanged) { showModel(entriesChanged); };
 
-    // The design's outer minimum (351 x 331) is exactly the design client area plus the frame.
-    setMinimumSize(kDesignClientSize);
-    resize(kDesignClientSize);
-    move(584, 291);
+    // The minimum is an outer size; until the frame is known, the design's
+    // own frame (its outer minimum less its client area) is assumed.
+    sizeKeeper_ =
+        new OuterSizeKeeper(this, QSize(desktop::kReqModsMinOuterWidth, desktop::kReqModsMinOuterHeight),
+                            QSize(desktop::kReqModsMinOuterWidth - desktop::kReqModsDesignClientWidth,
+                                  desktop::kReqModsMinOuterHeight - desktop::kReqModsDesignClientHeight));
+    resize(desktop::kReqModsDesignClientWidth, desktop::kReqModsDesignClientHeight);
+    move(desktop::kReqModsDesignLeft, desktop::kReqModsDesignTop);
+    layoutControls();
     chkReqMods->setFocus();
 }
 
@@ -166,14 +166,14 @@ void TfrmReqMods::resizeEvent(QResizeEvent* event)
 
 void TfrmReqMods::layoutControls()
 {
-    // Distances to the right and bottom edges as designed for the 335 x 292 client area.
-    const int w = width();
-    const int h = height();
-    chkReqMods->setGeometry(16, 32, w - 16 - 21, h - 32 - 105);
-    btnSelectAll->move(16, h - 98);
-    btnUnselectAll->move(w - 127, h - 98);
-    btnRemoveSelected->move(16, h - 50);
-    btnDoNotChange->move(w - 151, h - 50);
+    const desktop::ReqModsLayout l = desktop::reqModsLayout(width(), height());
+    place(lblTitle, l.title);
+    lblTitle->adjustSize(); // as high as its font needs
+    place(chkReqMods, l.list);
+    place(btnSelectAll, l.selectAll);
+    place(btnUnselectAll, l.unselectAll);
+    place(btnRemoveSelected, l.removeSelected);
+    place(btnDoNotChange, l.doNotChange);
 }
 
 } // namespace zrml::ui

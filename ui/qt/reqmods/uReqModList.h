@@ -13,6 +13,8 @@ class QLabel;
 
 namespace zrml::ui {
 
+class OuterSizeKeeper;
+
 // A button with a raised look that never takes the keyboard focus, picture
 // left of the caption with a fixed margin and spacing.
 class TSpeedButton : public QToolButton {
@@ -59,7 +61,8 @@ public:
     // other close (Alt+F4) gives 0.
     int showModal();
 
-    static constexpr QSize kDesignClientSize{335, 292};
+    // Keeps the outer minimum and the outer sizes the settings give.
+    OuterSizeKeeper* sizeKeeper() const { return sizeKeeper_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,6 +71,8 @@ protected:
 private:
     void showModel(bool entriesChanged);
     void layoutControls();
+
+    OuterSizeKeeper* sizeKeeper_;
 };
 
 // The one instance the program creates at start-up (tests make their own).

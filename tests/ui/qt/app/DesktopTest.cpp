@@ -15,12 +15,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "desktop/MainLayout.h"
+#include "desktop/WindowDesign.h"
+#include "settings/IniFile.h"
 #include "tests/ui/qt/app/ShellTestSupport.h"
 #include "ui/qt/common/MessageBoxes.h"
 #include "ui/qt/common/WindowGeometry.h"
+#include "ui/qt/help/uInstrRML.h"
+#include "ui/qt/reqmods/uReqModList.h"
 
 namespace zrml::test {
 namespace {
@@ -172,6 +177,42 @@ TEST_F(Desktop, DroppedNamesAreCountedLinksIncluded)
     }
 }
 
+// What a user met in the open dialog, opened by a real click on Open.
+struct OpenDialogVisit {
+    bool shown = false;
+    QString folder; // where it started
+    QString typed;  // the file-name field after typing
+};
+
+// Clicks Open and, once the dialog's file-name field has the focus, types
+// `text` and presses `key` (which ends the dialog).
+OpenDialogVisit typeIntoOpenDialog(ui::TfrmMainRML& w, const QString& text, const QString& key)
+{
+    OpenDialogVisit visit;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || visit.shown)
+            return;
+        visit.shown = true;
+        visit.folder = dialog->directory().absolutePath();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+        // The user starts typing once the dialog shows its text cursor.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000))
+            << "the file-name field has no focus";
+        xdotool({QStringLiteral("type"), text});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == text; }, 5000));
+        visit.typed = name->text();
+        xdotool({QStringLiteral("key"), key});
+    });
+    poll.start(20);
+    xdotool(at(centreOf(w.btnOpen)) << QStringLiteral("click") << QStringLiteral("1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visit.shown && !QApplication::activeModalWidget(); }, 15000));
+    return visit;
+}
+
 TEST_F(Desktop, OpenDialogStartsInTheLastArchivesFolderAndTakesTyping)
 {
     const fs::path missions = shell.tmp.path() / "missions";
@@ -179,34 +220,102 @@ TEST_F(Desktop, OpenDialogStartsInTheLastArchivesFolderAndTakesTyping)
     writeBytes(shell.settingsFile, "[PATH]\r\nLastPath=" + missions.string() + "/\r\n");
     ui::TfrmMainRML& w = start();
 
-    bool shown = false;
-    QString folder;
-    bool typed = false;
-    QString typedText;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || shown)
-            return;
-        shown = true;
-        folder = dialog->directory().absolutePath();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
-        // The user starts typing once the dialog shows its text cursor.
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000))
-            << "the file-name field has no focus";
-        xdotool({QStringLiteral("type"), QStringLiteral("mission")});
-        typed = QTest::qWaitFor([&] { return name->text() == QStringLiteral("mission"); }, 5000);
-        typedText = name->text();
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    });
-    poll.start(20);
-    xdotool(at(centreOf(w.btnOpen)) << QStringLiteral("click") << QStringLiteral("1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 15000));
-    EXPECT_EQ(folder, QString::fromStdString(missions.string()));
-    EXPECT_TRUE(typed) << "the file-name field holds '" << typedText.toStdString() << "'";
+    const OpenDialogVisit visit = typeIntoOpenDialog(w, QStringLiteral("mission"), QStringLiteral("Escape"));
+    EXPECT_EQ(visit.folder, QString::fromStdString(missions.string()));
+    EXPECT_EQ(visit.typed, QStringLiteral("mission"));
     EXPECT_EQ(w.state().mizPath, "");
+}
+
+// Opened and closed once a start without being moved, the Instructions window
+// keeps its place and size: the frame that the window manager adds later is
+// not taken for a part of the saved geometry.
+TEST_F(Desktop, InstructionsWindowStaysWhereItWasOverFourStarts)
+{
+    std::vector<desktop::OuterRect> shown;
+    std::vector<desktop::OuterRect> saved;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round + 1);
+        ui::Program& p = shell.start();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.main(), 5000));
+        ui::TfrmInstructions* instructions = p.instructions();
+        QTimer::singleShot(0, instructions, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(instructions, 5000));
+            // The frame comes from the window manager after the showing.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return instructions->frameGeometry() != instructions->geometry(); }, 5000));
+            QTest::qWait(300);
+            shown.push_back(instructions->outerGeometry());
+            instructions->close();
+        });
+        p.main()->presenter().mnuInstructionsClick();
+        p.main()->close();
+        shell.stop();
+        const TIniFile ini(shell.settingsFile);
+        saved.push_back({ini.ReadInteger("INSTR", "Left", -1), ini.ReadInteger("INSTR", "Top", -1),
+                         ini.ReadInteger("INSTR", "Width", -1), ini.ReadInteger("INSTR", "Height", -1)});
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown.front().left, desktop::kInstructionsDesignLeft);
+    EXPECT_EQ(shown.front().top, desktop::kInstructionsDesignTop);
+    EXPECT_GT(shown.front().height, desktop::kInstructionsDesignClientHeight) << "the frame counts";
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(shown[i], shown.front()) << "start " << i + 1;
+        EXPECT_EQ(saved[i], shown.front()) << "start " << i + 1;
+    }
+    EXPECT_TRUE(ui::MessageBoxes::errors().isEmpty());
+}
+
+// The selection dialog, never shown, is saved with its outer design size;
+// shown, it cannot be made smaller than its outer minimum.
+TEST_F(Desktop, SelectionDialogKeepsItsOuterSizes)
+{
+    ui::Program& p = shell.start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.main(), 5000));
+    p.main()->close();
+    shell.stop();
+    {
+        const TIniFile ini(shell.settingsFile);
+        EXPECT_EQ(ini.ReadInteger("MODS", "Width", -1), desktop::kReqModsMinOuterWidth);
+        EXPECT_EQ(ini.ReadInteger("MODS", "Height", -1), desktop::kReqModsMinOuterHeight);
+    }
+
+    ui::Program& again = shell.start();
+    ui::TfrmReqMods* dialog = again.reqMods();
+    QTimer::singleShot(0, dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->frameGeometry() != dialog->geometry(); }, 5000));
+        QTest::qWait(300);
+        EXPECT_EQ(dialog->frameGeometry().size(),
+                  QSize(desktop::kReqModsMinOuterWidth, desktop::kReqModsMinOuterHeight));
+        // A user's drag of the corner ends at the minimum.
+        dialog->resize(100, 100);
+        QTest::qWait(300);
+        EXPECT_GE(ui::outerWidth(*dialog), desktop::kReqModsMinOuterWidth);
+        EXPECT_GE(ui::outerHeight(*dialog), desktop::kReqModsMinOuterHeight);
+        dialog->btnDoNotChangeClick();
+    });
+    dialog->showModal();
+    again.main()->close();
+    shell.stop();
+}
+
+// A typed name of a file that does not exist goes to the run, which says
+// that it has nothing to work on.
+TEST_F(Desktop, OpenDialogPassesATypedMissingNameToTheRun)
+{
+    const fs::path missions = shell.tmp.path() / "missions";
+    fs::create_directories(missions);
+    writeBytes(shell.settingsFile, "[PATH]\r\nLastPath=" + missions.string() + "/\r\n");
+    ui::TfrmMainRML& w = start();
+    ui::MessageBoxes::setTestMode(true);
+
+    const OpenDialogVisit visit =
+        typeIntoOpenDialog(w, QStringLiteral("missing.miz"), QStringLiteral("Return"));
+    EXPECT_EQ(visit.typed, QStringLiteral("missing.miz"));
+    EXPECT_EQ(w.state().mizPath, (missions / "missing.miz").string());
+    const std::vector<std::string> log = logLines(w);
+    EXPECT_NE(std::find(log.begin(), log.end(), ":( Processing cancelled :("), log.end());
+    EXPECT_TRUE(ui::MessageBoxes::errors().isEmpty());
 }
 
 } // namespace

@@ -338,13 +338,14 @@ TEST_F(Window, ShortcutsNeedCtrlAndAltIgnoreShiftAndPassTheKeyOn)
 
     QTest::keyClick(w.lstChanges, Qt::Key_A, ctrlAlt);
     ASSERT_EQ(MessageBoxes::messages().size(), 1);
-    EXPECT_EQ(MessageBoxes::messages()[0], QString::fromStdString(p.about()->programInfoMessage()));
+    EXPECT_EQ(MessageBoxes::messages()[0], QString::fromStdString(desktop::programInfoMessage(*p.about())));
     EXPECT_EQ(MessageBoxes::lastParent(), &w) << "the box stands over the main window, not the hidden About";
 
     // The Info item is hidden, yet its shortcut shows the version information.
     QTest::keyClick(w.lstChanges, Qt::Key_I, ctrlAlt | Qt::ShiftModifier);
     ASSERT_EQ(MessageBoxes::messages().size(), 2);
-    EXPECT_EQ(MessageBoxes::messages()[1], ui::versionInfoDisplayText(p.about()->versionInfoMessage()));
+    EXPECT_EQ(MessageBoxes::messages()[1],
+              ui::versionInfoDisplayText(desktop::versionInfoMessage(*p.about())));
     EXPECT_EQ(MessageBoxes::lastParent(), &w);
     EXPECT_FALSE(w.mnuInfo->isVisible());
 

@@ -75,21 +75,15 @@ TEST_F(AboutWindow, MessagesAreComposedAsDesigned)
 {
     TfrmAbout about;
     EXPECT_EQ(about.GetUserAtComputer(), userAtComputer());
-    EXPECT_EQ(about.programInfoMessage(),
+    EXPECT_EQ(desktop::programInfoMessage(about),
               "Program: TEST_HELP_UI - DCS: Zorvelt\nVersion: " ZRML_PROJECT_VERSION "\nUser: " +
                   userAtComputer() + "\n\nAutomated RML configuration using 7-Zip tool.");
     const std::string date = about.ExeDateText().toStdString();
-    EXPECT_EQ(about.versionInfoMessage(),
+    EXPECT_EQ(desktop::versionInfoMessage(about),
               std::string("Program Version Information:\r\rProduct:\t\rDescription:\t") + kDescription +
                   "\rExecutable:\ttest_help_ui\rDate/Time:\t" + date +
                   "\rVersion:\t\t" ZRML_PROJECT_VERSION "\rCopyright:\t" + kCopyright + "\rComments:\t" +
                   kComments + "\rAuthor:\t\tZorvelt RML developers");
-
-    about.ShowProgramInfo();
-    about.ShowVersionInfo();
-    ASSERT_EQ(MessageBoxes::messages().size(), 2);
-    EXPECT_EQ(MessageBoxes::messages()[0].toStdString(), about.programInfoMessage());
-    EXPECT_EQ(MessageBoxes::messages()[1], versionInfoDisplayText(about.versionInfoMessage()));
 }
 
 TEST_F(AboutWindow, VersionInfoIsShownAsATableOfItsLines)
@@ -114,10 +108,10 @@ TEST_F(AboutWindow, OnlyTheFileNameIsUpperCased)
     const std::string file = dir.file("Mixed-Case.dll");
     std::filesystem::copy_file(*pe, file);
     TfrmAbout about(QString::fromStdString(file));
-    EXPECT_EQ(about.programInfoMessage(),
+    EXPECT_EQ(desktop::programInfoMessage(about),
               "Program: MIXED-CASE.DLL - DCS: Zorvelt\nVersion: 2.2.0.7 Beta\nUser: " + userAtComputer() +
                   "\n\nAutomated RML configuration using 7-Zip tool.");
-    const std::string info = about.versionInfoMessage();
+    const std::string info = desktop::versionInfoMessage(about);
     EXPECT_NE(
         info.find("\rProduct:\tZorvelt Test\rDescription:\tA test library\rExecutable:\tMixed-Case.dll\r"),
         std::string::npos);
@@ -135,7 +129,7 @@ TEST_F(AboutWindow, FailedReadKeepsTheLabelNamesAndShowsTheErrorOnce)
     for (QLabel* label : {about.lblProductname, about.lblVersion, about.lblFilename, about.lblDescription,
                           about.lblDate, about.lblCopyright, about.lblAuthor, about.lblComment})
         EXPECT_EQ(label->text(), label->objectName());
-    EXPECT_NE(about.programInfoMessage().find("\nVersion: lblVersion\n"), std::string::npos);
+    EXPECT_NE(desktop::programInfoMessage(about).find("\nVersion: lblVersion\n"), std::string::npos);
 }
 
 TEST_F(AboutWindow, DateTextHasTwoSecondResolutionAndIsWorkedOutAfresh)
@@ -154,7 +148,7 @@ TEST_F(AboutWindow, DateTextHasTwoSecondResolutionAndIsWorkedOutAfresh)
     test::setModified(file, test::localTime(2024, 3, 6, 0, 0, 0));
     const QString midnight = QLocale::system().toString(QDate(2024, 3, 6), QLocale::ShortFormat);
     EXPECT_EQ(about.ExeDateText(), midnight);
-    EXPECT_NE(about.versionInfoMessage().find("\rDate/Time:\t" + midnight.toStdString() + "\r"),
+    EXPECT_NE(desktop::versionInfoMessage(about).find("\rDate/Time:\t" + midnight.toStdString() + "\r"),
               std::string::npos);
     EXPECT_EQ(about.lblDate->text(), dateTimeText({2024, 3, 5, 14, 7, 8}));
 }
@@ -176,12 +170,12 @@ TEST_F(AboutWindow, Screenshots)
     TfrmAbout about;
     about.show();
     ASSERT_TRUE(about.grab().save(QString::fromLocal8Bit(dir) + "/about.png"));
-    QMessageBox box(QMessageBox::NoIcon, "Test_help_ui", versionInfoDisplayText(about.versionInfoMessage()),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, "Test_help_ui",
+                    versionInfoDisplayText(desktop::versionInfoMessage(about)), QMessageBox::Ok);
     box.show();
     ASSERT_TRUE(box.grab().save(QString::fromLocal8Bit(dir) + "/version-info.png"));
-    QMessageBox info(QMessageBox::NoIcon, "Test_help_ui", QString::fromStdString(about.programInfoMessage()),
-                     QMessageBox::Ok);
+    QMessageBox info(QMessageBox::NoIcon, "Test_help_ui",
+                     QString::fromStdString(desktop::programInfoMessage(about)), QMessageBox::Ok);
     info.show();
     ASSERT_TRUE(info.grab().save(QString::fromLocal8Bit(dir) + "/program-info.png"));
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -165,6 +167,41 @@ TEST_F(MainWindowTest, StatusLineKeepsItsTextThroughStatusTips)
     QStatusTipEvent noTip{QString()};
     QCoreApplication::sendEvent(&window, &noTip);
     EXPECT_EQ(window.statusText(), "Processing 'Müde.miz' ...");
+}
+
+// A mission's name is never read as markup: the status line and the boxes
+// show it as it is; only the version table is laid out as a table.
+TEST_F(MainWindowTest, TextsAreShownAsPlainText)
+{
+    const std::string name = "Processing 'x<b>bold.miz' ...";
+    window.presenter().setStatusText(name);
+    const auto* status = window.barStatus->findChild<QLabel*>(QStringLiteral("lblStatusText"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
+    EXPECT_EQ(status->text().toStdString(), name);
+
+    MessageBoxes::setTestMode(false);
+    std::vector<std::pair<QString, Qt::TextFormat>> shown;
+    const auto answer = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            shown.emplace_back(box->text(), box->textFormat());
+            box->accept();
+        });
+    };
+    answer();
+    window.showMessage(name);
+    answer();
+    window.showErrorBox(name);
+    answer();
+    window.showTable({{"Executable:", "x<b>bold.miz", false, "\t"}});
+    MessageBoxes::setTestMode(true);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], std::pair(QString::fromStdString(name), Qt::PlainText));
+    EXPECT_EQ(shown[1], std::pair(QString::fromStdString(name), Qt::PlainText));
+    EXPECT_EQ(shown[2].second, Qt::RichText);
+    EXPECT_TRUE(shown[2].first.contains("x&lt;b&gt;bold.miz")) << shown[2].first.toStdString();
 }
 
 TEST_F(MainWindowTest, LogIsMonospacedMultiSelectAndTakesLinesAsTheyAre)

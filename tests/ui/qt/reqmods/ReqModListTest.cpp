@@ -209,14 +209,15 @@ TEST(TfrmReqMods, EnterAndEscapeDoNotCloseButAWindowCloseGivesNoOk)
     EXPECT_TRUE(dlg.model().checked(0));
 }
 
-TEST(TfrmReqMods, MinimumSizeIsRefusedAndTheListTakesExtraSpace)
+TEST(TfrmReqMods, OuterMinimumSizeIsRefusedAndTheListTakesExtraSpace)
 {
     ShownDialog s({"A-4E-C"});
     TfrmReqMods& dlg = s.dlg;
     dlg.resize(200, 150);
     QCoreApplication::processEvents();
-    EXPECT_EQ(dlg.size(), QSize(335, 292));
-    EXPECT_EQ(dlg.chkReqMods->geometry(), QRect(16, 32, 298, 155));
+    // The minimum is the design's outer size, frame included.
+    EXPECT_EQ(dlg.frameGeometry().size(), QSize(351, 331));
+    EXPECT_EQ(dlg.chkReqMods->geometry(), QRect(16, 32, dlg.width() - 37, dlg.height() - 137));
 
     dlg.resize(435, 392);
     QCoreApplication::processEvents();
