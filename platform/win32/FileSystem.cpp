@@ -100,6 +100,30 @@ void removeEntry(const std::string& path, DWORD attrs)
     removeRetrying([&] { return RemoveDirectoryW(wide.c_str()); });
 }
 
+// SetCurrentDirectory takes no folder of MAX_PATH or more unless the
+// system's long-path setting is on: such a folder is entered under its short
+// (8.3) name where the volume keeps them.
+BOOL enterFolder(const std::string& path)
+{
+    const std::wstring wide = widePath(path);
+    if (SetCurrentDirectoryW(wide.c_str()))
+        return TRUE;
+    if (!wide.starts_with(L"\\\\?\\"))
+        return FALSE;
+    const DWORD err = GetLastError();
+    std::wstring shortForm(wide.size() + 1, L'\0');
+    const DWORD n = GetShortPathNameW(wide.c_str(), shortForm.data(), DWORD(shortForm.size()));
+    if (n > 0 && n < shortForm.size()) {
+        shortForm.resize(n);
+        if (shortForm.starts_with(L"\\\\?\\") && !shortForm.starts_with(L"\\\\?\\UNC\\"))
+            shortForm.erase(0, 4);
+        if (shortForm.size() < MAX_PATH - 1 && SetCurrentDirectoryW(shortForm.c_str()))
+            return TRUE;
+    }
+    SetLastError(err);
+    return FALSE;
+}
+
 } // namespace
 
 bool directoryExists(const std::string& path)
@@ -173,7 +197,7 @@ void enterOwnDirectory(const std::string& path, const FileIdentity& made)
         fail(ERROR_ACCESS_DENIED);
     std::wstring previous(GetCurrentDirectoryW(0, nullptr), L'\0');
     const DWORD previousLength = GetCurrentDirectoryW(DWORD(previous.size()), previous.data());
-    if (!SetCurrentDirectoryW(widePath(path).c_str()))
+    if (!enterFolder(path))
         fail();
     const DWORD after = GetFileAttributesW(L".");
     const auto seen = fileIdentity(".");
@@ -261,7 +285,7 @@ bool plainFileExists(const std::string& path)
 
 void setCurrentDirectory(const std::string& path)
 {
-    if (!SetCurrentDirectoryW(widePath(path).c_str()))
+    if (!enterFolder(path))
         fail();
 }
 
