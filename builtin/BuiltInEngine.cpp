@@ -137,7 +137,9 @@ ExtractionResult BuiltInEngine::extractMission(RunState& state, RunHost& host, c
             const zip::DataSpan span = zip::memberData(source, m);
             std::string stored;
             source.read(span.offset, std::size_t(span.size), stored);
+            platform::throwIfInterrupted();
             text = zip::unpackMember(m.method, stored, m.size);
+            platform::throwIfInterrupted();
             if (zip::crc32Of(text) != m.crc)
                 throw zip::ZipError("its CRC is not the archive's");
         } catch (const zip::ZipError& e) {
@@ -191,7 +193,10 @@ bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string&
         out.write(before[1].bytes);
         zip::ParallelDeflate deflate(state.deflateLevel, 0, zip::kDefaultBlockSize,
                                      [&](std::string_view piece) { out.write(piece); });
-        state.slMission.writeTo([&](std::string_view piece) { deflate.write(piece); });
+        state.slMission.writeTo([&](std::string_view piece) {
+            platform::throwIfInterrupted();
+            deflate.write(piece);
+        });
         const zip::Deflated packed = deflate.finish();
         // The tool needs the text no more: the written archive holds it.
         if (state.releaseTextOnceSaved)
@@ -203,6 +208,7 @@ bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string&
         if (pieces[1].bytes.size() != before[1].bytes.size())
             throw zip::ZipError("a mission of 4 GiB or more is beyond the built-in engine (--engine 7zip)");
         for (std::size_t i = 3; i < pieces.size(); ++i) {
+            platform::throwIfInterrupted();
             if (pieces[i].kind == zip::Piece::Kind::Copy)
                 out.copyFrom(file, pieces[i].offset, pieces[i].size);
             else
@@ -210,6 +216,8 @@ bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string&
         }
         out.writeAt(before[0].size, pieces[1].bytes);
         out.close();
+    } catch (const platform::Interrupted&) {
+        throw; // the run's own closing steps report it
     } catch (const std::exception& e) {
         host.addLogLine(kUnwrittenCopyPrefix + std::string(e.what()) + " :(");
         if (reason)

@@ -1,10 +1,10 @@
 #include "cli/BackupList.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/FileSystem.h"
+#include "platform/ReplaceFile.h"
 #include "text/Paths.h"
 
 namespace zrml::cli {
@@ -30,13 +30,55 @@ std::optional<platform::FileIdentity> plainIdentity(const std::string& path)
     return platform::fileIdentity(path);
 }
 
-std::vector<Listed> readList(const std::string& listPath)
+// The list is small: a line per backup kept.
+constexpr std::size_t kMaxListBytes = 1 << 20;
+
+bool allDigits(std::string_view text)
 {
-    std::vector<Listed> out;
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(toFsPath(listPath), ec)))
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether name has the form of a backup of the archive: its name with the
+// extension replaced by ".<yyyymmdd_hhmmss>", perhaps with "_<n>" after it.
+bool backupNameOf(const std::string& archiveName, const std::string& name)
+{
+    const std::string stem = ChangeFileExt(archiveName, ".");
+    if (!name.starts_with(stem))
+        return false;
+    const std::string_view stamp = std::string_view(name).substr(stem.size());
+    if (stamp.size() < 15 || !allDigits(stamp.substr(0, 8)) || stamp[8] != '_' ||
+        stamp.substr(9, 6).find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const std::string_view variant = stamp.substr(15);
+    return variant.empty() ||
+           (variant.size() <= 4 && variant[0] == '_' && allDigits(variant.substr(1)) && variant[1] != '0');
+}
+
+struct ReadList {
+    std::vector<Listed> listed;
+    std::string distrust; // why the list is not taken, when it is not
+};
+
+ReadList readList(const std::string& listPath, const std::string& archiveName)
+{
+    ReadList out;
+    std::string bytes;
+    switch (platform::readOwnFile(listPath, kMaxListBytes, bytes)) {
+    case platform::OwnFileRead::Read:
+        break;
+    case platform::OwnFileRead::Missing:
         return out;
-    std::ifstream in(toStreamPath(listPath), std::ios::binary);
+    case platform::OwnFileRead::NotOwn:
+        out.distrust = "it is not a file of your own that only you may write";
+        return out;
+    case platform::OwnFileRead::TooLarge:
+        out.distrust = "it is larger than a list of backups grows";
+        return out;
+    case platform::OwnFileRead::Unreadable:
+        out.distrust = "it cannot be read";
+        return out;
+    }
+    std::istringstream in(bytes);
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -47,33 +89,23 @@ std::vector<Listed> readList(const std::string& listPath)
         if (fields.get() != ' ')
             continue;
         std::getline(fields, l.name);
-        // Only a plain name beside the archive: a line edited to point
-        // elsewhere is not ours to follow.
-        if (!l.name.empty() && l.name.find_first_of("/\\") == std::string::npos && l.name != "." &&
-            l.name != "..")
-            out.push_back(std::move(l));
+        // Only a backup's name beside the archive: a line edited to name
+        // another file, here or elsewhere, is not ours to follow.
+        if (backupNameOf(archiveName, l.name))
+            out.listed.push_back(std::move(l));
     }
     return out;
 }
 
 // Through a new file renamed over the list: the list is either old or new.
-bool writeList(const std::string& listPath, const std::vector<Listed>& list)
+bool writeList(const std::string& listPath, const std::vector<Listed>& list, std::string& error)
 {
-    const std::string temporary = listPath + ".new";
-    {
-        std::ofstream out(toStreamPath(temporary), std::ios::binary | std::ios::trunc);
-        out << kHeader << '\n';
-        for (const Listed& l : list)
-            out << l.identity.device << ' ' << l.identity.file << ' ' << l.identity.size << ' '
-                << l.identity.writeTime << ' ' << l.name << '\n';
-        if (!out.flush())
-            return false;
-    }
-    std::error_code ec;
-    fs::rename(toFsPath(temporary), toFsPath(listPath), ec);
-    if (ec)
-        fs::remove(toFsPath(temporary), ec);
-    return !ec;
+    std::ostringstream out;
+    out << kHeader << '\n';
+    for (const Listed& l : list)
+        out << l.identity.device << ' ' << l.identity.file << ' ' << l.identity.size << ' '
+            << l.identity.writeTime << ' ' << l.name << '\n';
+    return platform::replaceOwnFile(listPath, out.str(), error);
 }
 
 } // namespace
@@ -95,8 +127,16 @@ KeptBackups keepNewestBackups(const std::string& archive, const std::string& bac
         return result;
 
     const std::string listPath = backupListPath(archive);
+    ReadList read = readList(listPath, ExtractFileName(archive));
+    if (!read.distrust.empty()) {
+        // Planted or changed by someone else, it could name any file: it is
+        // left as it is, and nothing is removed.
+        result.notes.push_back("Backup list not used: '" + listPath + "': " + read.distrust +
+                               "; no old backup removed (delete the list to start a new one)");
+        return result;
+    }
     std::vector<Listed> listed;
-    for (Listed& l : readList(listPath)) {
+    for (Listed& l : read.listed) {
         // Still the file that was made, and not the one just made again.
         const auto now = plainIdentity(folder + l.name);
         if (l.name != name && now && *now == l.identity)
@@ -127,7 +167,9 @@ KeptBackups keepNewestBackups(const std::string& archive, const std::string& bac
         }
     }
     kept.insert(kept.end(), stay.begin(), stay.end());
-    writeList(listPath, kept);
+    std::string error;
+    if (!writeList(listPath, kept, error))
+        result.notes.push_back("Backup list not written: '" + listPath + "': " + error);
     return result;
 }
 

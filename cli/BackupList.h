@@ -14,11 +14,14 @@ std::string backupListPath(const std::string& archive);
 struct KeptBackups {
     std::vector<std::string> removed; // older backups removed
     std::vector<std::string> kept;    // older backups that could not be removed, with why
+    std::vector<std::string> notes;   // a list not used or not written, with why
 };
 
 // Adds the backup just made of archive to the archive's list, then removes
-// the listed backups beyond the newest keep ones. A list that cannot be read
-// or written removes nothing.
+// the listed backups beyond the newest keep ones. Only names of the backup
+// form beside the archive are taken from the list, and only from a list that
+// is the user's own and that no one else may write; any other list removes
+// nothing.
 KeptBackups keepNewestBackups(const std::string& archive, const std::string& backup, unsigned keep);
 
 } // namespace zrml::cli

@@ -89,6 +89,8 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
             at = report.log.insert(at, "Old backup removed: '" + removed + "'") + 1;
         for (const std::string& kept : pruned.kept)
             at = report.log.insert(at, "Old backup kept: '" + kept + "'") + 1;
+        for (const std::string& note : pruned.notes)
+            at = report.log.insert(at, note) + 1;
     }
     return report;
 }

@@ -87,13 +87,16 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
                     out,
                     err};
     const ArchiveReport report = runHere(options.paths.front(), {}, options, context);
-    if (platform::interrupted())
+    // A run that the stop found with the archive replaced already still
+    // hands its report over: the parent says that this archive changed.
+    const bool stopped = platform::interrupted();
+    if (stopped && (report.outcome != "changed" || options.dryRun))
         return platform::interruptExitStatus();
     out.flush();
     platform::setBinaryStandardOutput();
     out << encodeWorkerReport(report);
     out.flush();
-    return report.failed() ? 1 : 0;
+    return stopped ? platform::interruptExitStatus() : report.failed() ? 1 : 0;
 }
 
 } // namespace zrml::cli

@@ -178,6 +178,11 @@ void writeEntries(JsonWriter& w, const char* key, const std::vector<EntryInfo>& 
         } else {
             w.key("state");
             w.value(e.active ? "active" : "neutralised");
+            if (const std::string_view why = e.active ? rml::whyNotRemovable(e.text) : std::string_view();
+                !why.empty()) {
+                w.key("notRemovable");
+                w.value(std::string(why));
+            }
         }
         w.endObject();
     }
@@ -480,7 +485,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     std::vector<std::string> messages(archives.size());
     std::size_t printed = 0, finished = 0;
     const auto finish = [&](std::size_t i) {
-        // Once the tool is asked to stop, only the one line below is printed.
+        // Once the tool is asked to stop, what is printed is said at the end.
         if (platform::interrupted())
             return;
         ++finished;
@@ -555,12 +560,8 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         };
         runBatch(items, jobs, run, finish);
     }
-    if (platform::interrupted()) {
-        out.flush();
-        err << exeName << ": " << platform::interruptName()
-            << ": stopped; the archives in progress keep their bytes and their working files are removed\n";
-        return platform::interruptExitStatus();
-    }
+    if (platform::interrupted())
+        return stopped(reports, messages, printed, options, exeName, out, err);
     for (const std::string& folder : emptyFolders)
         err << exeName << ": no .miz archive below '" << folder << "'\n";
 
@@ -573,6 +574,38 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
     }
     printEnd(all, options, status, out);
     out.flush();
+    return status;
+}
+
+int Command::stopped(std::vector<std::optional<ArchiveReport>>& reports,
+                     const std::vector<std::string>& messages, std::size_t printed, const Options& options,
+                     const std::string& exeName, std::ostream& out, std::ostream& err) const
+{
+    // The reports printed before the stop stand. Of the others, an archive
+    // whose update went through before its run saw the stop is said and
+    // reported whole; every other one kept its bytes (a dry run's too).
+    std::vector<ArchiveReport> shown;
+    for (std::size_t i = 0; i < printed; ++i)
+        shown.push_back(std::move(*reports[i]));
+    std::size_t updated = 0;
+    for (std::size_t i = printed; i < reports.size(); ++i) {
+        if (!reports[i] || reports[i]->outcome != "changed" || options.dryRun)
+            continue;
+        ++updated;
+        err << messages[i];
+        if (!options.json)
+            printText(*reports[i], options, out);
+        err << exeName << ": " << reports[i]->path << ": updated before the stop\n";
+        shown.push_back(std::move(*reports[i]));
+    }
+    const int status = platform::interruptExitStatus();
+    printEnd(shown, options, status, out);
+    out.flush();
+    err << exeName << ": " << platform::interruptName() << ": stopped; ";
+    if (updated != 0)
+        err << updated << (updated == 1 ? " archive was" : " archives were")
+            << " updated before the stop (reported above); ";
+    err << "the archives in progress keep their bytes and their working files are removed\n";
     return status;
 }
 

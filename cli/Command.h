@@ -2,6 +2,7 @@
 // One class per command of the tool. The base class parses the options that
 // the commands share, finds 7-Zip, expands the PATH arguments and reports
 // every archive as text or as one JSON document.
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -161,6 +162,12 @@ private:
     ArchiveReport runInChild(const std::string& self, const std::string& path, const Options& options,
                              const Context& context, std::string& messages) const;
     int runAsChild(const Options& options, std::ostream& out, std::ostream& err);
+    // The end of a run of archives that the user stopped: the reports of
+    // the archives done, the line that says what became of the others, and
+    // the exit status of the signal.
+    int stopped(std::vector<std::optional<ArchiveReport>>& reports, const std::vector<std::string>& messages,
+                std::size_t printed, const Options& options, const std::string& exeName, std::ostream& out,
+                std::ostream& err) const;
 
     void printJson(const std::vector<ArchiveReport>& reports, const Options& options, int status,
                    std::ostream& out) const;

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/ScratchDir.h"
+#include "mission/RmlScan.h"
 #include "platform/FileSystem.h"
 #include "run/MissionRun.h"
 #include "text/Ascii.h"
@@ -64,7 +65,9 @@ void List::printText(const ArchiveReport& report, const Options&, std::ostream& 
     for (const EntryInfo& e : report.entries) {
         char number[32];
         std::snprintf(number, sizeof number, "%8zu", e.line);
-        out << number << "  " << (e.active ? "active     " : "neutralised") << "  " << e.module << '\n';
+        const std::string_view why = e.active ? rml::whyNotRemovable(e.text) : std::string_view();
+        out << number << "  " << (e.active ? "active     " : "neutralised") << "  " << e.module
+            << (why.empty() ? "" : "  (not removable: " + std::string(why) + ")") << '\n';
     }
 }
 

@@ -146,6 +146,8 @@ public:
                 watch_.wait(int(std::clamp<long long>(left.count() + 1, 0, kInterruptCheckMs)));
             if (events.stopped || platform::interrupted())
                 break;
+            for (const platform::FileWatch::Unwatched& u : events.unwatched)
+                anyPolled = pollRootOf(u, pollSeconds) || anyPolled;
             for (const std::string& path : events.paths) {
                 std::error_code ec;
                 if (fs::is_directory(fs::symlink_status(toFsPath(path), ec))) {
@@ -176,8 +178,27 @@ public:
 
     // Whether a run was cut short by Ctrl+C or the like.
     bool runStopped() const { return runStopped_; }
+    // The archive of the stopped run, when it was updated before the stop.
+    const std::string& updatedBeforeStop() const { return updatedBeforeStop_; }
 
 private:
+    // A folder below a root that gets no events: the root is looked at on
+    // every poll from now on, which one line says. Gives whether it is.
+    bool pollRootOf(const platform::FileWatch::Unwatched& u, int pollSeconds)
+    {
+        for (Root& root : roots_) {
+            if (!root.file.empty() || (u.folder != root.folder && !below(root, u.folder)))
+                continue;
+            if (!root.polled)
+                context_.err << context_.exeName << ": watching '" << root.folder
+                             << "' also by looking every " << pollSeconds << " s (no events for '" << u.folder
+                             << "': " << u.why << ")\n";
+            root.polled = true;
+            return true;
+        }
+        return false;
+    }
+
     std::vector<std::string> archivesOf(const Root& root) const
     {
         std::vector<std::string> out;
@@ -293,8 +314,14 @@ private:
         const std::string stamp = timeStamp(false), utc = timeStamp(true);
         ArchiveReport report = runOne_(path);
         if (platform::interrupted()) {
-            // The run unwound through its closing steps; the watch ends.
+            // The run unwound through its closing steps; the watch ends. A
+            // run that replaced the archive before it saw the stop is
+            // reported as any other.
             runStopped_ = true;
+            if (report.outcome == "changed") {
+                updatedBeforeStop_ = report.path;
+                print(report, stamp, utc, false);
+            }
             return;
         }
         const auto after = platform::fileIdentity(path);
@@ -346,6 +373,7 @@ private:
     std::map<std::string, Tracked> files_;
     bool failed_ = false;
     bool runStopped_ = false;
+    std::string updatedBeforeStop_;
 };
 
 } // namespace
@@ -434,8 +462,12 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
     const int status = loop.loop();
     out.flush();
     if (loop.runStopped()) {
-        err << exeName << ": " << platform::interruptName()
-            << ": stopped; the archive in progress keeps its bytes and its working files are removed\n";
+        if (!loop.updatedBeforeStop().empty())
+            err << exeName << ": " << platform::interruptName() << ": stopped; '" << loop.updatedBeforeStop()
+                << "' was updated before the stop (reported above)\n";
+        else
+            err << exeName << ": " << platform::interruptName()
+                << ": stopped; the archive in progress keeps its bytes and its working files are removed\n";
         return platform::interruptExitStatus();
     }
     // Ctrl+C between runs is the watch's own way to end.

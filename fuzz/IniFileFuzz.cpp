@@ -1,5 +1,6 @@
 // The settings file on any bytes: reads never fail, and a write changes only
-// its own key: the value reads back as written, every other key as before.
+// its own key: the value reads back as written (in a UTF-16 file, as UTF-16
+// holds it), every other key as before.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "settings/IniFile.h"
+#include "text/Utf.h"
 
 namespace {
 
@@ -76,7 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zrml::parseProfileInteger(content, number);
 
     ini.WriteString(section, key, value);
-    FUZZ_CHECK(ini.ReadString(section, key, "\x01") == value);
+    // A UTF-16 file holds what UTF-16 can: bytes that start no UTF-8
+    // sequence come back as U+FFFD.
+    const bool utf16 = content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF");
+    const std::string readBack =
+        utf16 ? zrml::text::utf16ToUtf8(zrml::text::utf8ToUtf16(value, true), zrml::text::LoneSurrogate::Keep)
+              : value;
+    FUZZ_CHECK(ini.ReadString(section, key, "\x01") == readBack);
     if (!(sameName(section, otherSection) && sameName(key, otherKey)))
         FUZZ_CHECK(ini.ReadString(otherSection, otherKey, "\x01") == before);
     ini.WriteInteger(section, key, -12345);

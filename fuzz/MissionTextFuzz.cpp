@@ -2,7 +2,8 @@
 // - a load followed by a save changes only the line breaks (text without a
 //   mark), or saves the same bytes a second time (text with a mark);
 // - neutralising an active entry changes only its first `["` into `--`, and
-//   only on its own line; restoring that line gives the entry back.
+//   only on its own line; restoring that line gives the entry back; an entry
+//   of the usual shape alone on its line is never kept back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(after.compare(0, at, before, 0, at) == 0 && after.compare(at, 2, "--") == 0);
         FUZZ_CHECK(after.compare(at + 2, std::string::npos, before, at + 2) == 0);
         FUZZ_CHECK(zrml::rml::restore(after) == before);
+        // Any line: the reason why an entry stays is read from it alone, and
+        // an entry wholly on its own line (nothing after its comma) may go.
+        const std::string_view why = zrml::rml::whyNotRemovable(e.trimmed);
+        if (e.trimmed == "[\"" + std::string(e.name) + "\"] = \"" + std::string(e.name) + "\",")
+            FUZZ_CHECK(why.empty() || e.name.find_first_of("\"\\") != std::string_view::npos);
         changed.setLine(e.line, after);
     }
 

@@ -42,13 +42,19 @@ bool chooseAndRewrite(RunState& state, RunHost& host, const std::vector<rml::Ent
     for (const rml::Entry& entry : entries) {
         host.addLogLine("Found '" + std::string(entry.trimmed) + "' on line " +
                         std::to_string(entry.line + 1));
+        const std::string_view why = choice.whyKept ? choice.whyKept(entry.trimmed) : std::string_view();
+        if (!why.empty()) {
+            host.addLogLine(" - ? Not removable, left as it is: " + std::string(why));
+            continue;
+        }
         state.slRmlLineIndex.push_back(std::to_string(entry.line));
         host.addModItem(std::string(entry.name));
     }
 
     if (host.modItemCount() == 0) {
         host.addLogLine("");
-        host.addLogLine(choice.noneFound);
+        host.addLogLine(entries.empty() || choice.noneRewritable.empty() ? choice.noneFound
+                                                                         : choice.noneRewritable);
         host.addLogLine("");
         return false;
     }

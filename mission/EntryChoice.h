@@ -17,6 +17,10 @@ struct EntryChoice {
     std::string noneFound;    // logged when no entry was found
     std::string rewriteLabel; // put before each rewritten line in the log
     std::string (*rewrite)(std::string_view line);
+    // Why an entry found must stay as it is (empty when it may be rewritten):
+    // such an entry is listed with a line saying why, and not offered.
+    std::string_view (*whyKept)(std::string_view trimmed) = nullptr;
+    std::string noneRewritable; // logged when every entry found must stay
 };
 
 // The steps after the empty-text check: true when at least one line was

@@ -10,7 +10,11 @@ bool RestoreMods(RunState& state, RunHost& host)
     if (reportEmptyMission(state, host))
         return false;
     const EntryChoice choice{"Neutralized required modules list entries:",
-                             "No neutralized required module(s) found!", "Restored: ", rml::restore};
+                             "No neutralized required module(s) found!",
+                             "Restored: ",
+                             rml::restore,
+                             nullptr,
+                             {}};
     return chooseAndRewrite(state, host, rml::neutralisedEntries(state.slMission), choice);
 }
 

@@ -101,6 +101,84 @@ std::string_view moduleName(std::string_view t)
     return t.substr(std::size_t(start - 1), std::size_t(count));
 }
 
+namespace {
+
+// At t[at] a long bracket opens ("[[", "[=[", ...): the index just past its
+// matching close on this line, or npos when it runs on.
+std::size_t pastLongBracket(std::string_view t, std::size_t at)
+{
+    std::size_t level = 0;
+    std::size_t i = at + 1;
+    while (i < t.size() && t[i] == '=')
+        ++level, ++i;
+    const std::string close = "]" + std::string(level, '=') + "]";
+    const std::size_t end = t.find(close, i + 1);
+    return end == std::string_view::npos ? end : end + close.size();
+}
+
+bool opensLongBracket(std::string_view t, std::size_t at)
+{
+    std::size_t i = at + 1;
+    while (i < t.size() && t[i] == '=')
+        ++i;
+    return t[at] == '[' && i < t.size() && t[i] == '[';
+}
+
+} // namespace
+
+std::string_view whyNotRemovable(std::string_view t)
+{
+    constexpr std::string_view kRunsOn = "its string runs onto the next line";
+    int depth = 0;          // brackets opened on this line and not closed
+    bool separated = false; // the entry's own ',' or ';' was passed
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"' || c == '\'') {
+            if (separated)
+                return "its line holds more after the entry";
+            std::size_t j = i + 1;
+            while (j < t.size() && t[j] != c)
+                j += t[j] == '\\' ? std::size_t(2) : std::size_t(1);
+            if (j >= t.size())
+                return kRunsOn;
+            i = j;
+            continue;
+        }
+        if (c == '-' && i + 1 < t.size() && t[i + 1] == '-') {
+            // A comment to the end of the line stays one; a block comment
+            // would lose its opening and run on as code.
+            if (i + 2 < t.size() && opensLongBracket(t, i + 2) &&
+                pastLongBracket(t, i + 2) == std::string_view::npos)
+                return "its line opens a comment that runs onto the next line";
+            break;
+        }
+        if (c == ']' || c == '}' || c == ')') {
+            if (--depth < 0)
+                return c == '}' ? "its line also holds the list's closing brace"
+                                : "its line closes more than the entry";
+            continue;
+        }
+        if (text::isBlank(c, text::Blanks::Control))
+            continue;
+        if (separated)
+            return c == '[' ? "its line holds another entry too" : "its line holds more after the entry";
+        if (c == '[' && opensLongBracket(t, i)) {
+            const std::size_t past = pastLongBracket(t, i);
+            if (past == std::string_view::npos)
+                return kRunsOn;
+            i = past - 1;
+            continue;
+        }
+        if (c == '[' || c == '{' || c == '(') {
+            ++depth;
+            continue;
+        }
+        if ((c == ',' || c == ';') && depth == 0)
+            separated = true;
+    }
+    return depth > 0 ? "its entry runs onto the next line" : std::string_view();
+}
+
 std::string neutralise(std::string_view line)
 {
     return replaceFirst(line, kEntryOpener, kCommentOpener);

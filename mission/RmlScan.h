@@ -46,6 +46,13 @@ bool isNeutralisedEntry(std::string_view t);
 // and comma of the usual shape). Empty when nothing is left.
 std::string_view moduleName(std::string_view t);
 
+// Why turning the left-trimmed entry line t into a comment would break the
+// mission or take more than the entry with it: the line also closes a table
+// (the list's closing brace), holds more after the entry (another entry), or
+// opens a string, comment or bracket that runs onto the next line. Empty
+// when the entry lies wholly on its own line. Read from the line alone.
+std::string_view whyNotRemovable(std::string_view t);
+
 // The line with its first entry opener replaced by the comment opener.
 std::string neutralise(std::string_view line);
 // The line with its first comment opener replaced by the entry opener.

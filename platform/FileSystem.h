@@ -38,8 +38,8 @@ struct FileIdentity;
 // folder's identity. Throws FileError when anything already stands at path
 // (a file, a folder or a link that appeared after it was deleted) or for a
 // path that cannot name a folder; a creation the file system refuses throws
-// nothing and gives no identity.
-std::optional<FileIdentity> createNewDirectory(const std::string& path);
+// nothing and gives no identity, and the system's reason in *refusal.
+std::optional<FileIdentity> createNewDirectory(const std::string& path, std::string* refusal = nullptr);
 
 // Makes the folder the current directory through a handle opened without
 // following a link, after checking that it is the very folder made (same
@@ -52,6 +52,8 @@ bool plainFileExists(const std::string& path);
 
 // What stands at a name, a link taken as itself: nothing, a regular file, or
 // anything else (a folder, a link, dangling or not, a FIFO, a device).
+// Throws FileError for a name the system cannot hold (too long): nothing can
+// stand there, nor be made there.
 enum class EntryKind { None, RegularFile, Other };
 EntryKind entryKind(const std::string& path);
 
@@ -129,6 +131,14 @@ enum class SmallFileRead {
     Unreadable, // there but cannot be read (rights, I/O)
 };
 SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
+
+// The content of a small file that only the running user can have written: a
+// regular file itself (a link is not followed), owned by the running user and
+// writable by no one else (on POSIX no write right for its group or others;
+// on Windows not a link, a junction or anything but a plain file). Never waits
+// on a FIFO or device. NotOwn: something else stands there.
+enum class OwnFileRead { Read, Missing, NotOwn, TooLarge, Unreadable };
+OwnFileRead readOwnFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
 // Removes the temporary files that a replacement of the file at path left
 // beside it when its process was killed: only regular files of the running

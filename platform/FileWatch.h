@@ -3,6 +3,7 @@
 // inotify on Linux, ReadDirectoryChangesW on Windows. Where the system gives
 // no events (a network drive, no watch left), add() says so and the caller
 // looks at the files itself.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,20 +16,33 @@ public:
     // skipFolder(name) picks subfolders whose contents are of no interest:
     // they get no watch where the system allows, and no event below them is
     // given.
-    explicit FileWatch(std::function<bool(const std::string& name)> skipFolder = {});
+    // watchLimit, when not 0, caps the folders watched by events below the
+    // system's own limit (for tests of what happens beyond it).
+    explicit FileWatch(std::function<bool(const std::string& name)> skipFolder = {},
+                       std::size_t watchLimit = 0);
     ~FileWatch();
     FileWatch(const FileWatch&) = delete;
     FileWatch& operator=(const FileWatch&) = delete;
 
     // Watches the folder's own entries, and with subtree those of every
     // folder below it (links to folders are not followed). False when the
-    // system gives no events for it; why then says so.
+    // system gives no events for it; why then says so. A folder added that
+    // is removed (or moved away) is watched again once a folder stands at its
+    // name again; wait() then gives overflow, as the events between are lost.
     bool add(const std::string& folder, bool subtree, std::string& why);
 
+    // A folder below an added one that gets no events (no watch left).
+    struct Unwatched {
+        std::string folder;
+        std::string why;
+    };
     struct Events {
         std::vector<std::string> paths; // files and folders named, full paths; may repeat
         bool overflow = false;          // some events were lost: look at everything
         bool stopped = false;           // stop() was called
+        // Folders found since the last wait that get no events: the caller
+        // looks at them itself.
+        std::vector<Unwatched> unwatched;
     };
     // Waits up to timeoutMs for events, or until stop().
     Events wait(int timeoutMs);

@@ -14,4 +14,11 @@ namespace zrml::platform {
 // and the system's reason in error; the file is then unchanged.
 bool replaceFileContents(const std::string& path, std::string_view bytes, std::string& error);
 
+// replaceFileContents for a file of the program's own beside the user's
+// files: a link at path is replaced as a link, never followed, and the new
+// file is open to the running user alone (mode 0600 on POSIX). The temporary
+// file gets a fresh name, is created new (no link followed, nothing opened
+// that could block) and never stays behind.
+bool replaceOwnFile(const std::string& path, std::string_view bytes, std::string& error);
+
 } // namespace zrml::platform

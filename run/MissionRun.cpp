@@ -52,7 +52,7 @@ std::string currentDirectoryText(const RunState& state)
 // Logs the failure and makes it the run's end.
 void stop(RunHost& host, RunResult& result, const std::exception& e)
 {
-    const std::string line = std::string(":( Processing stopped: ") + e.what() + " :(";
+    const std::string line = stoppedLine(e.what());
     host.addLogLine(line);
     if (result.outcome != RunResult::Outcome::Stopped) {
         result.outcome = RunResult::Outcome::Stopped;
@@ -100,7 +100,7 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
     auto lock = std::make_shared<platform::FileLock>();
     if (lock->lock(archivePath) == platform::FileLock::Result::Busy) {
         host.addLogLine(kArchiveBusyLine);
-        host.addLogLine(":( Processing cancelled :(");
+        host.addLogLine(kCancelledLine);
         host.addLogLine("");
         host.setCurrentLogLine(host.logLineCount() - 1);
         host.setBusyCursor(false);
@@ -119,7 +119,7 @@ RunResult ProcessMission(RunState& state, RunHost& host, const std::string& arch
         // anyone: it goes as at the end of any other run.
         if (state.workFolderMade)
             RemoveWorkFolder(state, archivePath);
-        host.addLogLine(":( Processing cancelled :(");
+        host.addLogLine(kCancelledLine);
         if (!extraction.causeLogged && !extraction.cause.empty())
             host.addLogLine(causeLine(extraction.cause));
         host.addLogLine("");

@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -28,11 +29,48 @@ bool sameName(std::string_view a, std::string_view b)
     return text::equalsIgnoringAsciiCase(a, b);
 }
 
+// How the file's text is held: as Windows reads a profile file, in the code
+// page's bytes, or in UTF-16 after its byte-order mark. A write keeps it.
+enum class Encoding { Bytes, Utf16LE, Utf16BE };
+
+// UTF-16 text (its mark taken off) as UTF-8; a lone surrogate keeps its
+// three-byte form, so that a write gives it back unit for unit.
+std::string utf16AsUtf8(std::string_view bytes, bool bigEndian)
+{
+    std::string out;
+    text::appendUtf16AsUtf8(
+        out, bytes.size() / 2,
+        [&](std::size_t i) {
+            const auto a = std::uint8_t(bytes[2 * i]), b = std::uint8_t(bytes[2 * i + 1]);
+            return char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a));
+        },
+        text::LoneSurrogate::Keep);
+    return out;
+}
+
+std::string encoded(const std::string& text, Encoding encoding)
+{
+    if (encoding == Encoding::Bytes)
+        return text;
+    const bool bigEndian = encoding == Encoding::Utf16BE;
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    text::utf8ToUtf16Units(
+        text,
+        [&](char16_t unit) {
+            const char high = char(unit >> 8), low = char(unit & 0xFF);
+            out += bigEndian ? high : low;
+            out += bigEndian ? low : high;
+        },
+        true);
+    return out;
+}
+
 // The file's lines. Only a regular file of a settings file's size is read;
 // anything else at the name (a FIFO, a device, a folder, a huge file) reads
 // as missing. refusal, when given, gets why such a file or one that cannot be
 // read must not be replaced by a write.
-std::vector<std::string> readLines(const std::string& fileName, std::string* refusal = nullptr)
+std::vector<std::string> readLines(const std::string& fileName, std::string* refusal = nullptr,
+                                   Encoding* encoding = nullptr)
 {
     std::vector<std::string> lines;
     std::string bytes;
@@ -47,6 +85,12 @@ std::vector<std::string> readLines(const std::string& fileName, std::string* ref
         else if (refusal && read == platform::SmallFileRead::Unreadable)
             *refusal = std::strerror(err);
         return lines;
+    }
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        const bool bigEndian = bytes[0] == '\xFE';
+        bytes = utf16AsUtf8(std::string_view(bytes).substr(2), bigEndian);
+        if (encoding)
+            *encoding = bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE;
     }
     std::string_view rest = bytes;
     while (!rest.empty()) {
@@ -193,7 +237,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
 
     // A file that is there but cannot be read is never overwritten with a new one.
     std::string refusal;
-    auto lines = readLines(fileName_, &refusal);
+    Encoding encoding = Encoding::Bytes;
+    auto lines = readLines(fileName_, &refusal, &encoding);
     if (!refusal.empty())
         writeError(fileName_, refusal);
     const auto place = locate(lines, section, key);
@@ -213,7 +258,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         bytes += "\r\n";
     }
     std::string reason;
-    if (!platform::replaceFileContents(fileName_, bytes, reason))
+    if (!platform::replaceFileContents(fileName_, encoded(bytes, encoding), reason))
         writeError(fileName_, reason);
 }
 

@@ -8,6 +8,10 @@
 // - A value enclosed in a matching pair of single or double quotes is read
 //   without them, and is cut to 2047 characters (UTF-8 sequences count as one).
 // - Lines end in LF or CR LF on reading; the file is written with CR LF.
+// - A file that begins with a UTF-16 byte-order mark (little- or big-endian)
+//   is read as UTF-16 and written back so, with its mark (a value's bytes that
+//   start no UTF-8 sequence go in as U+FFFD); any other file is bytes of the
+//   code page, as Windows reads it.
 // - A missing or unreadable file reads as if every key were missing.
 // - A write keeps every other line as it was: a key is updated in its own line,
 //   a new key is added at the end of its section, a new section at the end of

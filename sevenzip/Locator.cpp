@@ -19,6 +19,24 @@ std::string readFrom(const std::string& registryFile)
            (platform::fileExists(registryFile) ? "" : ", which does not exist");
 }
 
+// Whether the program is taken against the current folder: a path with a
+// folder in it that does not begin at a root. (A bare name is looked for in
+// the program folders only, never in the current one; on Windows a path from
+// the current drive's root, "\\7-Zip\\", names no current folder, while
+// "C:7-Zip\\" names C:'s.)
+bool relativeToCurrentFolder(const std::string& program)
+{
+#ifdef _WIN32
+    const bool hasFolder = program.find_first_of("\\/:") != std::string::npos;
+    const bool fromRoot =
+        program.starts_with('\\') || program.starts_with('/') ||
+        (program.size() >= 3 && program[1] == ':' && (program[2] == '\\' || program[2] == '/'));
+    return hasFolder && !fromRoot;
+#else
+    return program.find('/') != std::string::npos && !program.starts_with('/');
+#endif
+}
+
 } // namespace
 
 std::string missingKeyCause(const std::string& registryFile)
@@ -54,8 +72,15 @@ std::string Find7Zip(RunHost& host, platform::RegistryReader& registry, platform
         host.addLogLine(":( OpenKeyReadOnly failure :(");
         cause = "HKLM\\" + key + " cannot be read" + readFrom(view.source());
         logCause(host, cause, nullptr);
+    } else if (const std::string folder = platform::toAnsi(view.readString("Path"));
+               relativeToCurrentFolder(folder + "7z.exe")) {
+        // A relative folder names whatever folder is current when 7-Zip
+        // starts: a 7z.exe lying beside the missions would run.
+        host.addLogLine("Error: HKLM\\" + key + " names a 7-Zip folder that is not absolute: '" + folder +
+                        "' :(");
+        cause = "set \"Path\" to 7-Zip's full folder" + readFrom(view.source());
+        logCause(host, cause, nullptr);
     } else {
-        const std::string folder = platform::toAnsi(view.readString("Path"));
         result = "\"" + folder + "7z.exe\"";
         host.addLogLine("Found 7-Zip exe: '" + result + "' :)");
         // The design trusts the value; a file that is not there is said at

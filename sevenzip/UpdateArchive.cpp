@@ -4,6 +4,7 @@
 #include "sevenzip/Causes.h"
 #include "sevenzip/Run7Zip.h"
 #include "sevenzip/SevenZipEngine.h"
+#include "work/Backup.h"
 #include "work/Causes.h"
 
 namespace zrml {

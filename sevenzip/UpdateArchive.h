@@ -7,7 +7,6 @@
 
 #include "core/RunHost.h"
 #include "core/RunState.h"
-#include "work/Backup.h"
 
 namespace zrml {
 

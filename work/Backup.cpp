@@ -80,7 +80,11 @@ void LogCheckFault(RunHost& host, const std::string& fault, const std::string& c
 bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archivePath,
                       const std::vector<std::string>& errorLines, std::string* reason)
 {
+    // Where the user asked to stop, the archive keeps its bytes and no
+    // backup is made.
+    platform::throwIfInterrupted();
     StepNote step;
+    bool made = false;
     try {
         step("reading the archive's last-write time", archivePath);
         std::string stamp;
@@ -125,7 +129,6 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
         // The copy is made in the working folder and linked in whole; an
         // edit of the archive meanwhile makes it no copy of either state,
         // and it never stays under a backup name.
-        bool made = false;
         if (!kept) {
             step("writing the backup", state.backupPath);
             try {
@@ -151,6 +154,16 @@ bool BackupAndReplace(RunState& state, RunHost& host, const std::string& archive
         // The updated copy takes the lock along when it is renamed over the archive.
         if (state.archiveLock)
             state.archiveLock->lockAlso(state.mizName);
+        // The last point where a stop leaves the archive as it was: the
+        // backup this run made goes again.
+        if (platform::interrupted()) {
+            if (made) {
+                platform::clearReadOnly(state.backupPath);
+                platform::deleteFile(state.backupPath);
+            }
+            state.backupPath.clear();
+            platform::throwIfInterrupted();
+        }
         step("replacing the archive", state.FLastPath + state.mizName);
         const LockPause exclusive(state.archiveLock);
         platform::moveFileOver(state.mizName, state.FLastPath + state.mizName);

@@ -49,6 +49,17 @@ std::string interruptedLine(const std::string& signalName)
     return ":( Processing " + signalName + " :(";
 }
 
+std::string stoppedLine(const std::string& what)
+{
+    return ":( Processing stopped: " + what + " :(";
+}
+
+std::string foreignWorkFolderLine(const std::string& folderName)
+{
+    return ":( '" + folderName +
+           "' beside the archive is no working folder of this program: it stays as it is :(";
+}
+
 std::string StepNote::causeOf(const std::exception& e) const
 {
     if (doing_.empty() || dynamic_cast<const WholeCause*>(&e))

@@ -40,6 +40,15 @@ std::string checkLine(const std::string& fault);
 // ":( Processing <signal> :(": the line of a run that the user stopped.
 std::string interruptedLine(const std::string& signalName);
 
+// ":( Processing stopped: <what> :(": the line of a run that an error ended
+// after its extraction.
+std::string stoppedLine(const std::string& what);
+
+// The line of a numbered working folder's name taken by a folder that this
+// program did not make.
+std::string foreignWorkFolderLine(const std::string& folderName);
+
+inline constexpr const char* kCancelledLine = ":( Processing cancelled :(";
 inline constexpr const char* kUnsolicitedErrorLine = ":( Unsolicited error during processing :(";
 inline constexpr const char* kWorkFolderFailureLine = "Error: Working directory creation failure";
 inline constexpr const char* kUpdateErrorLine = "Error during archive update :(";

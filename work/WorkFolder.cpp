@@ -53,11 +53,14 @@ std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
     // A creation that the file system refuses (rights, a read-only medium, a
     // file or other non-folder already named tmp-rml-7z) cancels the run
     // without a line of its own. Either way nothing at the name is touched.
-    const std::string refusedCause = "the working folder cannot be made: '" + state.workDir + "'";
-    ExtractionResult refused{
-        MissionExtraction::Invalid,
-        withCause("processing cancelled: the working folder cannot be made", refusedCause), refusedCause,
-        false};
+    std::string systemSays; // why the file system refused, where it said
+    const auto refused = [&] {
+        const std::string cause = "the working folder cannot be made: '" + state.workDir + "'" +
+                                  (systemSays.empty() ? "" : " (" + systemSays + ")");
+        return ExtractionResult{MissionExtraction::Invalid,
+                                withCause("processing cancelled: the working folder cannot be made", cause),
+                                cause, false};
+    };
     std::optional<platform::FileIdentity> made;
     try {
 #ifdef _WIN32
@@ -70,24 +73,22 @@ std::optional<ExtractionResult> EnterWorkFolder(RunState& state, RunHost& host,
             // A numbered name is no name of the design's: a folder there
             // that this program did not make is the user's.
             if (state.workFolderSlot != 0 && !platform::plainFileExists(state.workDir + kWorkFolderMark))
-                return cancelExtraction(host, {":( '" + workFolderName(state.workFolderSlot) +
-                                                   "' beside the archive is no working folder of this "
-                                                   "program: it stays as it is :(",
-                                               {}});
+                return cancelExtraction(host,
+                                        {foreignWorkFolderLine(workFolderName(state.workFolderSlot)), {}});
             platform::deleteTree(state.workDir);
         }
         // Whatever stands at the name now appeared after the delete: it is
         // not ours, and the run never works in it.
-        made = platform::createNewDirectory(state.workDir);
+        made = platform::createNewDirectory(state.workDir, &systemSays);
     } catch (...) {
         if (platform::fileExists(state.workDir.substr(0, state.workDir.size() - 1)))
-            return refused;
+            return refused();
         StepNote making;
         making("making the working folder", state.workDir);
         return cancelExtraction(host, currentFailure(kWorkFolderFailureLine, &making, StopLine::AsError));
     }
     if (!made || !platform::directoryExists(state.workDir))
-        return refused;
+        return refused();
     state.workFolderMade = made;
 
     StepNote step;

@@ -10,8 +10,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <linux/falloc.h>
+#include <sys/prctl.h>
+#endif
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -105,18 +108,81 @@ std::string findProgram(const std::string& program)
     return {};
 }
 
-// The child starts with no signal blocked and the stop signals at their
-// default: a tool that takes them in a thread of its own blocks them.
-static void resetSignals(posix_spawnattr_t& attributes)
+namespace {
+
+// What the child does between fork and exec, all prepared beforehand: after
+// a fork in a program with threads only calls that take no lock may run.
+struct ChildSetup {
+    const char* program = nullptr;
+    char** argv = nullptr;
+    const char* outputFile = nullptr; // standard output into a new file, or
+    bool outputDiscarded = false;     // to the null device; else the caller's
+    int errorFd = -1;                 // standard error into this, or
+    bool errorDiscarded = false;      // to the null device; else the caller's
+    pid_t parent = 0;
+    int report = -1; // the pipe that an exec which failed writes its errno into
+};
+
+void redirect(int fd, const char* path, int flags)
 {
-    sigset_t none, stops;
-    sigemptyset(&none);
-    sigemptyset(&stops);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        sigaddset(&stops, s);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &stops);
+    const int opened = open(path, flags, 0600);
+    if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+    }
 }
+
+[[noreturn]] void startChild(const ChildSetup& setup)
+{
+#ifdef __linux__
+    // Killed with the tool, however the tool ends (SIGKILL too): 7-Zip must
+    // not go on beside the next run. A tool that ended before this line
+    // left it to init: it ends at once.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != setup.parent)
+        _exit(127);
+#endif
+    // A group of its own, so that a child killed at the time limit takes
+    // whatever it started with it.
+    setpgid(0, 0);
+    // No signal blocked and the stop signals at their default: a tool that
+    // takes them in a thread of its own blocks them.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaction(s, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    redirect(STDIN_FILENO, "/dev/null", O_RDONLY);
+    if (setup.outputFile)
+        redirect(STDOUT_FILENO, setup.outputFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+    else if (setup.outputDiscarded)
+        redirect(STDOUT_FILENO, "/dev/null", O_WRONLY);
+    if (setup.errorFd == STDERR_FILENO)
+        fcntl(STDERR_FILENO, F_SETFD, 0);
+    else if (setup.errorFd >= 0)
+        dup2(setup.errorFd, STDERR_FILENO);
+    else if (setup.errorDiscarded)
+        redirect(STDERR_FILENO, "/dev/null", O_WRONLY);
+        // Like a child started without inherited handles: only the standard three
+        // pass the exec (the report pipe closes with it).
+#ifdef SYS_close_range
+    constexpr unsigned kCloseRangeCloexec = 4; // CLOSE_RANGE_CLOEXEC, Linux 5.11 on
+    if (syscall(SYS_close_range, STDERR_FILENO + 1, ~0U, kCloseRangeCloexec) != 0)
+#endif
+        for (int fd = STDERR_FILENO + 1, end = int(sysconf(_SC_OPEN_MAX)); fd < end && fd < 65536; ++fd)
+            if (fd != setup.report)
+                close(fd);
+    execve(setup.program, setup.argv, environ);
+    const int err = errno;
+    [[maybe_unused]] const ssize_t n = write(setup.report, &err, sizeof err);
+    _exit(127);
+}
+
+} // namespace
 
 ChildResult runChild(const ChildCommand& command)
 {
@@ -132,46 +198,56 @@ ChildResult runChild(const ChildCommand& command)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return result;
-    const ScopeExit destroyActions([&actions] { posix_spawn_file_actions_destroy(&actions); });
-    // A group of its own, so that a child killed at the time limit takes
-    // whatever it started with it.
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0)
-        return result;
-    const ScopeExit destroyAttributes([&attributes] { posix_spawnattr_destroy(&attributes); });
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    resetSignals(attributes);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (!command.outputFile.empty())
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, command.outputFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-    else if (g_childOutput == ChildOutput::Discarded)
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    // Opened here, not by the spawn: a file that cannot be made must not
+    // Opened here, not by the child: a file that cannot be made must not
     // keep the child from starting.
-    UniqueFd errors(
-        command.errorFile.empty()
-            ? -1
-            : open(command.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd errors(command.errorFile.empty()
+                        ? -1
+                        : open(command.errorFile.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+#ifdef __linux__
+    // The child's reason may be that the disk is full, and the file lies on
+    // that disk: room for it is taken before the child can fill the disk.
+    // (The file's size stays as the child writes it.)
+    constexpr off_t kErrorRoom = 64 * 1024;
     if (errors.valid())
-        posix_spawn_file_actions_adddup2(&actions, errors.get(), STDERR_FILENO);
-    else if (g_childOutput == ChildOutput::Discarded)
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    // Like a child started without inherited handles: only the standard three.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        (void)fallocate(errors.get(), FALLOC_FL_KEEP_SIZE, 0, kErrorRoom);
 #endif
-
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    errors.reset();
-    if (rc != 0)
+    int reportPipe[2] = {-1, -1};
+    if (pipe2(reportPipe, O_CLOEXEC) != 0)
         return result;
+    const UniqueFd reportRead(reportPipe[0]);
+    UniqueFd reportWrite(reportPipe[1]);
+    ChildSetup setup;
+    setup.program = program.c_str();
+    setup.argv = argv.data();
+    setup.outputFile = command.outputFile.empty() ? nullptr : command.outputFile.c_str();
+    setup.outputDiscarded = g_childOutput == ChildOutput::Discarded;
+    setup.errorFd = errors.get();
+    setup.errorDiscarded = g_childOutput == ChildOutput::Discarded;
+    setup.parent = getpid();
+    setup.report = reportWrite.get();
+
+    const pid_t pid = fork();
+    if (pid == 0)
+        startChild(setup);
+    reportWrite.reset();
+    errors.reset();
+    if (pid < 0)
+        return result;
+    // Also here, so that the group stands before the stop could be sent to it.
+    setpgid(pid, pid);
+    int execError = 0;
+    ssize_t got = 0;
+    do {
+        got = read(reportRead.get(), &execError, sizeof execError);
+    } while (got < 0 && errno == EINTR);
+    if (got > 0) {
+        // The program did not start: the child is gone already.
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return result;
+    }
 
     // Ended with its group when the tool is asked to stop.
     const InterruptibleChild stoppable(pid, InterruptibleChild::Kind::SevenZip);

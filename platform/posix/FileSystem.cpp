@@ -234,7 +234,7 @@ void createDirectories(const std::string& path)
     }
 }
 
-std::optional<FileIdentity> createNewDirectory(const std::string& path)
+std::optional<FileIdentity> createNewDirectory(const std::string& path, std::string* refusal)
 {
     const std::string p = withoutTrailingSlash(path);
     const auto slash = p.find_last_of('/');
@@ -254,6 +254,8 @@ std::optional<FileIdentity> createNewDirectory(const std::string& path)
     case EINVAL:
         fail(errno);
     default:
+        if (refusal)
+            *refusal = std::strerror(errno);
         return std::nullopt;
     }
 }
@@ -288,8 +290,11 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
 EntryKind entryKind(const std::string& path)
 {
     struct stat st {};
-    if (path.empty() || lstat(path.c_str(), &st) != 0)
+    if (path.empty() || lstat(path.c_str(), &st) != 0) {
+        if (!path.empty() && errno == ENAMETOOLONG)
+            fail(errno);
         return errno == ENOENT || path.empty() ? EntryKind::None : EntryKind::Other;
+    }
     return S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
 }
 
@@ -496,6 +501,42 @@ SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::
     return SmallFileRead::Read;
 }
 
+OwnFileRead readOwnFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    UniqueFd f;
+    f.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+    if (!f.valid())
+        return errno == ENOENT || errno == ENOTDIR ? OwnFileRead::Missing
+               : errno == ELOOP || errno == ENXIO  ? OwnFileRead::NotOwn // a link; a FIFO without a writer
+                                                   : OwnFileRead::Unreadable;
+    // Asked of the file opened, so that nothing swapped in at the name after
+    // the question is read.
+    struct stat st {};
+    if (fstat(f.get(), &st) != 0)
+        return OwnFileRead::Unreadable;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return OwnFileRead::NotOwn;
+    if (std::uintmax_t(st.st_size) > maxBytes)
+        return OwnFileRead::TooLarge;
+    bytes.resize(std::size_t(st.st_size));
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const ssize_t n = read(f.get(), bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            bytes.clear();
+            return OwnFileRead::Unreadable;
+        }
+        if (n == 0)
+            break;
+        have += std::size_t(n);
+    }
+    bytes.resize(have);
+    return OwnFileRead::Read;
+}
+
 void removeLeftoverTemporaries(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
@@ -593,8 +634,10 @@ void deleteFile(const std::string& path)
 
 std::optional<LocalDateTime> lastWriteTimeDos(const std::string& path)
 {
+    // Never waits: a FIFO swapped in at the archive's name would block the
+    // open for good, deaf to Ctrl+C, which only sets a flag.
     UniqueFd f;
-    f.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    f.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!f.valid())
         return std::nullopt;
     return openFileAgeDos(f.get());

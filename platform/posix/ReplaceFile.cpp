@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/AtomicReplace.h"
@@ -32,6 +33,21 @@ bool replaceFileContents(const std::string& path, std::string_view bytes, std::s
     int err = refusal(target);
     if (!err)
         err = replaceAtomically(target, std::nullopt, [&](int fd) { return writeAll(fd, bytes); });
+    if (!err)
+        return true;
+    error = std::strerror(err);
+    return false;
+}
+
+bool replaceOwnFile(const std::string& path, std::string_view bytes, std::string& error)
+{
+    // The name itself is the target: the rename puts the new file in place of
+    // whatever entry stands there (a link too), never through it.
+    ReplaceTarget target{path};
+    struct stat st {};
+    int err = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (!err)
+        err = replaceAtomically(target, mode_t(0600), [&](int fd) { return writeAll(fd, bytes); });
     if (!err)
         return true;
     error = std::strerror(err);

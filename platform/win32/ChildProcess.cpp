@@ -77,6 +77,31 @@ bool isFile(const std::string& path)
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+constexpr LONGLONG kErrorRoom = 64 * 1024;
+
+bool seek(HANDLE file, LONGLONG to)
+{
+    LARGE_INTEGER at{};
+    at.QuadPart = to;
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
+}
+
+bool takeRoom(HANDLE file)
+{
+    const bool taken = seek(file, kErrorRoom) && SetEndOfFile(file);
+    return seek(file, 0) && taken;
+}
+
+void cutToWritten(HANDLE file)
+{
+    LARGE_INTEGER at{};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT) || !SetEndOfFile(file)) {
+        // Better nothing than a reason followed by the room's zeros.
+        seek(file, 0);
+        SetEndOfFile(file);
+    }
+}
+
 ChildOutput g_childOutput = ChildOutput::Inherited;
 
 // The current directory for a child: empty (its parent's) while that is short
@@ -215,6 +240,11 @@ ChildResult runChild(const ChildCommand& command)
     }
     // A file that cannot be made must not keep the child from starting.
     const bool errorCaught = !command.errorFile.empty() && error.openNew(command.errorFile);
+    // The child's reason may be that the disk is full, and the file lies on
+    // that disk: room for it is taken before the child can fill the disk, and
+    // the file cut back to what the child wrote once it has ended (the child
+    // writes through the same file position).
+    const bool errorRoom = errorCaught && takeRoom(error.get());
     if (!errorCaught && discarded)
         error.openNul(GENERIC_WRITE);
     else if (!errorCaught)
@@ -320,6 +350,8 @@ ChildResult runChild(const ChildCommand& command)
             Sleep(10);
         }
     };
+    if (errorRoom)
+        cutToWritten(error.get());
     if (!command.outputFile.empty())
         waitAlone(output, command.outputFile);
     if (errorCaught)

@@ -168,7 +168,7 @@ void createDirectories(const std::string& path)
     }
 }
 
-std::optional<FileIdentity> createNewDirectory(const std::string& path)
+std::optional<FileIdentity> createNewDirectory(const std::string& path, std::string* refusal)
 {
     const std::string p = withoutTrailingSep(path);
     const auto sep = p.find_last_of("\\/");
@@ -183,6 +183,8 @@ std::optional<FileIdentity> createNewDirectory(const std::string& path)
     const DWORD err = GetLastError();
     if (err == ERROR_ALREADY_EXISTS || namesNoFolder(err))
         fail(err);
+    if (refusal)
+        *refusal = systemMessage(err);
     return std::nullopt;
 }
 
@@ -236,6 +238,8 @@ EntryKind entryKind(const std::string& path)
     const DWORD a = attributes(path);
     if (a == INVALID_FILE_ATTRIBUTES) {
         const DWORD err = GetLastError();
+        if (!path.empty() && (err == ERROR_FILENAME_EXCED_RANGE || err == ERROR_INVALID_NAME))
+            fail(err);
         return path.empty() || err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? EntryKind::None
                                                                                           : EntryKind::Other;
     }
@@ -429,6 +433,41 @@ SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::
         }
     }
     return result;
+}
+
+OwnFileRead readOwnFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    // The entry itself: a link or junction is opened as such, and refused.
+    const UniqueHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr));
+    if (!file.valid()) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+            return OwnFileRead::Missing;
+        const DWORD a = attributes(path);
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) ? OwnFileRead::NotOwn
+                                                                              : OwnFileRead::Unreadable;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info))
+        return OwnFileRead::NotOwn;
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        return OwnFileRead::NotOwn;
+    switch (readSmallFile(path, maxBytes, bytes)) {
+    case SmallFileRead::Read:
+        return OwnFileRead::Read;
+    case SmallFileRead::Missing:
+        return OwnFileRead::Missing;
+    case SmallFileRead::NotAFile:
+        return OwnFileRead::NotOwn;
+    case SmallFileRead::TooLarge:
+        return OwnFileRead::TooLarge;
+    case SmallFileRead::Unreadable:
+        break;
+    }
+    return OwnFileRead::Unreadable;
 }
 
 namespace {

@@ -39,8 +39,9 @@ struct FileWatch::Impl {
     struct Watched {
         std::string folder;
         bool subtree = false;
-        UniqueHandle event; // the overlapped read's event
-        UniqueHandle dir;
+        UniqueHandle event;                    // the overlapped read's event
+        UniqueHandle dir;                      // closed while the folder is gone (lost)
+        BY_HANDLE_FILE_INFORMATION identity{}; // of the folder opened
         OVERLAPPED overlapped{};
         alignas(DWORD) char buffer[64 * 1024];
     };
@@ -51,6 +52,70 @@ struct FileWatch::Impl {
         ResetEvent(w.overlapped.hEvent);
         return ReadDirectoryChangesW(w.dir.get(), w.buffer, DWORD(sizeof w.buffer), w.subtree, kFilter,
                                      nullptr, &w.overlapped, nullptr) != FALSE;
+    }
+
+    static bool open(Watched& w)
+    {
+        w.dir.reset(CreateFileW(widePath(w.folder).c_str(), FILE_LIST_DIRECTORY,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+        if (w.dir.valid() && !GetFileInformationByHandle(w.dir.get(), &w.identity))
+            w.identity = {};
+        return w.dir.valid();
+    }
+
+    // Whether a folder stands at the watched name and, while one is watched,
+    // is the one watched: a folder moved away keeps its handle, and its
+    // events would name the wrong paths.
+    static bool folderThere(const Watched& w)
+    {
+        const UniqueHandle now(CreateFileW(widePath(w.folder).c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!now.valid() || !GetFileInformationByHandle(now.get(), &info) ||
+            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return false;
+        return !w.dir.valid() || (info.dwVolumeSerialNumber == w.identity.dwVolumeSerialNumber &&
+                                  info.nFileIndexHigh == w.identity.nFileIndexHigh &&
+                                  info.nFileIndexLow == w.identity.nFileIndexLow);
+    }
+
+    // Every folder watched still at its name; looked at once a second.
+    void checkFolders()
+    {
+        const ULONGLONG now = GetTickCount64();
+        if (now - lastCheck < 1000)
+            return;
+        lastCheck = now;
+        for (auto& w : watched)
+            if (w->dir.valid() && !folderThere(*w))
+                lose(*w);
+    }
+    ULONGLONG lastCheck = 0;
+
+    // A folder removed or moved away: its handle goes (so that the removal
+    // completes) until a folder stands at its name again.
+    static void lose(Watched& w)
+    {
+        CancelIoEx(w.dir.get(), &w.overlapped);
+        DWORD ignored = 0;
+        GetOverlappedResult(w.dir.get(), &w.overlapped, &ignored, TRUE);
+        w.dir.reset();
+    }
+
+    // Watches again each lost folder that is back; true when one is.
+    bool findLost()
+    {
+        bool back = false;
+        for (auto& w : watched)
+            if (!w->dir.valid() && folderThere(*w) && open(*w)) {
+                if (listen(*w))
+                    back = true;
+                else
+                    w->dir.reset();
+            }
+        return back;
     }
 
     // Whether a path below the folder passes through a folder to skip.
@@ -66,7 +131,10 @@ struct FileWatch::Impl {
     }
 };
 
-FileWatch::FileWatch(std::function<bool(const std::string&)> skipFolder) : impl_(std::make_unique<Impl>())
+// One handle watches a whole tree: there is no limit of watched folders
+// below the one of handles that add() says.
+FileWatch::FileWatch(std::function<bool(const std::string&)> skipFolder, std::size_t /*watchLimit*/)
+    : impl_(std::make_unique<Impl>())
 {
     impl_->skip = std::move(skipFolder);
     impl_->stopEvent.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
@@ -75,6 +143,8 @@ FileWatch::FileWatch(std::function<bool(const std::string&)> skipFolder) : impl_
 FileWatch::~FileWatch()
 {
     for (auto& w : impl_->watched) {
+        if (!w->dir.valid())
+            continue;
         CancelIoEx(w->dir.get(), &w->overlapped);
         DWORD ignored = 0;
         GetOverlappedResult(w->dir.get(), &w->overlapped, &ignored, TRUE);
@@ -99,10 +169,7 @@ bool FileWatch::add(const std::string& folder, bool subtree, std::string& why)
     auto w = std::make_unique<Impl::Watched>();
     w->folder = path;
     w->subtree = subtree;
-    w->dir.reset(CreateFileW(widePath(path).c_str(), FILE_LIST_DIRECTORY,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
-    if (!w->dir.valid()) {
+    if (!Impl::open(*w)) {
         why = systemMessage(GetLastError());
         return false;
     }
@@ -119,36 +186,50 @@ bool FileWatch::add(const std::string& folder, bool subtree, std::string& why)
 FileWatch::Events FileWatch::wait(int timeoutMs)
 {
     Events events;
+    // A folder lost or moved away is looked for between short waits.
+    constexpr int kLostFolderCheckMs = 500;
+    if (!impl_->watched.empty() && (timeoutMs < 0 || timeoutMs > kLostFolderCheckMs))
+        timeoutMs = kLostFolderCheckMs;
     std::vector<HANDLE> handles{impl_->stopEvent.get()};
+    std::vector<Impl::Watched*> listening;
     for (auto& w : impl_->watched)
-        handles.push_back(w->overlapped.hEvent);
+        if (w->dir.valid()) {
+            handles.push_back(w->overlapped.hEvent);
+            listening.push_back(w.get());
+        }
     const DWORD n = WaitForMultipleObjects(DWORD(handles.size()), handles.data(), FALSE,
                                            timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
     if (n == WAIT_OBJECT_0) {
         events.stopped = true;
         return events;
     }
-    if (n <= WAIT_OBJECT_0 || n >= WAIT_OBJECT_0 + handles.size())
-        return events;
-    Impl::Watched& w = *impl_->watched[n - WAIT_OBJECT_0 - 1];
-    DWORD bytes = 0;
-    if (!GetOverlappedResult(w.dir.get(), &w.overlapped, &bytes, FALSE) || bytes == 0) {
-        // The buffer could not hold them all (or the folder went): look at everything.
-        events.overflow = true;
-    } else {
-        for (DWORD at = 0;;) {
-            const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(w.buffer + at);
-            const std::u16string name(reinterpret_cast<const char16_t*>(info->FileName),
-                                      info->FileNameLength / sizeof(WCHAR));
-            const std::string relative = toAnsi(name);
-            if (!impl_->skipped(relative))
-                events.paths.push_back(w.folder + "\\" + relative);
-            if (info->NextEntryOffset == 0)
-                break;
-            at += info->NextEntryOffset;
+    if (n > WAIT_OBJECT_0 && n < WAIT_OBJECT_0 + handles.size()) {
+        Impl::Watched& w = *listening[n - WAIT_OBJECT_0 - 1];
+        DWORD bytes = 0;
+        if (!GetOverlappedResult(w.dir.get(), &w.overlapped, &bytes, FALSE) || bytes == 0) {
+            // The buffer could not hold them all, or the folder went: look at
+            // everything (a folder gone is watched again once it is back).
+            events.overflow = true;
+        } else {
+            for (DWORD at = 0;;) {
+                const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(w.buffer + at);
+                const std::u16string name(reinterpret_cast<const char16_t*>(info->FileName),
+                                          info->FileNameLength / sizeof(WCHAR));
+                const std::string relative = toAnsi(name);
+                if (!impl_->skipped(relative))
+                    events.paths.push_back(w.folder + "\\" + relative);
+                if (info->NextEntryOffset == 0)
+                    break;
+                at += info->NextEntryOffset;
+            }
+        }
+        if (!Impl::folderThere(w) || !impl_->listen(w)) {
+            events.overflow = true;
+            Impl::lose(w);
         }
     }
-    if (!impl_->listen(w))
+    impl_->checkFolders();
+    if (impl_->findLost())
         events.overflow = true;
     return events;
 }

@@ -13,9 +13,9 @@
 #include "builtin/BuiltInEngine.h"
 #include "run/MissionRun.h"
 #include "sevenzip/ArchiveCheck.h"
-#include "sevenzip/UpdateArchive.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipFixture.h"
+#include "work/Causes.h"
 #include "zip/Deflate.h"
 #include "zip/ZipArchive.h"
 

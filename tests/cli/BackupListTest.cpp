@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "cli/BackupList.h"
 #include "mission/RmlScan.h"
 #include "platform/FileSystem.h"
 #include "tests/cli/ToolRun.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zrml {
 namespace {
@@ -146,6 +153,134 @@ TEST_F(KeepBackups, BatchChildRunsPruneTooEachItsOwnArchive)
     EXPECT_TRUE(fs::exists(backup(2)) && fs::exists(backup(3)));
     EXPECT_FALSE(fs::exists(dir.file("op2.20210201_120000")));
     EXPECT_TRUE(fs::exists(dir.file("op2.20210202_120000")) && fs::exists(dir.file("op2.20210203_120000")));
+}
+
+// The list's line for the file at path, as the list holds it.
+std::string listLine(const std::string& path, const std::string& name)
+{
+    const auto id = platform::fileIdentity(path).value();
+    return std::to_string(id.device) + " " + std::to_string(id.file) + " " + std::to_string(id.size) + " " +
+           std::to_string(id.writeTime) + " " + name + "\n";
+}
+
+// One archive's backups, made by hand, and the list that keepNewestBackups keeps.
+struct Backups {
+    test::TempDir dir;
+    std::string archive = dir.file("op.miz");
+    std::string made(int day)
+    {
+        const std::string name = dir.file("op.2021010" + std::to_string(day) + "_000000");
+        test::writeBytes(name, "backup " + std::to_string(day));
+        return name;
+    }
+    cli::KeptBackups keep(int day) { return cli::keepNewestBackups(archive, made(day), 1); }
+    std::string list() const { return cli::backupListPath(archive); }
+};
+
+// Someone who may write into the archive's folder (a shared folder with the
+// sticky bit, say) can plant a list, or a line in it, naming a file of the
+// user's with its identity: only names of a backup's form, from a list of
+// the user's own that no one else may write, are ever removed.
+TEST(BackupList, RemovesOnlyBackupsNamedInAListOfTheUsersOwn)
+{
+    const struct {
+        const char* what;
+        std::string victim; // a file of the user's, named in the list
+        std::string tamper; // what is done to the list
+        bool used;          // else nothing is removed and a line says why
+    } cases[] = {
+        {"a name not of a backup's form", "victim.txt", "", true},
+        {"a backup's name of another archive", "op2.20200101_000000", "", true},
+        {"a variant beyond the names a backup takes", "op.20200101_000000_1000", "", true},
+#ifndef _WIN32
+        {"a list that others may write", "op.20200101_000000", "chmod 666", false},
+        {"a list of another user's", "op.20200101_000000", "chown", false},
+        {"a list that is a link to one elsewhere", "op.20200101_000000", "link", false},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+#ifndef _WIN32
+        if (c.tamper == "chown" && geteuid() != 0)
+            continue; // only root can give a file away
+#endif
+        Backups b;
+        ASSERT_TRUE(b.keep(0).notes.empty());
+        const std::string victim = b.dir.file(c.victim);
+        test::writeBytes(victim, "the user's own");
+        test::writeBytes(b.list(), test::readBytes(b.list()) + listLine(victim, c.victim));
+#ifndef _WIN32
+        if (c.tamper == "chmod 666") {
+            ASSERT_EQ(chmod(b.list().c_str(), 0666), 0);
+        } else if (c.tamper == "chown") {
+            ASSERT_EQ(chown(b.list().c_str(), 65534, 65534), 0);
+        } else if (c.tamper == "link") {
+            fs::rename(b.list(), b.dir.file("elsewhere"));
+            fs::create_symlink(b.dir.file("elsewhere"), b.list());
+        }
+#endif
+        const std::string listed = test::readBytes(b.list());
+        const cli::KeptBackups kept = b.keep(1);
+        EXPECT_EQ(test::readBytes(victim), "the user's own");
+        if (c.used) {
+            EXPECT_EQ(kept.removed, Lines{b.dir.file("op.20210100_000000")});
+            EXPECT_EQ(kept.notes, Lines{});
+        } else {
+            EXPECT_EQ(kept.removed, Lines{});
+            EXPECT_TRUE(fs::exists(b.dir.file("op.20210100_000000")));
+            ASSERT_EQ(kept.notes.size(), 1u);
+            EXPECT_EQ(kept.notes[0].rfind("Backup list not used: '" + b.list() + "': ", 0), 0u)
+                << kept.notes[0];
+            EXPECT_EQ(test::readBytes(b.list()), listed); // left as it was
+        }
+    }
+}
+
+// The list's new copy is made as the program's other temporary files are:
+// under a fresh name, created new. Whatever stands at the name the list once
+// used for it (a link to another archive, a FIFO that would block an open
+// for ever, a folder) stays as it is, and the list is written all the same.
+TEST(BackupList, ItsNewCopyIsNeverWrittenThroughWhatStandsBesideIt)
+{
+    const std::vector<std::string> planted = {
+        "link",
+        "folder",
+#ifndef _WIN32
+        "fifo",
+#endif
+    };
+    for (const std::string& what : planted) {
+        SCOPED_TRACE(what);
+        Backups b;
+        ASSERT_TRUE(b.keep(0).notes.empty());
+        const std::string other = b.dir.file("other.miz");
+        test::writeBytes(other, "another mission");
+        const std::string at = b.list() + ".new";
+        std::error_code ec;
+        if (what == "link") {
+            fs::create_symlink(other, at, ec);
+            if (ec)
+                continue; // no right to make links (Windows without developer mode)
+        } else if (what == "folder") {
+            fs::create_directory(at);
+#ifndef _WIN32
+        } else {
+            ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+#endif
+        }
+        const cli::KeptBackups kept = b.keep(1);
+        EXPECT_EQ(kept.notes, Lines{});
+        EXPECT_EQ(kept.removed, Lines{b.dir.file("op.20210100_000000")});
+        EXPECT_EQ(test::readBytes(other), "another mission");
+        EXPECT_NE(test::readBytes(b.list()).find(" op.20210101_000000\n"), std::string::npos);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(at)));
+        // Nothing else is left beside the list.
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(b.dir.path()))
+            names.insert(e.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"op.20210101_000000", "other.miz", ".op.miz.zrml-backups",
+                                                ".op.miz.zrml-backups.new"}));
+    }
 }
 
 TEST(BackupList, AHandEditedLineNamingAnotherFolderIsNotFollowed)

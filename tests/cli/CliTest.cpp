@@ -15,13 +15,16 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <signal.h>
 #include <sstream>
 #include <thread>
 
+#include "cli/ChangeCommand.h"
 #include "mission/RmlScan.h"
+#include "platform/Interrupt.h"
 #include "platform/UserInfo.h"
 #include "run/MissionRun.h"
 #include "sevenzip/Causes.h"
@@ -518,6 +521,47 @@ TEST_F(CliTest, HungSevenZipAndFifoFailInsteadOfHanging)
     EXPECT_FALSE(fs::exists(dir.file("tmp-rml-7z")));
 }
 
+#ifdef __linux__
+// The tool killed outright (SIGKILL: no handler runs) takes its 7-Zip along,
+// which otherwise, in a group of its own, would go on beside the next run.
+TEST_F(CliTest, SevenZipEndsWithTheToolKilled)
+{
+    const std::string good = build(dir.file("good.miz"));
+    const std::string hang = dir.file("hang-7z");
+    test::writeBytes(hang, "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 600\n");
+    fs::permissions(hang, fs::perms::owner_all);
+    const pid_t tool = fork();
+    if (tool == 0) {
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execl(ZRML_CLI_PATH, ZRML_CLI_PATH, "list", "--7z", hang.c_str(), good.c_str(), nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(tool, 0);
+    std::error_code ec;
+    for (int i = 0; i < 3000 && (fs::file_size(hang + ".pid", ec) == 0 || ec); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(tool, SIGKILL);
+    waitpid(tool, nullptr, 0);
+    ASSERT_TRUE(fs::exists(hang + ".pid")) << "the stand-in never started";
+    const pid_t sevenZipPid = pid_t(std::stol(test::readBytes(hang + ".pid")));
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        // Gone, or a zombie that no one has reaped yet.
+        std::ifstream stat("/proc/" + std::to_string(sevenZipPid) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        ended = close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended)
+        kill(sevenZipPid, SIGKILL);
+    EXPECT_TRUE(ended) << "7-Zip outlived the tool";
+}
+#endif
+
 #endif
 
 #ifdef _WIN32
@@ -826,6 +870,45 @@ TEST_F(CliTest, RealArchivesRemoveListRestoreRoundTrip)
             << f;
 }
 
+// An entry that the scan must leave as it is (its line also closes the
+// list) is listed as not removable, and a remove of every entry, through
+// either engine, leaves it and writes a mission that still loads in Lua 5.1
+// without the others.
+TEST_F(CliTest, AnEntryThatCannotGoIsListedAsSuchAndStays)
+{
+    const std::string mission = "mission = \n{\n    [\"requiredModules\"] = \n    {\n"
+                                "        [\"A\"] = \"A\",\n        [\"B\"] = \"B\", },\n"
+                                "    -- end of [\"requiredModules\"]\n    [\"date\"] = 1,\n}\n";
+    const std::string why = "its line also holds the list's closing brace";
+    for (const Lines& engine : {Lines{"--7z", sevenZip}, Lines{"--engine", "builtin"}}) {
+        SCOPED_TRACE(engine[0]);
+        const std::string archive = build(dir.file(engine[0].substr(2) + ".miz"), mission);
+        const auto run = [&](const Lines& command) {
+            Lines args = command;
+            args.insert(args.end(), engine.begin(), engine.end());
+            args.push_back(archive);
+            return runCli(args);
+        };
+        const CliResult listed = run({"list"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_NE(listed.out.find("6  active       B\",   (not removable: " + why + ")\n"), std::string::npos)
+            << listed.out;
+
+        const CliResult removed = run({"remove", "--all"});
+        EXPECT_EQ(removed.status, 0) << removed.err;
+        EXPECT_NE(removed.out.find(" - ? Not removable, left as it is: " + why + "\n"), std::string::npos)
+            << removed.out;
+        const auto after = test::extractMember(archive, "mission");
+        ASSERT_TRUE(after);
+        EXPECT_NE(after->find("        [\"B\"] = \"B\", },\r\n"), std::string::npos) << *after;
+        test::writeBytes(dir.file(engine[0].substr(2) + ".lua"), *after);
+        if (const auto lua = test::loadInLua(dir.file(engine[0].substr(2) + ".lua"))) {
+            EXPECT_TRUE(lua->loads);
+            EXPECT_EQ(lua->requiredModules, Lines{"B"});
+        }
+    }
+}
+
 TEST_F(CliTest, DryRunLeavesBytesTimesAndFoldersAsTheyWere)
 {
     build(dir.file("m.miz"));
@@ -902,6 +985,62 @@ TEST_F(CliTest, QuietDropsTheLogButNotTheJsonDocument)
     ASSERT_EQ(both.status, 0) << both.err;
     EXPECT_EQ(both.out.front(), '{');
     EXPECT_EQ(both.out, json.out);
+}
+
+// The stop that comes once a run has replaced its archive (the moment is
+// this command's own: right after the first archive's run): that archive is
+// reported and named, the next ones are not begun, and the last line counts
+// the update instead of saying that every archive kept its bytes.
+class RemoveThenStop : public cli::Remove {
+protected:
+    cli::ArchiveReport processArchive(const std::string& path, const cli::Options& options,
+                                      cli::Context& context) override
+    {
+        cli::ArchiveReport report = Remove::processArchive(path, options, context);
+        platform::requestInterrupt(SIGTERM);
+        return report;
+    }
+};
+
+TEST(CliStop, AnArchiveUpdatedBeforeTheStopIsReportedAndCounted)
+{
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        test::TempDir dir;
+        const test::CwdGuard cwd;
+        const std::string first = test::buildArchive(dir.file("a.miz"));
+        const std::string second = test::buildArchive(dir.file("b.miz"));
+        const std::string original = test::readBytes(second);
+        Lines args{"--all", "--jobs", "1", "--engine", "builtin", first, second};
+        if (json)
+            args.push_back("--json");
+        std::ostringstream out, err;
+        RemoveThenStop command;
+        const int status = command.execute(args, "zorvelt-rml-cli", out, err);
+        platform::clearInterrupt();
+
+        EXPECT_EQ(status, 128 + SIGTERM);
+        EXPECT_NE(test::readBytes(first), original);
+        EXPECT_EQ(test::readBytes(second), original);
+        std::size_t entries = 0;
+        for (const auto& e : fs::directory_iterator(dir.str()))
+            entries += e.path().filename().string().starts_with("b.") ? 1u : 0u;
+        EXPECT_EQ(entries, 1u) << "the second archive alone, no backup of it";
+        const std::string said = err.str();
+        EXPECT_NE(said.find(first + ": updated before the stop\n"), std::string::npos) << said;
+        EXPECT_EQ(
+            said.substr(said.rfind('\n', said.size() - 2) + 1),
+            "zorvelt-rml-cli: SIGTERM: stopped; 1 archive was updated before the stop (reported above); "
+            "the archives in progress keep their bytes and their working files are removed\n");
+        if (json) {
+            EXPECT_NE(out.str().find("\"exitStatus\":143"), std::string::npos) << out.str();
+            EXPECT_NE(out.str().find("a.miz"), std::string::npos) << out.str();
+            EXPECT_EQ(out.str().find("b.miz"), std::string::npos) << out.str();
+        } else {
+            EXPECT_NE(out.str().find("Updated .miz file with modified 'mission' :)"), std::string::npos)
+                << out.str();
+        }
+    }
 }
 
 } // namespace

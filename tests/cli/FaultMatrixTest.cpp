@@ -347,6 +347,21 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
          {},
          true,
          ""},
+        // The system's reason, not "Every name up to _999 is taken".
+        {"a name of 244 bytes (no backup name fits)",
+         small,
+         std::string(240, 'n') + ".miz",
+         "",
+         {},
+         false,
+         " - ? File name too long while looking for a free backup name: '"},
+        {"a name of 244 bytes, built-in engine",
+         small,
+         std::string(240, 'n') + ".miz",
+         "",
+         {"--engine", "builtin"},
+         false,
+         " - ? File name too long while looking for a free backup name: '"},
         {"a name of 255 bytes (no backup name fits)",
          small,
          std::string(251, 'n') + ".miz",
@@ -375,7 +390,9 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
         } else if (c.atBackup == "dangling link") {
             fs::create_symlink(folder / "nowhere", backup);
         }
-        Lines args = {"remove", "--all", "--7z", test::sevenZipProgram()};
+        const bool builtIn = std::find(c.extra.begin(), c.extra.end(), "--engine") != c.extra.end();
+        Lines args =
+            builtIn ? Lines{"remove", "--all"} : Lines{"remove", "--all", "--7z", test::sevenZipProgram()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.push_back(archive);
         const std::string log = dir.file("s" + std::to_string(trials) + ".log");
@@ -401,11 +418,70 @@ TEST(FaultMatrixSurroundings, NoRunHangsOrLeavesItsFilesBehind)
     }
 }
 
+// A full disk and a read-only file system, each a file system of its own
+// (mounted in a mount namespace of the run's, so root only): the run fails
+// with the system's reason, or 7-Zip's, and the archive keeps its bytes. The
+// built-in engine extracts nothing onto the disk; a read-only file system
+// stops both engines alike.
+TEST(FaultMatrixFileSystems, AFullDiskOrAReadOnlyOneFailsWithItsReason)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    if (geteuid() != 0 || test::runProgram({"/usr/bin/unshare", "-m", "/bin/true"}) != 0)
+        GTEST_SKIP() << "no mount namespace to be had (root only)";
+    test::TempDir dir;
+    // 3 MB of blanks pack into a few KB: the extraction fills a 1 MB disk.
+    const std::string archive = test::buildArchive(
+        dir.file("source.miz"), test::missionMembers(test::kEditorMission + std::string(3 << 20, ' ')));
+    const std::string original = test::readBytes(archive);
+    const struct {
+        const char* what;
+        std::string mount; // made at "$1", where the archive is copied
+        Lines engine;
+        std::string line; // what the report must hold
+    } cases[] = {
+        {"a full disk",
+         "mount -t tmpfs -o size=1m tmpfs \"$1\"",
+         {"--7z", test::sevenZipProgram()},
+         "7-Zip could not read the archive: errno=28 : No space left on device"},
+        {"a read-only file system",
+         "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\"",
+         {"--7z", test::sevenZipProgram()},
+         "' (Read-only file system)"},
+        {"a read-only file system, built-in engine",
+         "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\"",
+         {"--engine", "builtin"},
+         "' (Read-only file system)"},
+    };
+    int trial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir.file("t" + std::to_string(++trial));
+        fs::create_directory(folder);
+        const bool tmpfs = c.mount.find("tmpfs") != std::string::npos;
+        if (!tmpfs)
+            fs::copy_file(archive, folder + "/op.miz");
+        std::string command = "cd / && " + c.mount + " && " + (tmpfs ? "cp \"$2\" \"$1/op.miz\" && " : "") +
+                              "\"$3\" remove --all";
+        for (const std::string& e : c.engine)
+            command += " '" + e + "'";
+        command += " \"$1/op.miz\" > \"$4\" 2>&1; status=$?; cp \"$1/op.miz\" \"$4.miz\"; exit $status";
+        const std::string log = dir.file("t" + std::to_string(trial) + ".log");
+        const int status = test::runProgram({"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh",
+                                             "-c", command, "sh", folder, archive, ZRML_CLI_PATH, log});
+        EXPECT_EQ(status, 1) << test::readBytes(log);
+        EXPECT_NE(test::readBytes(log).find(c.line), std::string::npos) << test::readBytes(log);
+        EXPECT_EQ(test::readBytes(log + ".miz"), original);
+    }
+}
+
 // The stand-in for the signal trials: the runs before the one numbered HANG_AT
 // are the real 7-Zip's; from that one on each notes its process in
 // "$MARKS/<n>" and then waits.
 const char* const kHangingStandIn = R"(#!/bin/sh
+until mkdir "$COUNTER.lock" 2>/dev/null; do sleep 0.01; done
 n=$(( $(cat "$COUNTER" 2>/dev/null || echo 0) + 1 )); echo $n > "$COUNTER"
+rmdir "$COUNTER.lock"
 [ "$n" -ge "$HANG_AT" ] || exec "$REAL" "$@"
 echo $$ > "$MARKS/$n"
 exec sleep 600
@@ -508,6 +584,89 @@ TEST(FaultMatrixSignals, EveryRunStopsAndCleansUp)
         EXPECT_TRUE(fs::is_empty(temp)) << "a private temporary folder stayed";
     }
     unsetenv("HANG_AT");
+}
+
+// A signal at some moment of built-in runs on large missions (no 7-Zip to
+// wait in: the moment is the timer's): whatever the moment, the tool's
+// words match what became of each archive. One that kept its bytes has no
+// backup beside it; one that was updated before the stop is named and
+// reported, with its backup; the tool exits 128 + the signal.
+TEST(FaultMatrixSignals, BuiltInRunsSayWhatBecameOfEachArchive)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    test::TempDir dir;
+    const std::string text = test::largeMission(24u << 20);
+    const std::string source = test::buildArchive(dir.file("source.miz"), test::missionMembers(text));
+    const std::string original = test::readBytes(source);
+
+    const struct {
+        const char* what;
+        Lines command;
+        int archives;
+        int signal;
+        bool toGroup;
+    } cases[] = {
+        {"SIGINT to a run", {"remove", "--all"}, 1, SIGINT, true},
+        {"SIGHUP to a run", {"remove", "--all"}, 1, SIGHUP, false},
+        {"SIGTERM to a batch's parent alone", {"remove", "--all", "--jobs", "3"}, 4, SIGTERM, false},
+        {"SIGINT to a batch's group", {"remove", "--all", "--jobs", "2"}, 4, SIGINT, true},
+        {"SIGTERM to a dry run's batch", {"remove", "--all", "--dry-run", "--jobs", "2"}, 3, SIGTERM, false},
+    };
+    int trials = 0;
+    for (const auto& c : cases) {
+        for (const int delayMs : {30, 250, 600}) {
+            const std::string trial = std::string(c.what) + " after " + std::to_string(delayMs) + " ms";
+            SCOPED_TRACE(trial);
+            const fs::path folder = dir.path() / ("b" + std::to_string(++trials));
+            fs::create_directories(folder);
+            Lines args = c.command;
+            args.insert(args.end(), {"--engine", "builtin"});
+            std::vector<std::string> archives;
+            for (int i = 0; i < c.archives; ++i) {
+                archives.push_back((folder / ("op" + std::to_string(i) + ".miz")).string());
+                fs::copy_file(source, archives.back());
+                args.push_back(archives.back());
+            }
+            const std::string log = dir.file("b" + std::to_string(trials) + ".log");
+            const pid_t pid = spawnCli(args, log, true);
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            kill(c.toGroup ? -pid : pid, c.signal);
+            const int status = waitOrKill(pid, trial);
+            const std::string said = test::readBytes(log);
+            ASSERT_TRUE(WIFEXITED(status)) << said;
+            if (WEXITSTATUS(status) == 0)
+                continue; // done before the signal came: nothing to say
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << said;
+            const auto lastLine = said.substr(said.rfind('\n', said.size() - 2) + 1);
+            EXPECT_NE(lastLine.find(": stopped;"), std::string::npos) << said;
+            // An archive updated before the signal came was reported then;
+            // one whose run saw the stop after its rename is named now.
+            std::size_t updated = 0, named = 0;
+            for (const std::string& archive : archives) {
+                const bool kept = test::readBytes(archive) == original;
+                const bool late = said.find(archive + ": updated before the stop") != std::string::npos;
+                const bool reported = said.find("Mission file : '" + fs::path(archive).filename().string() +
+                                                "'") != std::string::npos;
+                EXPECT_TRUE(kept ? !late : late || reported) << archive << "\n" << said;
+                updated += kept ? 0 : 1;
+                named += late ? 1 : 0;
+            }
+            std::size_t backups = 0;
+            for (const auto& e : fs::directory_iterator(folder)) {
+                const std::string name = e.path().filename().string();
+                if (name.ends_with(".miz"))
+                    continue;
+                EXPECT_TRUE(e.is_regular_file() && test::readBytes(e.path()) == original)
+                    << name << " stayed\n"
+                    << said;
+                ++backups;
+            }
+            EXPECT_EQ(backups, updated) << "a backup for each updated archive alone\n" << said;
+            EXPECT_EQ(lastLine.find("updated before the stop") != std::string::npos, named != 0) << said;
+        }
+    }
 }
 
 // Two runs of this program on one archive, and what earlier runs left:

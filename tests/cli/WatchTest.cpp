@@ -97,14 +97,15 @@ protected:
 
     void TearDown() override { stop(); }
 
-    void start(Lines extra = {}, std::optional<std::string> path = std::nullopt)
+    void start(Lines extra = {}, std::optional<std::string> path = std::nullopt, std::size_t watchLimit = 0)
     {
+        watch = std::make_unique<platform::FileWatch>(isWorkFolderName, watchLimit);
         Lines args{"--7z", test::sevenZipProgram(), "--json", "--all", "--settle", "0.3"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(path.value_or(dir.file("missions")));
         thread = std::thread([this, args] {
             test::CwdGuard cwd;
-            status = watchCommand.run(args, "zorvelt-rml-cli", out, err, watch, [this] { ready = true; });
+            status = watchCommand.run(args, "zorvelt-rml-cli", out, err, *watch, [this] { ready = true; });
             ready = true;
         });
         ASSERT_TRUE(waitFor([&] { return ready.load(); }));
@@ -114,7 +115,7 @@ protected:
     Lines stop()
     {
         if (thread.joinable()) {
-            watch.stop();
+            watch->stop();
             thread.join();
         }
         return runs();
@@ -147,7 +148,7 @@ protected:
     std::string source;
     std::string archive = dir.file("missions/op.miz");
     cli::Watch watchCommand;
-    platform::FileWatch watch{isWorkFolderName};
+    std::unique_ptr<platform::FileWatch> watch;
     SharedText outText, errText;
     std::ostream out{&outText}, err{&errText};
     int status = -1;
@@ -358,6 +359,63 @@ TEST_F(WatchTest, NamesBeyondAsciiAreWatchedAndRunOn)
     EXPECT_TRUE(stripped(wide));
 }
 
+// The watched folder removed, or moved away, and made again: saves in the
+// new one are run on; nothing in the old one, moved away, is.
+TEST_F(WatchTest, AWatchedFolderRemovedAndMadeAgainIsWatchedAgain)
+{
+    start();
+    fs::remove_all(dir.file("missions"));
+    std::this_thread::sleep_for(300ms);
+    fs::create_directory(dir.file("missions"));
+    // Long enough for the watch to find it again: the save is seen by its events.
+    std::this_thread::sleep_for(1500ms);
+    fs::copy_file(source, archive);
+    ASSERT_TRUE(runsReach(1)) << errText.text();
+    quietWhile();
+    EXPECT_EQ(stop().size(), 1u) << outText.text() << errText.text();
+    EXPECT_TRUE(stripped(archive));
+}
+
+TEST_F(WatchTest, AWatchedFolderMovedAwayIsWatchedUnderItsNameOnly)
+{
+    start();
+    fs::rename(dir.file("missions"), dir.file("old"));
+    std::this_thread::sleep_for(300ms);
+    fs::create_directory(dir.file("missions"));
+    std::this_thread::sleep_for(1500ms);
+    fs::copy_file(source, dir.file("old/moved.miz"));
+    fs::copy_file(source, archive);
+    ASSERT_TRUE(runsReach(1)) << errText.text();
+    quietWhile();
+    EXPECT_EQ(stop().size(), 1u) << outText.text() << errText.text();
+    EXPECT_TRUE(stripped(archive));
+    EXPECT_EQ(activeEntries(dir.file("old/moved.miz")), 2u);
+}
+
+#ifndef _WIN32
+// Beyond the system's limit of watched folders (here one of the watch's own),
+// the folders without events are looked at by polling, and one line says so.
+TEST_F(WatchTest, FoldersBeyondTheWatchLimitAreLookedAt)
+{
+    for (const char* sub : {"a", "b", "c"})
+        fs::create_directory(dir.file("missions/" + std::string(sub)));
+    start({}, std::nullopt, 2); // the folder itself and one below it
+    ASSERT_TRUE(waitFor([&] {
+        return errText.text().find("also by looking every 10 s") != std::string::npos;
+    })) << errText.text();
+    const std::string said = errText.text();
+    EXPECT_NE(said.find("the system's limit of watched folders is reached"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said; // watching, Ctrl+C, and that line
+    for (const char* sub : {"a", "b", "c"})
+        fs::copy_file(source, dir.file("missions/" + std::string(sub) + "/op.miz"));
+    ASSERT_TRUE(runsReach(3)) << errText.text();
+    const Lines runs = stop();
+    EXPECT_EQ(runs.size(), 3u) << outText.text() << errText.text();
+    for (const char* sub : {"a", "b", "c"})
+        EXPECT_TRUE(stripped(dir.file("missions/" + std::string(sub) + "/op.miz"))) << sub;
+}
+#endif
+
 TEST_F(WatchTest, PollingFindsSavesWithoutEvents)
 {
     start({"--poll", "1"});
@@ -437,6 +495,63 @@ TEST(WatchSignals, InterruptEndsTheWatchCleanly)
         EXPECT_EQ(test::occurrences(outText(), "] " + dir.file("missions/op.miz")), 1u);
         EXPECT_EQ(activeEntries(dir.file("missions/op.miz")), 0u);
         EXPECT_FALSE(fs::exists(dir.file("missions/tmp-rml-7z")));
+    }
+}
+
+// A signal at some moment of a built-in run of the watch: the archive keeps
+// its bytes (and no backup stays) unless its rename happened, and an
+// archive that changed is reported, whatever the moment.
+TEST(WatchSignals, StoppedRunSaysWhatBecameOfItsArchive)
+{
+    if (test::sevenZipProgram().empty())
+        GTEST_SKIP() << "7zz is not installed";
+    test::TempDir dir;
+    const std::string source =
+        test::buildArchive(dir.file("op.zip"), test::missionMembers(test::largeMission(24u << 20)));
+    const std::string original = test::readBytes(source);
+    int trial = 0;
+    for (const int delayMs : {100, 500, 1000}) {
+        SCOPED_TRACE(delayMs);
+        const std::string folder = dir.file("missions" + std::to_string(++trial));
+        fs::create_directory(folder);
+        const std::string archive = folder + test::kSep + "op.miz";
+        const std::string errFile = dir.file("err"), outFile = dir.file("out");
+        Lines argvText{ZRML_CLI_PATH, "watch", "--engine", "builtin", "--all", "--settle", "0.1", folder};
+        std::vector<char*> argv;
+        for (auto& a : argvText)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        const auto errText = [&] { return fs::exists(errFile) ? test::readBytes(errFile) : std::string(); };
+        EXPECT_TRUE(waitFor([&] { return errText().find("Ctrl+C ends the watch") != std::string::npos; }));
+        fs::copy_file(source, archive);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(pid, SIGTERM);
+        int ws = 0;
+        waitpid(pid, &ws, 0);
+        ASSERT_TRUE(WIFEXITED(ws));
+        const std::string err = errText(), out = test::readBytes(outFile);
+        const bool kept = test::readBytes(archive) == original;
+        std::size_t others = 0;
+        for (const auto& e : fs::directory_iterator(folder))
+            others += e.path().filename() != "op.miz" ? 1u : 0u;
+        EXPECT_EQ(others, kept ? 0u : 1u) << "a backup for an updated archive alone\n" << err;
+        EXPECT_EQ(out.find("Updated .miz file") != std::string::npos, !kept) << out << err;
+        if (WEXITSTATUS(ws) == 0) {
+            EXPECT_NE(err.find("watch ended"), std::string::npos) << err;
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(ws), 128 + SIGTERM) << err;
+        EXPECT_NE(err.find(kept ? "the archive in progress keeps its bytes" : "was updated before the stop"),
+                  std::string::npos)
+            << err;
     }
 }
 #endif

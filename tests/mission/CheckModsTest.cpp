@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -188,6 +189,102 @@ TEST_F(CheckModsTest, FailingSaveThrowsAndKeepsTheRewrittenLines)
     EXPECT_EQ(host.log.back(), "Neutralized: --A-4E-C\"] = \"A-4E-C\",");
     EXPECT_EQ(state.slMission.line(57), "\t\t--key\"] = \"Bronco-OV-10A\",");
     EXPECT_EQ(onDisk(), missionWithEntries());
+}
+
+// Neutralising comments out the rest of an entry's line. Where that would
+// break the mission (a closing brace on the line, a string, comment or
+// bracket running onto the next line) or take a second entry with it, the
+// entry is listed with a line saying why, not offered, and left as it is;
+// the mission still loads in Lua 5.1 and lacks exactly the entries removed.
+TEST_F(CheckModsTest, AnEntryWhoseLineHoldsMoreIsLeftAsItIs)
+{
+    const std::string head = "mission = \n{\n    [\"requiredModules\"] = \n    {\n        [\"A\"] = \"A\",\n";
+    const std::string tail = "    }, -- end of [\"requiredModules\"]\n    [\"date\"] = 1,\n}\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t keptLine; // 1-based; 0: none kept
+        std::string why;
+        Lines left; // the keys Lua sees afterwards
+    } cases[] = {
+        {"a line of its own", head + "        [\"B\"] = \"B\",\n" + tail, 0, "", {}},
+        {"the list's closing brace on the line",
+         head + "        [\"B\"] = \"B\", },\n    -- end of [\"requiredModules\"]\n    [\"date\"] = 1,\n}\n",
+         6,
+         "its line also holds the list's closing brace",
+         {"B"}},
+        {"a brace without the comma",
+         head + "        [\"B\"] = \"B\" }\n    -- end of [\"requiredModules\"]\n}\n",
+         6,
+         "its line also holds the list's closing brace",
+         {"B"}},
+        {"a string running onto the next line",
+         head + "        [\"B\"] = \"B\\\n  b\",\n" + tail,
+         6,
+         "its string runs onto the next line",
+         {"B"}},
+        {"a block comment running onto the next line",
+         head + "        [\"B\"] = \"B\", --[[ a note\n        that goes on ]]\n" + tail,
+         6,
+         "its line opens a comment that runs onto the next line",
+         {"B"}},
+        {"two entries on one line",
+         head + "        [\"B\"] = \"B\", [\"C\"] = \"C\",\n" + tail,
+         6,
+         "its line holds another entry too",
+         {"B", "C"}},
+        // Still removable: what the rest of the line holds ends with it.
+        {"a comment after the entry", head + "        [\"B\"] = \"B\", -- a note }\n" + tail, 0, "", {}},
+        {"a bracket in the value", head + "        [\"B\"] = \"B]}\", \n" + tail, 0, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = RecordingHost();
+        host.onDialog = RecordingHost::checkAll;
+        state = RunState();
+        load(c.text);
+        EXPECT_TRUE(CheckMods(state, host));
+        const auto why =
+            std::find(host.log.begin(), host.log.end(), " - ? Not removable, left as it is: " + c.why);
+        if (c.keptLine == 0) {
+            EXPECT_EQ(host.modNames.size(), 2u);
+            EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                                    [](const std::string& l) { return l.starts_with(" - ?"); }),
+                      0);
+        } else {
+            ASSERT_NE(why, host.log.end());
+            EXPECT_TRUE((why - 1)->ends_with("' on line " + std::to_string(c.keptLine))) << *(why - 1);
+            EXPECT_EQ(host.modNames, Lines{"A"});
+            std::size_t at = 0;
+            for (std::size_t n = 1; n < c.keptLine; ++n)
+                at = c.text.find('\n', at) + 1;
+            EXPECT_EQ(state.slMission.line(c.keptLine - 1), c.text.substr(at, c.text.find('\n', at) - at));
+        }
+        test::writeBytes(dir.file("original"), c.text);
+        const auto before = test::loadInLua(dir.file("original"));
+        if (!before)
+            continue; // lua5.1 is not installed
+        ASSERT_TRUE(before->loads);
+        const auto after = test::loadInLua(dir.file("mission"));
+        EXPECT_TRUE(after->loads);
+        EXPECT_EQ(after->requiredModules, c.left);
+    }
+}
+
+// Only entries that must stay: nothing to offer, nothing written.
+TEST_F(CheckModsTest, NothingRemovableEndsBeforeTheDialog)
+{
+    const std::string text = "    [\"requiredModules\"] = \n    {\n        [\"B\"] = \"B\", },\n"
+                             "    -- end of [\"requiredModules\"]\n";
+    load(text);
+    host.onDialog = RecordingHost::checkAll;
+    EXPECT_FALSE(CheckMods(state, host));
+    EXPECT_EQ(host.log,
+              (Lines{"", "Required modules list entries:", kRule, "Found '[\"B\"] = \"B\", },' on line 3",
+                     " - ? Not removable, left as it is: its line also holds the list's closing brace", "",
+                     "No removable required module(s) found!", ""}));
+    EXPECT_EQ(host.dialogShows, 0);
+    EXPECT_EQ(onDisk(), text);
 }
 
 TEST_F(CheckModsTest, ReportsTheFileNameOfTheTarget)

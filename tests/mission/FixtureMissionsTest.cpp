@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +85,13 @@ TEST(FixtureMissions, RoundTripAndNeutraliseChangeOnlyWhatTheyShould)
         ASSERT_EQ(state.slMission.count(), lines.size());
         EXPECT_TRUE(state.slMission.toBytes() == joinCrLf(lines)) << "load + save changed the text";
 
+        // Lua 5.1 checks the output on its own: it still loads, and lacks
+        // exactly the entries chosen.
+        const auto luaBefore = test::loadInLua(missionPath.string());
+        if (luaBefore) {
+            ASSERT_TRUE(luaBefore->loads) << "the original does not load in Lua 5.1";
+        }
+
         // Neutralising every entry changes exactly each entry line's first opener.
         RecordingHost host;
         host.onDialog = RecordingHost::checkAll;
@@ -96,6 +104,20 @@ TEST(FixtureMissions, RoundTripAndNeutraliseChangeOnlyWhatTheyShould)
             line.replace(at, 2, "--");
         }
         EXPECT_EQ(changed, !state.slRmlLineIndex.empty());
+        if (luaBefore) {
+            std::vector<std::string> left = luaBefore->requiredModules;
+            for (const auto& index : state.slRmlLineIndex) {
+                const std::string& line = lines.at(std::stoul(index));
+                const auto key = line.find("[\"") + 2;
+                const auto found =
+                    std::find(left.begin(), left.end(), line.substr(key, line.find('"', key) - key));
+                ASSERT_NE(found, left.end()) << line;
+                left.erase(found);
+            }
+            const auto luaAfter = test::loadInLua(missionPath.string());
+            EXPECT_TRUE(luaAfter->loads) << "the output does not load in Lua 5.1";
+            EXPECT_EQ(luaAfter->requiredModules, left);
+        }
         if (changed) {
             EXPECT_TRUE(test::readBytes(missionPath) == joinCrLf(expected))
                 << "neutralising changed other bytes";

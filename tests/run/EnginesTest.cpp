@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "builtin/BuiltInEngine.h"
+#include "platform/Interrupt.h"
 #include "run/MissionRun.h"
 #include "sevenzip/Causes.h"
 #include "sevenzip/SevenZipEngine.h"
@@ -41,6 +43,50 @@ struct EngineCase {
     std::optional<std::string> mission = test::kEditorMission;
     std::function<void(RunState&, const std::string& archive)> prepare = {};
     std::function<void(const std::string& archive)> duringScan = {};
+    bool editsArchive = false; // duringScan writes the archive anew
+    // Called once the engine has checked its copy, before the backup.
+    std::function<void()> afterCheck = {};
+    // Called for each line the run logs.
+    std::function<void(const std::string& line)> onLine = {};
+};
+
+// The engine under test, with a step of the case's own after its check.
+class CheckedHook : public Engine {
+public:
+    CheckedHook(Engine& engine, std::function<void()> after) : engine_(engine), after_(std::move(after)) {}
+    ExtractionResult extractMission(RunState& state, RunHost& host, const std::string& archivePath) override
+    {
+        return engine_.extractMission(state, host, archivePath);
+    }
+    bool writeCopy(RunState& state, RunHost& host, const std::string& archivePath,
+                   std::string* reason) override
+    {
+        return engine_.writeCopy(state, host, archivePath, reason);
+    }
+    bool checkCopy(RunState& state, RunHost& host, const std::string& archivePath,
+                   std::string* reason) override
+    {
+        const bool ok = engine_.checkCopy(state, host, archivePath, reason);
+        if (after_)
+            after_();
+        return ok;
+    }
+    std::vector<std::string> updateErrorLines() const override { return engine_.updateErrorLines(); }
+
+private:
+    Engine& engine_;
+    std::function<void()> after_;
+};
+
+class WatchingHost : public RecordingHost {
+public:
+    std::function<void(const std::string&)> onLine;
+    void addLogLine(const std::string& line) override
+    {
+        RecordingHost::addLogLine(line);
+        if (onLine)
+            onLine(line);
+    }
 };
 
 // Whether want appears in log in its order.
@@ -62,6 +108,12 @@ std::string joined(const std::vector<std::string>& log)
     for (const std::string& line : log)
         all += line + "\n";
     return all;
+}
+
+// The dated backup's name of the archive as it is now.
+std::string datedName(const std::string& archive)
+{
+    return archive.substr(0, archive.size() - 4) + backupStamp(archive);
 }
 
 class EnginesTest : public ::testing::Test {
@@ -86,13 +138,16 @@ protected:
         state.FLastPath = dir.str() + test::kSep;
         if (c.prepare)
             c.prepare(state, archive);
-        RecordingHost host;
+        WatchingHost host;
+        host.onLine = c.onLine;
         host.onDialog = [&](RecordingHost& h) {
             if (c.duringScan)
                 c.duringScan(archive);
             return RecordingHost::checkAll(h);
         };
-        const RunResult result = ProcessMission(state, host, archive, engine);
+        CheckedHook hooked(engine, c.afterCheck);
+        const RunResult result = ProcessMission(state, host, archive, hooked);
+        platform::clearInterrupt();
         fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
 
         EXPECT_EQ(result.outcome, c.outcome);
@@ -108,9 +163,11 @@ protected:
             EXPECT_NE(test::readBytes(archive), original);
             EXPECT_EQ(test::readBytes(result.backupPath), original);
             EXPECT_EQ(left.size(), 2u) << "the archive and its backup alone";
-        } else if (!c.duringScan) {
+        } else if (!c.editsArchive) {
             EXPECT_EQ(test::readBytes(archive), original);
-            EXPECT_EQ(left.size(), c.backupStays ? 2u : 1u) << "no working folder, a backup only when made";
+            const std::size_t others = c.prepare && c.onLine ? 1 : 0; // a file of the case's own
+            EXPECT_EQ(left.size(), (c.backupStays ? 2u : 1u) + others)
+                << "no working folder, a backup only when made";
             if (c.backupStays) {
                 EXPECT_EQ(test::readBytes(state.backupPath), original);
             }
@@ -122,6 +179,7 @@ TEST_F(EnginesTest, SameRunCasesOnBothEngines)
 {
     const std::string updated = "Updated .miz file with modified 'mission' :)";
     const std::string failed = "Archive update failed :(";
+    const std::string stopLine = ":( Processing stopped: interrupted by SIGTERM :(";
     const std::string noEntries = "mission = \n{\n    [\"date\"] = {},\n}\n";
     const EngineCase cases[] = {
         {.name = "entries removed",
@@ -150,12 +208,36 @@ TEST_F(EnginesTest, SameRunCasesOnBothEngines)
          .lines = {kArchiveChangedLine, failed},
          .duringScan =
              [](const std::string& archive) {
-                 // Saved over in place, as an editor does: Windows lets no one
-                 // delete a file that the run holds open.
-                 const test::TempDir side;
-                 const std::string newer = test::buildArchive(side.file("newer.miz"),
+                 // Written in place, as an editor saves (Windows lets no
+                 // program rename over the archive the run holds).
+                 const std::string newer = test::buildArchive(archive + ".newer.zip",
                                                               test::missionMembers("someone's newer work\n"));
                  test::writeBytes(archive, test::readBytes(newer));
+                 std::filesystem::remove(newer);
+             },
+         .editsArchive = true},
+        // The user's stop (Ctrl+C, SIGTERM, SIGHUP): at every point before
+        // the rename the archive keeps its bytes and no backup stays.
+        {.name = "stop during the scan",
+         .outcome = Outcome::Stopped,
+         .lines = {stopLine},
+         .builtInNever = {failed},
+         .duringScan = [](const std::string&) { platform::requestInterrupt(SIGTERM); }},
+        {.name = "stop after the copy's check",
+         .outcome = Outcome::Stopped,
+         .lines = {stopLine},
+         .afterCheck = [] { platform::requestInterrupt(SIGTERM); }},
+        {.name = "stop after the backup, before the rename",
+         .outcome = Outcome::Stopped,
+         .lines = {stopLine},
+         .prepare =
+             [](RunState&, const std::string& archive) {
+                 test::writeBytes(datedName(archive), "someone's file");
+             },
+         .onLine =
+             [](const std::string& line) {
+                 if (line.starts_with("Backup file  : "))
+                     platform::requestInterrupt(SIGTERM);
              }},
         // The backup is made; the replacement is refused. Only the 7-Zip
         // path writes its block of guesses: no 7-Zip ran in the built-in one.

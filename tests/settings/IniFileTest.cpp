@@ -138,6 +138,37 @@ TEST(IniFile, WriteUpdatesInPlaceAndKeepsEveryOtherLine)
                                "Width=601\r\n");
 }
 
+// Notepad saves "Unicode" as UTF-16 with a byte-order mark: such a file is
+// read, and written back in UTF-16, never with 8-bit sections after it.
+TEST(IniFile, AUtf16FileIsReadAndWrittenBackInUtf16)
+{
+    const auto utf16 = [](const std::u16string& text, bool bigEndian) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t unit : text) {
+            const char high = char(unit >> 8), low = char(unit & 0xFF);
+            out += bigEndian ? high : low;
+            out += bigEndian ? low : high;
+        }
+        return out;
+    };
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        TempDir dir;
+        const auto file = dir.file("s.ini");
+        // "Path" holds an U+00DC and a character beyond the first 65536 (a surrogate pair).
+        writeBytes(file, utf16(u"[MAIN]\r\nTop=10\r\nPath=C:\\\u00DCbung\\\U0001F600\\\r\n", bigEndian));
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadInteger("MAIN", "Top", 0), 10);
+        EXPECT_EQ(ini.ReadString("MAIN", "Path", ""), "C:\\\xC3\x9C"
+                                                      "bung\\\xF0\x9F\x98\x80\\");
+        ini.WriteInteger("MAIN", "Top", 300);
+        ini.WriteInteger("INSTR", "Width", 601);
+        EXPECT_EQ(readBytes(file),
+                  utf16(u"[MAIN]\r\nTop=300\r\nPath=C:\\\u00DCbung\\\U0001F600\\\r\n[INSTR]\r\nWidth=601\r\n",
+                        bigEndian));
+    }
+}
+
 TEST(IniFile, LongValuesAreCutTo2047Characters)
 {
     TempDir dir;

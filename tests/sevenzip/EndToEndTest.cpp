@@ -13,6 +13,7 @@
 #include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
 #include "text/Paths.h"
+#include "work/Backup.h"
 
 namespace zrml {
 namespace {

@@ -63,6 +63,12 @@ TEST(Find7Zip, LogsEachOutcomeWithWhatToDo)
          "\"/opt/7-Zip7z.exe\"",
          {search, "Found 7-Zip exe: '\"/opt/7-Zip7z.exe\"' :)",
           " - ? '/opt/7-Zip7z.exe' is not there: " + kInstall, dnd, ""}},
+        // A relative folder would be taken from whatever folder is current.
+        {"a relative folder",
+         kHeader + kKey + "\"Path\"=\"./\"\n",
+         "",
+         {search, "Error: HKLM\\SOFTWARE\\7-Zip names a 7-Zip folder that is not absolute: './' :(",
+          " - ? set \"Path\" to 7-Zip's full folder in '" + dir.file("r.reg") + "'", ""}},
         {"no Path value",
          kHeader + kKey,
          "\"7z.exe\"",

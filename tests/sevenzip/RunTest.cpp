@@ -19,6 +19,7 @@
 #include "sevenzip/Run7Zip.h"
 #include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
+#include "work/Backup.h"
 
 namespace zrml {
 namespace {

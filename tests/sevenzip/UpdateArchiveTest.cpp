@@ -24,6 +24,7 @@
 #include "sevenzip/ExtractMission.h"
 #include "sevenzip/UpdateArchive.h"
 #include "tests/sevenzip/StandIns.h"
+#include "work/Backup.h"
 
 namespace zrml {
 namespace {

@@ -182,6 +182,39 @@ int runProgram(const std::vector<std::string>& argv, const std::string& cwd)
 }
 #endif
 
+std::optional<LuaMission> loadInLua(const std::string& missionFile)
+{
+#ifdef _WIN32
+    (void)missionFile;
+    return std::nullopt;
+#else
+    const std::string lua = "/usr/bin/lua5.1";
+    if (access(lua.c_str(), X_OK) != 0)
+        return std::nullopt;
+    // Run in a table of its own, as the game does, and the keys written out.
+    TempDir dir;
+    writeBytes(dir.file("keys.lua"), "local chunk = assert(loadfile(arg[1]))\n"
+                                     "local env = {}\n"
+                                     "setfenv(chunk, env)\n"
+                                     "chunk()\n"
+                                     "local list = env.mission and env.mission.requiredModules or {}\n"
+                                     "local keys = {}\n"
+                                     "for k in pairs(list) do keys[#keys + 1] = tostring(k) end\n"
+                                     "table.sort(keys)\n"
+                                     "local out = assert(io.open(arg[2], 'wb'))\n"
+                                     "for _, k in ipairs(keys) do out:write(k, '\\n') end\n"
+                                     "out:close()\n");
+    LuaMission result;
+    result.loads = runProgram({lua, dir.file("keys.lua"), missionFile, dir.file("keys")}) == 0;
+    if (result.loads) {
+        std::istringstream keys(readBytes(dir.file("keys")));
+        for (std::string key; std::getline(keys, key);)
+            result.requiredModules.push_back(key);
+    }
+    return result;
+#endif
+}
+
 std::string writeStandIn(const TempDir& dir, const std::string& name, const std::string& steps)
 {
     const char* program = std::getenv("ZRML_STANDIN");
@@ -232,6 +265,17 @@ Members missionMembers(const std::optional<std::string>& mission)
     if (mission)
         members.push_back({"mission", *mission});
     return members;
+}
+
+std::string largeMission(std::size_t bytes)
+{
+    std::string text =
+        "mission = \n{\n    [\"requiredModules\"] = \n    {\n        [\"A-4E-C\"] = \"A-4E-C\",\n"
+        "    }, -- end of [\"requiredModules\"]\n";
+    for (std::uint64_t i = 0; text.size() < bytes; ++i)
+        text +=
+            "    [\"unit" + std::to_string(i) + "\"] = { x = " + std::to_string(i * 7919 % 100003) + " },\n";
+    return text + "}\n";
 }
 
 std::string buildArchive(const std::string& path, const Members& members)

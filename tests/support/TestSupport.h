@@ -27,6 +27,10 @@ inline const std::string kEditorMission = "mission = \n"
                                           "    [\"date\"] = {},\n"
                                           "}\n";
 
+// A mission text of at least the given size with one active entry (line
+// 5): large enough that a run on it takes a while.
+std::string largeMission(std::size_t bytes);
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
 public:
@@ -87,6 +91,15 @@ int runProgram(const std::vector<std::string>& argv, const std::string& cwd = {}
 // the tests' arguments holds a quote or ends in a backslash).
 std::string commandLineOf(const std::vector<std::string>& argv);
 #endif
+// A mission text as Lua 5.1, the game's own language, loads it: whether it
+// loads and runs, and the keys of its mission.requiredModules table, sorted.
+// Empty when lua5.1 is not installed (or on Windows, where it is not at hand).
+struct LuaMission {
+    bool loads = false;
+    std::vector<std::string> requiredModules;
+};
+std::optional<LuaMission> loadInLua(const std::string& missionFile);
+
 // Builds a ZIP archive at zipPath from the files below sourceDir (all of them).
 void makeZip(const std::string& zipPath, const std::string& sourceDir);
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
+#include "tests/support/TestSupport.h"
+#include "work/Backup.h"
 #include "work/Causes.h"
 #include "work/WorkFolder.h"
 
@@ -78,6 +82,25 @@ TEST(CurrentFailure, EachKindOfErrorGivesItsLineAndCause)
         EXPECT_EQ(f.line, c.failure.line);
         EXPECT_EQ(f.cause, c.failure.cause);
     }
+}
+
+// The run's lock, let go for a step that needs the archive to itself, is
+// taken again however the step ends: a second run meanwhile finds the
+// archive busy.
+TEST(LockPause, TakesTheLockAgainWhenTheStepThrows)
+{
+    test::TempDir dir;
+    const std::string archive = dir.file("op.miz");
+    test::writeBytes(archive, "archive");
+    auto lock = std::make_shared<platform::FileLock>();
+    ASSERT_EQ(lock->lock(archive), platform::FileLock::Result::Locked);
+    try {
+        const LockPause exclusive(lock);
+        throw std::runtime_error("the rename failed");
+    } catch (const std::runtime_error&) {
+    }
+    platform::FileLock second;
+    EXPECT_EQ(second.lock(archive), platform::FileLock::Result::Busy);
 }
 
 } // namespace
