@@ -24,8 +24,8 @@ std::vector<ArchiveReport> Command::runInChild(const std::string& self, const st
     // The child starts in the archive's folder: a 7-Zip named by a relative
     // path goes over resolved against this process's folder.
     std::string program = sevenZipProgram(context.sevenZipExe);
-    if (program.find_first_of(kPathSep) != std::string::npos && !std::filesystem::path(program).is_absolute())
-        program = (std::filesystem::path(context.startDir) / program).lexically_normal().string();
+    if (program.find_first_of(kPathSep) != std::string::npos && !toFsPath(program).is_absolute())
+        program = fromFsPath((toFsPath(context.startDir) / toFsPath(program)).lexically_normal());
     std::vector<std::string> args{name(), "--batch-child=" + context.exeName, "--jobs=1",
                                   "--timeout=" + std::to_string(context.timeLimit)};
     if (options.engine == ArchiveEngine::SevenZip) {
@@ -105,7 +105,7 @@ int Command::runAsChild(const Options& options, std::ostream& out, std::ostream&
                     options.timeLimit,
                     options.parentExeName,
                     platform::userAtComputer(),
-                    std::filesystem::current_path(ec).string(),
+                    fromFsPath(std::filesystem::current_path(ec)),
                     out,
                     err};
     // Each report goes out as soon as its run is over; several go each with

@@ -133,7 +133,7 @@ std::vector<std::string> readModuleList(const std::string& file)
         throw UsageError("module list '" + file + "' does not exist");
     if (!std::filesystem::is_regular_file(status))
         throw UsageError("module list '" + file + "' is not a regular file");
-    std::ifstream in(toFsPath(file), std::ios::binary);
+    std::ifstream in(toStreamPath(file), std::ios::binary);
     if (!in)
         throw UsageError("cannot read the module list '" + file + "'");
     // A list of names is small; anything larger is not one.
@@ -441,7 +441,7 @@ Context Command::makeContext(const Options& options, const std::string& exeName,
                    options.timeLimit,
                    exeName,
                    platform::userAtComputer(),
-                   std::filesystem::current_path(ec).string(),
+                   fromFsPath(std::filesystem::current_path(ec)),
                    out,
                    err};
 }
@@ -559,7 +559,7 @@ int Command::execute(const std::vector<std::string>& args, const std::string& ex
         std::size_t small = 0;
         for (std::size_t i = 0; i < archives.size(); ++i) {
             std::error_code sizeError;
-            const auto size = std::filesystem::file_size(archives[i].path, sizeError);
+            const auto size = std::filesystem::file_size(toFsPath(archives[i].path), sizeError);
             sizes[i] = sizeError ? 1 : size + 1;
             ++named[fileKeys[i]];
             if (sizes[i] <= kSmallArchive)

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/FileSystem.h"
+#include "text/Paths.h"
 
 namespace zrml::cli {
 
@@ -38,9 +39,9 @@ CurrentDirRestorer::~CurrentDirRestorer()
     if (dir_.empty())
         return;
     std::error_code ec;
-    std::filesystem::current_path(dir_, ec);
+    std::filesystem::current_path(toFsPath(dir_), ec);
     if (ec)
-        std::filesystem::current_path(std::filesystem::path(dir_).root_path(), ec);
+        std::filesystem::current_path(toFsPath(dir_).root_path(), ec);
 }
 
 } // namespace zrml::cli

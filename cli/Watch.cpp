@@ -425,14 +425,14 @@ int Watch::run(const std::vector<std::string>& args, const std::string& exeName,
         const fs::file_status status = fs::status(path, ec);
         Root root;
         if (fs::is_directory(status)) {
-            root.folder = path.string();
+            root.folder = fromFsPath(path);
             while (root.folder.size() > 1 && root.folder.back() == kPathSep && !root.folder.ends_with(":\\"))
                 root.folder.pop_back();
-        } else if (fs::exists(status) && isArchiveName(path.string())) {
-            root.file = path.string();
-            root.folder = path.parent_path().string();
+        } else if (fs::exists(status) && isArchiveName(fromFsPath(path))) {
+            root.file = fromFsPath(path);
+            root.folder = fromFsPath(path.parent_path());
         } else {
-            err << exeName << ": " << path.string() << ": "
+            err << exeName << ": " << fromFsPath(path) << ": "
                 << (fs::exists(status) ? "not a .miz archive" : "no such file or folder") << '\n';
             return 1;
         }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <set>
 
+#include "text/Paths.h"
+
 namespace zrml::desktop {
 
 namespace {
@@ -83,10 +85,10 @@ ProgramArguments parseProgramArguments(const std::vector<std::string>& args,
     if (file == "-")
         return usageError("standard input cannot be a mission file");
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    const std::filesystem::path absolute = std::filesystem::absolute(toFsPath(file), ec);
     if (ec)
         return usageError("cannot make '" + file + "' an absolute path: " + ec.message());
-    return {absolute.string(), {}, {}};
+    return {fromFsPath(absolute), {}, {}};
 }
 
 } // namespace zrml::desktop

@@ -41,8 +41,8 @@ std::string currentDirectoryText(const RunState& state)
 {
     std::error_code ec;
     const fs::path current = fs::current_path(ec);
-    std::string dir = current.string();
-    if (!state.workDir.empty() && fs::equivalent(current, fs::path(state.workDir), ec))
+    std::string dir = fromFsPath(current);
+    if (!state.workDir.empty() && fs::equivalent(current, toFsPath(state.workDir), ec))
         dir = state.workDir;
     // Without a trailing separator, except at the root.
     while (dir.size() > 1 && dir.back() == kPathSep)

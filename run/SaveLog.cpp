@@ -16,7 +16,7 @@ void writeLogFile(const std::string& fileName, const std::vector<std::string>& l
         bytes += line;
         bytes += "\r\n";
     }
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    std::FILE* file = openFile(fileName, "wb");
     if (!file)
         throw std::runtime_error("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

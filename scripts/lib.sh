@@ -20,18 +20,36 @@ zrml_winpath() {
 # zrml_wine_start <prefix>: the Wine prefix for the Wine programs that follow,
 # with one server for all of them, started before any program: a server that
 # a test started would hold that test's output open, and ctest would wait for
-# it. End it with zrml_wine_stop (in the caller's EXIT trap).
+# it. End it with zrml_wine_stop (in the caller's EXIT trap). A server that
+# already runs on the prefix (another script's, or one left over) is used as
+# it is, and zrml_wine_stop leaves it running.
+zrml_wine_reused=false
 zrml_wine_start() {
   export WINEPREFIX
   WINEPREFIX=$(realpath -m "$1")
   export WINEDEBUG=-all
   mkdir -p "$WINEPREFIX"
-  wineserver -p </dev/null >/dev/null 2>&1
+  local status=0
+  wineserver -p </dev/null >/dev/null 2>&1 || status=$?
+  case $status in
+  0) zrml_wine_reused=false ;;
+  2)
+    # wineserver's answer when one already serves the prefix.
+    zrml_wine_reused=true
+    echo "$(basename "$0"): a Wine server already runs on $WINEPREFIX: using it (it stays running)" >&2
+    ;;
+  *)
+    echo "$(basename "$0"): wineserver could not start on $WINEPREFIX (exit status $status)" >&2
+    return 1
+    ;;
+  esac
 }
 
-# Ends the server of this script's prefix only.
+# Ends the server of this script's prefix only, and only one it started.
 zrml_wine_stop() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+  if [ -n "${WINEPREFIX:-}" ] && ! $zrml_wine_reused; then
+    wineserver -k 2>/dev/null || true
+  fi
 }
 
 # zrml_wine_7zip_key <prefix> <folder of 7z.exe>: where 7-Zip is, as its

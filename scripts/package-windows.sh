@@ -42,10 +42,8 @@ mkdir -p "$stage"
 for exe in "$build/cli/zorvelt-rml-cli.exe" "$build/ui/win32/zorvelt-rml.exe"; do
   [ -f "$exe" ] || { echo "package-windows: $exe is missing: the cross build has not made it" >&2; exit 1; }
   x86_64-w64-mingw32-strip -o "$stage/$(basename "$exe")" "$exe"
-  if x86_64-w64-mingw32-objdump -p "$stage/$(basename "$exe")" | grep -qiE "DLL Name: (libstdc|libgcc|libwinpthread)"; then
-    echo "package-windows: $(basename "$exe") needs a compiler DLL; it must be linked statically" >&2
-    exit 1
-  fi
+  python3 tests/windows/check_imports.py "$stage/$(basename "$exe")" ||
+    { echo "package-windows: $(basename "$exe") must be linked statically" >&2; exit 1; }
 done
 # Text files for Windows: CR LF line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
@@ -53,8 +51,14 @@ crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 { cat README.md; echo; cat docs/windows.md; } | sed 's/\r$//; s/$/\r/' >"$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
 crlf packaging/windows/7-Zip.txt "$stage/7-Zip.txt"
+# The setup's licence page wraps its text to the page itself: the licence
+# in paragraphs, one line each, or the page breaks the hard-wrapped lines again.
+licence_page=$build/licence-page.txt
+awk 'NF { para = para (para == "" ? "" : " ") $0; next }
+     { if (para != "") print para; para = ""; print "" }
+     END { if (para != "") print para }' LICENSE | sed 's/\r$//; s/$/\r/' >"$licence_page"
 (cd "$build" && 7zz a -tzip -mx=9 -- "$name.zip" "$name" >/dev/null)
 echo "package-windows: $build/$name.zip"
-makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" -DICON="$PWD/ui/win32/zorvelt-rml.ico" \
+makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" -DLICENCE_PAGE="$(realpath "$licence_page")" -DICON="$PWD/ui/win32/zorvelt-rml.ico" \
   -DOUTFILE="$(realpath "$build")/$name-setup.exe" packaging/windows/zorvelt-rml.nsi >/dev/null
 echo "package-windows: $setup"

@@ -40,5 +40,7 @@ cmake --build "$build" -j "$jobs" >/dev/null
 bash tests/windows/compare-with-linux.sh "$linux_build" "$build"
 bash scripts/package-windows.sh --reuse "$build" >/dev/null
 version=$(sed -n 's/^project(ZorveltRML VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# Wine lends the programs DLLs that Windows lacks: what they import is checked here.
+python3 tests/windows/check_imports.py "$build/zorvelt-rml-$version-win64.zip" "$build/zorvelt-rml-$version-win64-setup.exe"
 bash tests/windows/setup-test.sh "$build/zorvelt-rml-$version-win64-setup.exe" "$build/zorvelt-rml-$version-win64.zip" \
   "$build/7-Zip" "$build/setup-test" --open-with

@@ -13,7 +13,11 @@ prefix=$1
 shift
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine's own copies of the compiler's DLLs (or any copy on its search path)
+# are off, so that a program needing one fails to start here as it would on
+# Windows. zlib1.dll cannot be switched off: Wine's own user32.dll needs it;
+# tests/windows/check_imports.py catches a program that imports it.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;libstdc++-6,libgcc_s_seh-1,libwinpthread-1=d"
 if [ ! -f "$prefix/.ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   (

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "text/Paths.h"
 
 namespace zrml {
 
@@ -84,10 +85,12 @@ std::string settingsFileOfProgram(const std::string& exePath)
     facts.exePath = exePath;
     const std::string exeFolder = exePath.substr(0, nameStart(rules, exePath));
     facts.exeFolderWritable = platform::folderWritable(exeFolder.empty() ? "." : exeFolder);
-#ifdef ZRML_INSTALLED_BINDIR
+#ifdef _WIN32
+    // The setup puts its uninstaller beside the programs; the portable zip has none.
+    facts.installedCopy = platform::plainFileExists(exeFolder + kWindowsUninstaller);
+#elif defined(ZRML_INSTALLED_BINDIR)
     std::error_code canonicalError;
-    const auto folder =
-        std::filesystem::weakly_canonical(std::filesystem::path(exePath).parent_path(), canonicalError);
+    const auto folder = std::filesystem::weakly_canonical(toFsPath(exePath).parent_path(), canonicalError);
     facts.installedCopy =
         !canonicalError &&
         folder == std::filesystem::weakly_canonical(ZRML_INSTALLED_BINDIR, canonicalError) && !canonicalError;
@@ -101,7 +104,7 @@ std::string settingsFileOfProgram(const std::string& exePath)
         // Folders made here are the user's alone, as XDG asks (~/.config included).
         std::vector<std::filesystem::path> made;
         std::error_code ec;
-        for (auto f = std::filesystem::path(location.folder).parent_path();
+        for (auto f = toFsPath(location.folder).parent_path();
              !f.empty() && !std::filesystem::exists(f, ec) && f != f.parent_path(); f = f.parent_path())
             made.push_back(f);
         try {

@@ -15,13 +15,17 @@ enum class SettingsRules { Linux, Windows };
 struct SettingsFacts {
     std::string exePath;            // full path of the running program
     bool exeFolderWritable = false; // the program's folder takes new files
-    // The program runs from the folder its package installed it into: never a
-    // portable copy, even for a user (root) who may write there.
+    // The program runs from the folder its package installed it into (on
+    // Windows: the setup's uninstaller lies beside it): never a portable copy,
+    // even for a user (root, an administrator) who may write there.
     bool installedCopy = false;
     std::string xdgConfigHome; // $XDG_CONFIG_HOME; used only when absolute
     std::string home;          // $HOME
     std::string appData;       // %APPDATA%
 };
+
+// The uninstaller that the Windows setup installs beside the programs.
+inline constexpr const char* kWindowsUninstaller = "uninstall.exe";
 
 struct SettingsLocation {
     std::string file;

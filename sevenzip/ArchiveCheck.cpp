@@ -126,7 +126,7 @@ std::uint32_t zeroBytesFactor(std::uint64_t bytes)
 // The sum of [from, from + length) of the file; empty when it cannot be read whole.
 std::optional<std::uint32_t> partSum(const std::string& path, std::uint64_t from, std::uint64_t length)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(toStreamPath(path), std::ios::binary);
     if (!in || !in.seekg(std::streamoff(from)))
         return std::nullopt;
     std::vector<char> buffer(1 << 18);
@@ -144,7 +144,7 @@ std::optional<std::uint32_t> partSum(const std::string& path, std::uint64_t from
 
 std::optional<FileSum> sequentialSum(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(toStreamPath(path), std::ios::binary);
     if (!in)
         return std::nullopt;
     FileSum sum;
@@ -196,7 +196,7 @@ std::optional<FileSum> fileSum(const std::string& path)
         sum.crc = crc32Combine(sum.crc, *sums[i], lengthOf(i));
     }
     // The file must end where its size said: one that grew is no sum.
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(toStreamPath(path), std::ios::binary);
     char extra;
     if (!in || !in.seekg(std::streamoff(size)) || in.read(&extra, 1) || in.gcount() != 0)
         return std::nullopt;

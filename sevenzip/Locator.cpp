@@ -43,7 +43,8 @@ std::string missingKeyCause(const std::string& registryFile)
 {
 #ifdef _WIN32
     (void)registryFile;
-    return "install 7-Zip (www.7-zip.org), or name a portable 7z.exe with zorvelt-rml-cli --7z";
+    // True for both programs: the tool says next how to name a portable one.
+    return "install 7-Zip (www.7-zip.org)";
 #else
     if (registryFile.empty())
         return "install the 7zip package";

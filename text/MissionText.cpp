@@ -152,7 +152,7 @@ TextEncoding MissionText::encoding() const
 void MissionText::loadFromFile(const std::string& path)
 {
     clear();
-    File f(std::fopen(path.c_str(), "rb"));
+    File f(openFile(path, "rb"));
     if (!f)
         throw fileError("Cannot open file", path);
     // Read straight into a buffer of the file's size: no second copy, no
@@ -307,7 +307,7 @@ void MissionText::writeTo(const std::function<void(std::string_view)>& sink) con
 ByteSum MissionText::saveToFile(const std::string& path) const
 {
     wholeOnly("be written by itself");
-    File f(std::fopen(path.c_str(), "wb"));
+    File f(openFile(path, "wb"));
     if (!f)
         throw fileError("Cannot create file", path);
     bool ok = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Path pieces in the manner of the classic Windows helpers: a folder keeps
 // its trailing separator, an extension keeps its leading full stop.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,6 +32,27 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 // back; but on Windows a plain char string is read into a path byte by byte
 // in the C runtime's locale. A char8_t string is UTF-8 on every platform.
 std::filesystem::path toFsPath(std::string_view path);
+// And back: a path as narrow (UTF-8) text. On Windows a name may hold a lone
+// UTF-16 surrogate, which has no UTF-8 form and becomes '?' (path::string()
+// would throw).
+std::string fromFsPath(const std::filesystem::path& path);
+
+#ifdef _WIN32
+// A narrow path in UTF-16 for the wide calls of Windows. A path too long for
+// the plain form (MAX_PATH, less the room CreateDirectory keeps for a file
+// name) is made absolute and given the "\\?\" form ("\\?\UNC\..." for a
+// network name), which Windows passes on whatever its long-path setting.
+// Device names ("\\.\...") and names already in the long form stay as they are.
+std::wstring windowsWidePath(std::string_view path);
+#endif
+
+// A narrow path for the standard library's file streams (std::ifstream):
+// toFsPath's, on Windows in the long form where the path needs it.
+std::filesystem::path toStreamPath(std::string_view path);
+
+// std::fopen for a narrow path; on Windows through the wide call, so that
+// names beyond ASCII and long paths open whatever the code page and setting.
+std::FILE* openFile(const std::string& path, const char* mode);
 
 // The longest file name the common file systems take, in bytes (ext4, XFS,
 // btrfs; NTFS and FAT count 255 UTF-16 units, which a 255-byte name fits).

@@ -1,6 +1,6 @@
 ; The Windows setup program, zorvelt-rml-<version>-win64-setup.exe. Built by
 ; scripts/package-windows.sh beside the portable zip:
-;   makensis -DVERSION=2.1.0.61 -DSTAGE=<folder> -DICON=<file.ico> -DOUTFILE=<setup.exe> zorvelt-rml.nsi
+;   makensis -DVERSION=2.1.0.61 -DSTAGE=<folder> -DLICENCE_PAGE=<file> -DICON=<file.ico> -DOUTFILE=<setup.exe> zorvelt-rml.nsi
 ; STAGE holds what the zip holds: both programs, README.txt, LICENSE.txt and
 ; 7-Zip.txt. Installs for all users under Program Files, makes the Start-menu
 ; shortcut and the uninstall entry, and offers the program under "Open with"
@@ -47,9 +47,10 @@ Var SevenZipNote
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}: the desktop program and the command-line tool that list and neutralise the required-modules list of DCS World missions (.miz).$\r$\n$\r$\nIt needs the 7-Zip console program, which is not part of this setup: 7-Zip is free software under its own licence.$\r$\n$\r$\n$_CLICK"
+!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}: the desktop program and the command-line tool that list and neutralise the required-modules list of DCS World missions (.miz).$\r$\n$\r$\nThe desktop program uses the 7-Zip console program, which is not part of this setup (7-Zip is free software under its own licence); the command-line tool needs none.$\r$\n$\r$\n$_CLICK"
 !insertmacro MUI_PAGE_WELCOME
-!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+; The licence in paragraphs (LICENSE with its lines joined), which the page wraps.
+!insertmacro MUI_PAGE_LICENSE "${LICENCE_PAGE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_PAGE_CUSTOMFUNCTION_PRE NoteSevenZip
@@ -79,13 +80,54 @@ Function NoteSevenZip
   ${AndIf} ${FileExists} "$07z.exe"
     StrCpy $SevenZipNote "${PRODUCT} is installed and uses the 7-Zip in $0.$\r$\n$\r$\nRight-click a .miz file and choose Open with > ${PRODUCT}, or start it from the Start menu."
   ${Else}
-    StrCpy $SevenZipNote "${PRODUCT} is installed, but no 7-Zip was found: without it, no mission can be opened.$\r$\n$\r$\nGet 7-Zip from https://www.7-zip.org/ (the 64-bit Windows installer); ${PRODUCT} then finds it by itself. 7-Zip is Igor Pavlov's free software under its own licence (GNU LGPL, with the unRAR restriction), not part of ${PRODUCT}."
+    StrCpy $SevenZipNote "${PRODUCT} is installed, but no 7-Zip was found. The command-line tool needs none; the desktop program opens no mission without it, unless its settings choose the built-in engine (see 7-Zip.txt).$\r$\n$\r$\nGet 7-Zip from https://www.7-zip.org/ (the 64-bit Windows installer); ${PRODUCT} then finds it by itself. 7-Zip is Igor Pavlov's free software under its own licence (GNU LGPL, with the unRAR restriction), not part of ${PRODUCT}."
   ${EndIf}
 FunctionEnd
+
+; Stops while a copy of the programs runs from $INSTDIR: Windows replaces no
+; running program's file, and an uninstall would leave it behind. A running
+; program's file cannot be opened for writing (the open changes nothing).
+; With a window the user may close it and retry; without one (/S) the setup
+; ends at once with exit code 3 and nothing changed.
+!macro StopWhileRunning un
+Function ${un}StopWhileRunning
+  retry:
+  StrCpy $R1 ""
+  ${If} ${FileExists} "$INSTDIR\zorvelt-rml.exe"
+    System::Call 'kernel32::CreateFileW(w "$INSTDIR\zorvelt-rml.exe", i 0x40000000, i 0, p 0, i 3, i 0x80, p 0) p .r0 ?e'
+    Pop $1
+    ${If} $0 == -1
+    ${AndIf} $1 == 32
+      StrCpy $R1 "zorvelt-rml.exe"
+    ${ElseIf} $0 != -1
+      System::Call 'kernel32::CloseHandle(p r0)'
+    ${EndIf}
+  ${EndIf}
+  ${If} $R1 == ""
+  ${AndIf} ${FileExists} "$INSTDIR\zorvelt-rml-cli.exe"
+    System::Call 'kernel32::CreateFileW(w "$INSTDIR\zorvelt-rml-cli.exe", i 0x40000000, i 0, p 0, i 3, i 0x80, p 0) p .r0 ?e'
+    Pop $1
+    ${If} $0 == -1
+    ${AndIf} $1 == 32
+      StrCpy $R1 "zorvelt-rml-cli.exe"
+    ${ElseIf} $0 != -1
+      System::Call 'kernel32::CloseHandle(p r0)'
+    ${EndIf}
+  ${EndIf}
+  ${If} $R1 != ""
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running ($R1 in $INSTDIR).$\r$\n$\r$\nClose it, then choose Retry." /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 3
+    Quit
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro StopWhileRunning ""
+!insertmacro StopWhileRunning "un."
 
 Section "Install"
   SetShellVarContext all
   SetRegView 64
+  Call StopWhileRunning
   SetOutPath "$INSTDIR"
   File "${STAGE}\zorvelt-rml.exe"
   File "${STAGE}\zorvelt-rml-cli.exe"
@@ -130,6 +172,7 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext all
   SetRegView 64
+  Call un.StopWhileRunning
   Delete "$INSTDIR\zorvelt-rml.exe"
   Delete "$INSTDIR\zorvelt-rml-cli.exe"
   Delete "$INSTDIR\README.txt"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/SystemMessage.h"
+#include "platform/win32/WidePath.h"
 
 namespace zrml::platform {
 
@@ -26,12 +27,20 @@ constexpr DWORD kStep = 1u << 20;
 } // namespace
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path)
-    : handle_(
-          reinterpret_cast<std::intptr_t>(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
+    : handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))
 {
-    if (h(handle_) == INVALID_HANDLE_VALUE)
+    // An archive that another program holds for a moment is waited for.
+    const std::wstring wide = widePath(path);
+    const DWORD code = retryWhileBusy([&]() -> unsigned long {
+        handle_ =
+            reinterpret_cast<std::intptr_t>(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return h(handle_) == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    });
+    if (code != ERROR_SUCCESS) {
+        SetLastError(code);
         fail(path);
+    }
 }
 
 ReadOnlyFile::~ReadOnlyFile()
@@ -70,8 +79,9 @@ std::size_t ReadOnlyFile::readAt(std::uint64_t offset, char* out, std::size_t n)
 }
 
 NewFile::NewFile(const std::string& path)
-    : path_(path), handle_(reinterpret_cast<std::intptr_t>(CreateFileA(
-                       path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)))
+    : path_(path),
+      handle_(reinterpret_cast<std::intptr_t>(CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)))
 {
     if (h(handle_) == INVALID_HANDLE_VALUE)
         fail(path);
@@ -81,7 +91,7 @@ NewFile::~NewFile()
 {
     if (h(handle_) != INVALID_HANDLE_VALUE) {
         CloseHandle(h(handle_));
-        DeleteFileA(path_.c_str());
+        DeleteFileW(widePath(path_).c_str());
     }
 }
 
@@ -138,7 +148,7 @@ void NewFile::close()
     const HANDLE file = h(handle_);
     handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
     if (!CloseHandle(file)) {
-        DeleteFileA(path_.c_str());
+        DeleteFileW(widePath(path_).c_str());
         fail(path_);
     }
 }

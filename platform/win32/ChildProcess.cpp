@@ -2,6 +2,7 @@
 #include "platform/Interrupt.h"
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WidePath.h"
 
 #include <algorithm>
 #include <vector>
@@ -42,8 +43,9 @@ public:
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         // Shared for deletion: the caller removes the file at once, while
         // Wine may let the ended child hold its copy of the handle a moment.
-        const HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                     &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE h =
+            CreateFileW(widePath(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inherit,
+                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         h_.reset(h);
         return h_.valid();
     }
@@ -71,7 +73,7 @@ bool isAbsolute(const std::string& path)
 
 bool isFile(const std::string& path)
 {
-    const DWORD a = GetFileAttributesA(path.c_str());
+    const DWORD a = GetFileAttributesW(widePath(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -101,6 +103,34 @@ void cutToWritten(HANDLE file)
 }
 
 ChildOutput g_childOutput = ChildOutput::Inherited;
+
+// The current directory for a child: empty (its parent's) while that is short
+// enough for CreateProcess, else its short name (ASCII), else empty.
+std::string childFolder()
+{
+    std::wstring current(GetCurrentDirectoryW(0, nullptr), L'\0');
+    const DWORD n = GetCurrentDirectoryW(DWORD(current.size()), current.data());
+    if (n == 0 || n >= current.size() || n < MAX_PATH - 1)
+        return {};
+    current.resize(n);
+    const std::wstring longForm = current.starts_with(L"\\\\?\\") ? current : L"\\\\?\\" + current;
+    std::wstring shortForm(longForm.size() + 1, L'\0');
+    const DWORD m = GetShortPathNameW(longForm.c_str(), shortForm.data(), DWORD(shortForm.size()));
+    if (m == 0 || m >= shortForm.size())
+        return {};
+    shortForm.resize(m);
+    if (shortForm.starts_with(L"\\\\?\\"))
+        shortForm.erase(0, 4);
+    if (shortForm.size() >= MAX_PATH - 1)
+        return {};
+    std::string narrow;
+    for (const wchar_t c : shortForm) {
+        if (c > 0x7f)
+            return {};
+        narrow.push_back(char(c));
+    }
+    return narrow;
+}
 
 bool transientStartFailure(DWORD error)
 {
@@ -256,10 +286,15 @@ ChildResult runChild(const ChildCommand& command)
     DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED;
     if (!GetConsoleWindow() || g_childOutput == ChildOutput::Discarded)
         flags |= CREATE_NO_WINDOW;
+    // A child cannot start in a current directory of MAX_PATH or more (the
+    // working folder beside an archive on a long path): it starts in the same
+    // folder under its short (8.3) name, where the volume keeps them.
+    const std::string narrowFolder = childFolder();
     BOOL started = FALSE;
     for (int attempt = 0; listed && !started && attempt < 3; ++attempt) {
-        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                                 &startup.StartupInfo, &process);
+        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                 narrowFolder.empty() ? nullptr : narrowFolder.c_str(), &startup.StartupInfo,
+                                 &process);
         // Under Wine a start right after another one's end fails now and then
         // for no reason of its own: that is tried again; a missing or bad
         // program is not.
@@ -306,8 +341,8 @@ ChildResult runChild(const ChildCommand& command)
     const auto waitAlone = [](InheritableHandle& handle, const std::string& name) {
         handle.close();
         for (int attempt = 0; attempt < 200; ++attempt) {
-            const UniqueHandle alone(CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+            const UniqueHandle alone(CreateFileW(widePath(name).c_str(), GENERIC_READ, 0, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (alone.valid())
                 break;
             if (GetLastError() != ERROR_SHARING_VIOLATION)

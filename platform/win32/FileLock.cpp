@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WidePath.h"
 
 namespace zrml::platform {
 
@@ -27,7 +28,7 @@ FileLock::Result FileLock::lock(const std::string& path)
     unlock();
     // Shared for everything, so that other programs and this one's own
     // reads go on as before.
-    UniqueHandle h(CreateFileA(path.c_str(), GENERIC_READ,
+    UniqueHandle h(CreateFileW(widePath(path).c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid())

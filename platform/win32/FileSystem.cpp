@@ -15,6 +15,7 @@
 #include "platform/win32/AtomicReplace.h"
 #include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WidePath.h"
 #include "text/Paths.h"
 
 namespace zrml::platform {
@@ -27,7 +28,7 @@ namespace {
 
 DWORD attributes(const std::string& path)
 {
-    return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+    return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(widePath(path).c_str());
 }
 
 // The errors of a path that cannot name a folder, as against a creation
@@ -60,35 +61,67 @@ std::string withoutTrailingSep(std::string path)
 }
 
 // A child that has just ended (7-Zip) may still hold its current directory
-// and its files for a moment after the wait for it returned: a sharing
-// violation is tried again for up to two seconds.
+// and its files for a moment after the wait for it returned, and a virus
+// scanner or indexer a file it has just seen written: a busy file is tried
+// again for about two seconds.
 template <typename Remove> void removeRetrying(Remove remove)
 {
-    for (int attempt = 0; !remove() && GetLastError() == ERROR_SHARING_VIOLATION && attempt < 200; ++attempt)
-        Sleep(10);
+    (void)retryWhileBusy([&]() -> unsigned long { return remove() ? ERROR_SUCCESS : GetLastError(); });
+}
+
+// A Windows call on a file, tried again while the file is busy: its error
+// code, ERROR_SUCCESS when it succeeded.
+template <typename Call> DWORD whileBusy(Call call)
+{
+    return retryWhileBusy([&]() -> unsigned long { return call() ? ERROR_SUCCESS : GetLastError(); });
 }
 
 // A link or junction is removed as itself; its target is never entered.
 void removeEntry(const std::string& path, DWORD attrs)
 {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const std::wstring wide = widePath(path);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-        removeRetrying([&] { return DeleteFileA(path.c_str()); });
+        removeRetrying([&] { return DeleteFileW(wide.c_str()); });
         return;
     }
     if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        WIN32_FIND_DATAA found;
+        WIN32_FIND_DATAW found;
         // Ended before the folder itself is removed.
-        const UniqueFind h(FindFirstFileA((path + "\\*").c_str(), &found));
+        const UniqueFind h(FindFirstFileW(widePath(path + "\\*").c_str(), &found));
         if (h.valid()) {
             do {
-                const std::string name = found.cFileName;
+                const std::string name = narrowName(found.cFileName);
                 if (name != "." && name != "..")
                     removeEntry(path + "\\" + name, found.dwFileAttributes);
-            } while (FindNextFileA(h.get(), &found));
+            } while (FindNextFileW(h.get(), &found));
         }
     }
-    removeRetrying([&] { return RemoveDirectoryA(path.c_str()); });
+    removeRetrying([&] { return RemoveDirectoryW(wide.c_str()); });
+}
+
+// SetCurrentDirectory takes no folder of MAX_PATH or more unless the
+// system's long-path setting is on: such a folder is entered under its short
+// (8.3) name where the volume keeps them.
+BOOL enterFolder(const std::string& path)
+{
+    const std::wstring wide = widePath(path);
+    if (SetCurrentDirectoryW(wide.c_str()))
+        return TRUE;
+    if (!wide.starts_with(L"\\\\?\\"))
+        return FALSE;
+    const DWORD err = GetLastError();
+    std::wstring shortForm(wide.size() + 1, L'\0');
+    const DWORD n = GetShortPathNameW(wide.c_str(), shortForm.data(), DWORD(shortForm.size()));
+    if (n > 0 && n < shortForm.size()) {
+        shortForm.resize(n);
+        if (shortForm.starts_with(L"\\\\?\\") && !shortForm.starts_with(L"\\\\?\\UNC\\"))
+            shortForm.erase(0, 4);
+        if (shortForm.size() < MAX_PATH - 1 && SetCurrentDirectoryW(shortForm.c_str()))
+            return TRUE;
+    }
+    SetLastError(err);
+    return FALSE;
 }
 
 } // namespace
@@ -124,7 +157,7 @@ void createDirectories(const std::string& path)
         const std::string prefix = p.substr(0, i);
         if (prefix.back() == ':' || (prefix.size() <= 2 && isSep(prefix.front())))
             continue; // a drive or the start of a network name
-        if (CreateDirectoryA(prefix.c_str(), nullptr))
+        if (CreateDirectoryW(widePath(prefix).c_str(), nullptr))
             continue;
         const DWORD err = GetLastError();
         if (err == ERROR_ALREADY_EXISTS)
@@ -141,7 +174,7 @@ std::optional<FileIdentity> createNewDirectory(const std::string& path, std::str
     const auto sep = p.find_last_of("\\/");
     if (sep != std::string::npos && sep > 0 && p[sep - 1] != ':')
         createDirectories(p.substr(0, sep));
-    if (CreateDirectoryA(p.c_str(), nullptr)) {
+    if (CreateDirectoryW(widePath(p).c_str(), nullptr)) {
         const auto made = fileIdentity(p);
         if (!made)
             fail(ERROR_ALREADY_EXISTS);
@@ -164,17 +197,17 @@ void enterOwnDirectory(const std::string& path, const FileIdentity& made)
         fail();
     if (!(before & FILE_ATTRIBUTE_DIRECTORY) || (before & FILE_ATTRIBUTE_REPARSE_POINT))
         fail(ERROR_ACCESS_DENIED);
-    char previous[MAX_PATH * 4] = {};
-    const DWORD previousLength = GetCurrentDirectoryA(DWORD(sizeof previous), previous);
-    if (!SetCurrentDirectoryA(path.c_str()))
+    std::wstring previous(GetCurrentDirectoryW(0, nullptr), L'\0');
+    const DWORD previousLength = GetCurrentDirectoryW(DWORD(previous.size()), previous.data());
+    if (!enterFolder(path))
         fail();
-    const DWORD after = GetFileAttributesA(".");
+    const DWORD after = GetFileAttributesW(L".");
     const auto seen = fileIdentity(".");
     if (after == INVALID_FILE_ATTRIBUTES || (after & FILE_ATTRIBUTE_REPARSE_POINT) || !seen ||
         !seen->sameFile(made)) {
         // Not the folder made: the process does not stay in it.
-        if (previousLength > 0 && previousLength < sizeof previous)
-            SetCurrentDirectoryA(previous);
+        if (previousLength > 0 && previousLength < previous.size())
+            SetCurrentDirectoryW(previous.c_str());
         fail(ERROR_ACCESS_DENIED);
     }
 }
@@ -184,7 +217,7 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
     BY_HANDLE_FILE_INFORMATION info{};
     BOOL ok = FALSE;
     {
-        const UniqueHandle h(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+        const UniqueHandle h(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)); // folders too
         if (!h.valid())
@@ -218,8 +251,9 @@ EntryKind entryKind(const std::string& path)
 bool holdsSameBytes(const std::string& path, const std::string& reference)
 {
     const auto open = [](const std::string& name, DWORD flags) {
-        return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, flags, nullptr);
+        return CreateFileW(widePath(name).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           flags, nullptr);
     };
     // The name itself, never what a link at it points to.
     const UniqueHandle ownA(open(path, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN));
@@ -255,7 +289,7 @@ bool plainFileExists(const std::string& path)
 
 void setCurrentDirectory(const std::string& path)
 {
-    if (!SetCurrentDirectoryA(path.c_str()))
+    if (!enterFolder(path))
         fail();
 }
 
@@ -266,7 +300,7 @@ bool folderWritable(const std::string& path)
         return false;
     const std::string probe =
         withoutTrailingSep(path) + "\\zrml-write-probe-" + std::to_string(GetCurrentProcessId());
-    const UniqueHandle h(CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const UniqueHandle h(CreateFileW(widePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     return h.valid(); // closing it drops the probe
 }
@@ -277,8 +311,8 @@ std::string makePrivateTempFolder(const std::string& prefix)
     std::random_device random;
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = (base / (prefix + std::to_string(random()))).string();
-        if (CreateDirectoryA(candidate.c_str(), nullptr))
+        const std::string candidate = fromFsPath(base / toFsPath(prefix + std::to_string(random())));
+        if (CreateDirectoryW(widePath(candidate).c_str(), nullptr))
             return candidate + "\\";
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             fail();
@@ -303,18 +337,21 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     if (attributes(dest) != INVALID_FILE_ATTRIBUTES)
         fail(ERROR_FILE_EXISTS);
     const auto before = kind == CopyKind::Kept ? fileIdentity(source) : std::nullopt;
-    if (!CopyFileA(source.c_str(), temp.c_str(), TRUE))
-        fail();
+    const std::wstring wideTemp = widePath(temp);
+    // A source that another program holds for a moment is waited for.
+    if (const DWORD copied =
+            whileBusy([&] { return CopyFileW(widePath(source).c_str(), wideTemp.c_str(), TRUE); }))
+        fail(copied);
     const auto drop = [&] {
-        SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(temp.c_str());
+        SetFileAttributesW(wideTemp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(wideTemp.c_str());
     };
     if (kind == CopyKind::Kept && (!before || fileIdentity(source) != before)) {
         drop();
         throw FileError("The file was changed while it was copied");
     }
-    if (!MoveFileExA(temp.c_str(), dest.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const DWORD err = GetLastError();
+    if (const DWORD err = whileBusy(
+            [&] { return MoveFileExW(wideTemp.c_str(), widePath(dest).c_str(), MOVEFILE_WRITE_THROUGH); })) {
         drop();
         fail(err);
     }
@@ -333,7 +370,7 @@ bool linkFileNew(const std::string& source, const std::string& dest)
 {
     if (!hardLinksAllowed)
         return false;
-    if (CreateHardLinkA(dest.c_str(), source.c_str(), nullptr))
+    if (CreateHardLinkW(widePath(dest).c_str(), widePath(source).c_str(), nullptr))
         return true;
     const DWORD err = GetLastError();
     // FAT and network shares without links, another drive, 1023 links.
@@ -352,14 +389,20 @@ void replaceFile(const std::string& source, const std::string& dest)
     // allowed to write the file itself. Opening it for writing changes nothing.
     if (destAttrs != INVALID_FILE_ATTRIBUTES) {
         // Closed again before the move.
-        const UniqueHandle h(CreateFileA(dest.c_str(), GENERIC_WRITE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!h.valid())
-            fail();
+        // Another program holding it for a moment is waited for.
+        const std::wstring wideDest = widePath(dest);
+        UniqueHandle h;
+        const DWORD opened = whileBusy([&] {
+            h.reset(CreateFileW(wideDest.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            return h.valid();
+        });
+        if (opened != ERROR_SUCCESS)
+            fail(opened);
     }
     const DWORD code = replaceAtomically(dest, [&](const std::string& temp) -> unsigned long {
-        return CopyFileA(source.c_str(), temp.c_str(), TRUE) ? ERROR_SUCCESS : GetLastError();
+        return whileBusy([&] { return CopyFileW(widePath(source).c_str(), widePath(temp).c_str(), TRUE); });
     });
     if (code != ERROR_SUCCESS)
         fail(code);
@@ -380,8 +423,9 @@ void flushFile(const std::string&)
 SmallFileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
 {
     bytes.clear();
-    const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     const HANDLE h = file.get();
     if (!file.valid()) {
         const DWORD err = GetLastError();
@@ -418,8 +462,9 @@ OwnFileRead readOwnFile(const std::string& path, std::size_t maxBytes, std::stri
 {
     bytes.clear();
     // The entry itself: a link or junction is opened as such, and refused.
-    const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const UniqueHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr));
     if (!file.valid()) {
         const DWORD err = GetLastError();
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
@@ -470,14 +515,14 @@ void removeLeftoverTemporaries(const std::string& path)
     const std::string folder = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
     const std::string name = path.substr(sep == std::string::npos ? 0 : sep + 1);
     // replaceAtomically's and copyFileNew's names: "~" + name (cut to fit) + ".<pid>-<n>.tmp".
-    WIN32_FIND_DATAA found;
+    WIN32_FIND_DATAW found;
     std::vector<std::string> stale;
     {
-        const UniqueFind h(FindFirstFileA((folder + "~*.tmp").c_str(), &found));
+        const UniqueFind h(FindFirstFileW(widePath(folder + "~*.tmp").c_str(), &found));
         if (!h.valid())
             return;
         do {
-            const std::string entry = found.cFileName;
+            const std::string entry = narrowName(found.cFileName);
             if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
                 continue;
             const std::string body = entry.substr(0, entry.size() - 4);
@@ -495,11 +540,12 @@ void removeLeftoverTemporaries(const std::string& path)
             if (!deadOtherProcess(pid))
                 continue;
             stale.push_back(folder + entry);
-        } while (FindNextFileA(h.get(), &found));
+        } while (FindNextFileW(h.get(), &found));
     }
     for (const std::string& file : stale) {
-        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(file.c_str());
+        const std::wstring wide = widePath(file);
+        SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+        removeRetrying([&] { return DeleteFileW(wide.c_str()); });
     }
 }
 
@@ -511,18 +557,18 @@ unsigned long processId()
 void removeLeftoverTempFolders(const std::string& prefix)
 {
     std::error_code ec;
-    const std::string base = std::filesystem::temp_directory_path(ec).string();
+    const std::string base = fromFsPath(std::filesystem::temp_directory_path(ec));
     if (ec || base.empty())
         return;
     const std::string folder = isSep(base.back()) ? base : base + "\\";
-    WIN32_FIND_DATAA found;
+    WIN32_FIND_DATAW found;
     std::vector<std::string> stale;
     {
-        const UniqueFind h(FindFirstFileA((folder + prefix + "*").c_str(), &found));
+        const UniqueFind h(FindFirstFileW(widePath(folder + prefix + "*").c_str(), &found));
         if (!h.valid())
             return;
         do {
-            const std::string name = found.cFileName;
+            const std::string name = narrowName(found.cFileName);
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
                 (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 continue;
@@ -535,7 +581,7 @@ void removeLeftoverTempFolders(const std::string& prefix)
             if (!deadOtherProcess(pid))
                 continue;
             stale.push_back(folder + name);
-        } while (FindNextFileA(h.get(), &found));
+        } while (FindNextFileW(h.get(), &found));
     }
     for (const std::string& f : stale)
         deleteTree(f);
@@ -547,21 +593,27 @@ void clearReadOnly(const std::string& path)
     if (a == INVALID_FILE_ATTRIBUTES)
         fail();
     if ((a & FILE_ATTRIBUTE_READONLY) &&
-        !SetFileAttributesA(path.c_str(), a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
+        !SetFileAttributesW(widePath(path).c_str(), a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
         fail();
 }
 
 void deleteFile(const std::string& path)
 {
-    if (!DeleteFileA(path.c_str()))
-        fail();
+    const std::wstring wide = widePath(path);
+    if (const DWORD code = whileBusy([&] { return DeleteFileW(wide.c_str()); }))
+        fail(code);
 }
 
 std::optional<LocalDateTime> lastWriteTimeDos(const std::string& path)
 {
-    UniqueHandle h(
-        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid())
+    // Another program holding the file for a moment is waited for.
+    const std::wstring wide = widePath(path);
+    UniqueHandle h;
+    if (whileBusy([&] {
+            h.reset(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+            return h.valid();
+        }) != ERROR_SUCCESS)
         return std::nullopt;
     const UniqueCrtFd fd(_open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_RDONLY));
     if (!fd.valid())

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WidePath.h"
 
 namespace zrml::platform {
 namespace {
@@ -51,7 +52,7 @@ std::optional<LocalDateTime> openFileAgeDos(int fd)
 std::optional<LocalDateTime> fileAgeDos(const std::string& path)
 {
     // Read through a handle that lets others go on using the file.
-    const UniqueHandle h(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+    const UniqueHandle h(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h.valid())

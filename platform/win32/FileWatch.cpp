@@ -5,6 +5,7 @@
 #include "platform/AnsiText.h"
 #include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WidePath.h"
 
 namespace zrml::platform {
 
@@ -55,7 +56,7 @@ struct FileWatch::Impl {
 
     static bool open(Watched& w)
     {
-        w.dir.reset(CreateFileA(w.folder.c_str(), FILE_LIST_DIRECTORY,
+        w.dir.reset(CreateFileW(widePath(w.folder).c_str(), FILE_LIST_DIRECTORY,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
         if (w.dir.valid() && !GetFileInformationByHandle(w.dir.get(), &w.identity))
@@ -68,7 +69,7 @@ struct FileWatch::Impl {
     // events would name the wrong paths.
     static bool folderThere(const Watched& w)
     {
-        const UniqueHandle now(CreateFileA(w.folder.c_str(), FILE_READ_ATTRIBUTES,
+        const UniqueHandle now(CreateFileW(widePath(w.folder).c_str(), FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
@@ -242,8 +243,8 @@ bool fileHeldElsewhere(const std::string& path)
 {
     // The editor writes with the file open and not shared for writing: an
     // open that asks to share only reading fails until it lets go.
-    const UniqueHandle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueHandle h(CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) {
         const DWORD err = GetLastError();
         return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;

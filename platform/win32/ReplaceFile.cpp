@@ -5,6 +5,7 @@
 #include "platform/win32/AtomicReplace.h"
 #include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WidePath.h"
 
 namespace zrml::platform {
 
@@ -14,8 +15,8 @@ DWORD writeThrough(const std::string& path, std::string_view bytes)
 {
     return replaceAtomically(path, [&](const std::string& temp) -> unsigned long {
         // Closed on the way out of this step, before the temporary is moved over path.
-        const UniqueHandle file(
-            CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const UniqueHandle file(CreateFileW(widePath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid())
             return GetLastError();
         DWORD result = ERROR_SUCCESS;
@@ -37,7 +38,7 @@ DWORD writeThrough(const std::string& path, std::string_view bytes)
 
 bool replaceFileContents(const std::string& path, std::string_view bytes, std::string& error)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
     DWORD code = ERROR_SUCCESS;
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
@@ -52,13 +53,13 @@ bool replaceFileContents(const std::string& path, std::string_view bytes, std::s
 
 bool replaceOwnFile(const std::string& path, std::string_view bytes, std::string& error)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
     DWORD code = ERROR_SUCCESS;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         code = ERROR_ACCESS_DENIED;
     // A link goes as a link; the new file is moved in at its name.
     else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-             !DeleteFileA(path.c_str()))
+             !DeleteFileW(widePath(path).c_str()))
         code = GetLastError();
     else
         code = writeThrough(path, bytes);

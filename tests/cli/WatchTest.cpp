@@ -333,6 +333,32 @@ TEST_F(WatchTest, SingleArchiveIsWatchedAloneUnderTheNameGiven)
     EXPECT_EQ(activeEntries(dir.file("missions/other.miz")), 2u);
 }
 
+// Folder and file names beyond ASCII (German, Cyrillic, an emoji), in a
+// watched folder and one made below it later: the run and its report name
+// the file as it is.
+TEST_F(WatchTest, NamesBeyondAsciiAreWatchedAndRunOn)
+{
+    const std::string folder = dir.file("Missionen \xc3\x9c"
+                                        "bung");
+    fs::create_directory(toFsPath(folder));
+    start({}, folder);
+    const std::string below =
+        folder + test::kSep + "\xd0\x9c\xd0\xb8\xd1\x81\xd1\x81\xd0\xb8\xd0\xb8 \xf0\x9f\x9a\x80";
+    fs::create_directory(toFsPath(below));
+    std::this_thread::sleep_for(300ms);
+    const std::string wide = below + test::kSep +
+                             "\xd0\x9c\xd0\xb8\xd1\x81\xd1\x81\xd0\xb8\xd1\x8f \xe2\x80\x93 \xc3\x9c"
+                             "bung.miz";
+    fs::copy_file(source, toFsPath(wide));
+    ASSERT_TRUE(runsReach(1)) << errText.text();
+    quietWhile();
+    const Lines runs = stop();
+    ASSERT_EQ(runs.size(), 1u) << outText.text() << errText.text();
+    EXPECT_NE(runs[0].find("\"outcome\":\"changed\""), std::string::npos) << runs[0];
+    EXPECT_NE(runs[0].find("\"path\":" + cli::jsonString(wide)), std::string::npos) << runs[0];
+    EXPECT_TRUE(stripped(wide));
+}
+
 // The watched folder removed, or moved away, and made again: saves in the
 // new one are run on; nothing in the old one, moved away, is.
 TEST_F(WatchTest, AWatchedFolderRemovedAndMadeAgainIsWatchedAgain)

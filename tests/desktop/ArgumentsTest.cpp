@@ -17,6 +17,18 @@ TEST(ArchiveArgument, NoneOrOneFileIsTakenAnythingElseIsAOneLineUsageError)
 {
     const fs::path cwd = fs::current_path();
     const std::string absolute = (cwd / "m" / "a.miz").string();
+    // Names beyond ASCII, as Open with and a drop on the program hand them
+    // over: the UTF-8 bytes come back as they were, never encoded twice.
+#ifdef _WIN32
+    const std::string sep = "\\";
+#else
+    const std::string sep = "/";
+#endif
+    const std::string wide = "\xd0\x9c\xd0\xb8\xd1\x81\xd1\x81\xd0\xb8\xd1\x8f \xe2\x80\x93 \xc3\x9c"
+                             "bung \xf0\x9f\x9a\x80.miz";
+    const std::string wideFolder = "DCS Missionen \xc3\x9c"
+                                   "bung";
+    const std::string wideAbsolute = cwd.string() + sep + wideFolder + sep + wide;
     struct Good {
         std::vector<std::string> args;
         std::string archive;
@@ -28,6 +40,9 @@ TEST(ArchiveArgument, NoneOrOneFileIsTakenAnythingElseIsAOneLineUsageError)
              {{"a.MIZ"}, (cwd / "a.MIZ").string()},
              {{"notes.txt"}, (cwd / "notes.txt").string()},
              {{"--", "-odd.miz"}, (cwd / "-odd.miz").string()},
+             {{wide}, cwd.string() + sep + wide},
+             {{wideFolder + sep + wide}, wideAbsolute},
+             {{wideAbsolute}, wideAbsolute},
          }) {
         const auto got = parseProgramArguments(c.args);
         EXPECT_EQ(got.error, "") << testing::PrintToString(c.args);

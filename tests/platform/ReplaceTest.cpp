@@ -9,11 +9,14 @@
 #include <windows.h>
 #endif
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/ReplaceFile.h"
 #include "tests/support/TestSupport.h"
+#include "text/Paths.h"
 
 namespace zrml::platform {
 namespace {
@@ -137,6 +140,77 @@ TEST(Replace, FailureInAMissingFolderLeavesNothing)
         EXPECT_TRUE(namesIn(dir).empty());
     }
 }
+
+#ifdef _WIN32
+// Another program (a virus scanner, an indexer) reads the file and lets
+// nobody write or delete it: a short hold is waited for, a long one fails with
+// the file as it was and no temporary left.
+class Held {
+public:
+    Held(const std::string& path, DWORD share, int releaseAfterMs)
+        : handle_(CreateFileW(windowsWidePath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path;
+        if (releaseAfterMs >= 0)
+            releaser_ = std::thread([this, releaseAfterMs] {
+                Sleep(DWORD(releaseAfterMs));
+                release();
+            });
+    }
+    ~Held()
+    {
+        if (releaser_.joinable())
+            releaser_.join();
+        release();
+    }
+
+private:
+    void release()
+    {
+        if (HANDLE h = handle_.exchange(INVALID_HANDLE_VALUE); h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+    std::atomic<HANDLE> handle_;
+    std::thread releaser_;
+};
+
+TEST(Replace, ABusyFileIsWaitedForAWhileThenLeftAsItWas)
+{
+    for (const auto& r : kReplacements) {
+        for (const bool released : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (released ? ", held 0.5 s" : ", held throughout"));
+            test::TempDir dir;
+            const std::string dest = dir.file("held.miz");
+            test::writeBytes(dest, "old");
+            bool replaced = false;
+            {
+                const Held held(dest, FILE_SHARE_READ, released ? 500 : -1);
+                replaced = r.replace(dir, dest, "new");
+            }
+            EXPECT_EQ(replaced, released);
+            EXPECT_EQ(test::readBytes(dest), released ? "new" : "old");
+            EXPECT_EQ(namesIn(dir), std::vector<std::string>{"held.miz"});
+        }
+    }
+    // The backup's copy and the clean-up's deletes wait alike.
+    test::TempDir dir;
+    const std::string source = dir.file("source.miz");
+    test::writeBytes(source, "bytes");
+    {
+        const Held held(source, 0, 500);
+        copyFileNew(source, dir.file("backup.miz"), CopyKind::Kept, {});
+    }
+    EXPECT_EQ(test::readBytes(dir.file("backup.miz")), "bytes");
+    platform::createDirectories(dir.file("work"));
+    test::writeBytes(dir.file("work/mission"), "text");
+    {
+        const Held held(dir.file("work/mission"), FILE_SHARE_READ, 500);
+        deleteTree(dir.file("work"));
+    }
+    EXPECT_FALSE(fs::exists(dir.file("work")));
+}
+#endif
 
 #ifndef _WIN32
 TEST(Replace, MoveFromAnotherFileSystemCopiesAndKeepsTheMode)

@@ -160,6 +160,27 @@ TEST(SettingsLocation, TheRunningProgramsFileBesideItOrInAConfigurationFolderMad
     EXPECT_FALSE(fs::exists(expected)) << "the file itself is written at closing";
 }
 
+#ifdef _WIN32
+// The setup's copy keeps its settings in %APPDATA% though an administrator (and
+// Wine) may write to its folder; a %APPDATA% beyond ASCII is taken as it is.
+TEST(SettingsLocation, TheInstalledWindowsCopyUsesAppDataWhateverItsName)
+{
+    TempDir tmp;
+    const std::string appDataDir = tmp.file("J\xc3\xbcrgen \xd0\x9c\xd0\xb8\xd1\x80 \xf0\x9f\x9a\x80");
+    const ScopedEnv appData("APPDATA", appDataDir);
+    platform::createDirectories(tmp.file("program"));
+    test::writeBytes(toFsPath(tmp.file("program/uninstall.exe")), "MZ");
+
+    const std::string folder = appDataDir + "\\Zorvelt RML\\";
+    EXPECT_EQ(settingsFileOfProgram(tmp.file("program/zorvelt-rml.exe")), folder + "zorvelt-rml.ini");
+    EXPECT_TRUE(fs::is_directory(toFsPath(folder)));
+    // Without the uninstaller (the portable zip) the file stays beside the program.
+    fs::remove(toFsPath(tmp.file("program/uninstall.exe")));
+    EXPECT_EQ(settingsFileOfProgram(tmp.file("program/zorvelt-rml.exe")),
+              tmp.file("program/zorvelt-rml.ini"));
+}
+#endif
+
 TEST(SettingsLocation, FolderWritableLooksAtTheFolderAndLeavesNothing)
 {
     TempDir tmp;

@@ -77,8 +77,7 @@ TEST(Find7Zip, LogsEachOutcomeWithWhatToDo)
         {"no key",
          kHeader,
          "",
-         {search, "Error: HKLM\\SOFTWARE\\7-Zip not found :(",
-          " - ? install 7-Zip (www.7-zip.org), or name a portable 7z.exe with zorvelt-rml-cli --7z", ""}},
+         {search, "Error: HKLM\\SOFTWARE\\7-Zip not found :(", " - ? install 7-Zip (www.7-zip.org)", ""}},
 #else
         // The file read in place of a registry is named, so the user knows where to look.
         {"no key",

@@ -177,9 +177,10 @@ def main():
 
         # Awkward names, on a small real mission with entries to remove.
         sample = next(f for f in fixtures if "Persian_Gulf" in f.name)
-        for i, name in enumerate(["\u00dcbung_Tag.miz", "\u041c\u0438\u0441\u0441\u0438\u044f.miz",
-                                  "my mission & more (copy).miz"]):
-            failures += compare(name, sample, tmp / f"n{i}", tools, expect_status=0)
+        for folder, name in [("n0", "\u00dcbung_Tag.miz"), ("n1", "\u041c\u0438\u0441\u0441\u0438\u044f.miz"),
+                             ("n2", "my mission & more (copy).miz"),
+                             ("DCS Missionen \u00dcbung", "\u041c\u0438\u0441\u0441\u0438\u044f \u2013 \u00dcbung \U0001F680.miz")]:
+            failures += compare(name, sample, tmp / folder, tools, expect_status=0)
 
         # A read-only archive is backed up but never replaced.
         failures += compare("read-only.miz", sample, tmp / "ro", tools, read_only=True, expect_status=1)
@@ -192,7 +193,7 @@ def main():
                        stdin=subprocess.DEVNULL, capture_output=True, check=True)
         failures += compare("encrypted.miz", encrypted, tmp / "enc", tools, expect_status=1)
 
-    count = len(fixtures) + 5
+    count = len(fixtures) + 6
     if failures:
         print(f"compare-with-linux: {len(failures)} difference(s) in {count} archives:")
         for f in failures:

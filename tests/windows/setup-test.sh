@@ -96,6 +96,7 @@ install() {
     cmp -s "$install_dir/$f" "$portable/$f" || fail "not installed as the zip has it: $f"
   done
   [ -f "$install_dir/uninstall.exe" ] || fail "no uninstaller"
+  python3 "$here/check_imports.py" "$install_dir" || fail "an installed program needs a DLL that Windows lacks"
   [ -f "$shortcut" ] || fail "no Start-menu shortcut"
   # The link names the installed program (its path is stored in UTF-16 or in the code page).
   python3 - "$shortcut" <<'EOF' || fail "the shortcut does not name the installed program"
@@ -203,17 +204,42 @@ if $open_with; then
   # with an active entry starts a run, whose first step extracts the mission
   # into the working folder beside it; the dialog that follows waits for a
   # user, so the run ends with the prefix's server.
+  # Its folder and name go beyond ASCII (German, Cyrillic, an emoji), as
+  # a Windows user's often do: the argument must reach the run unchanged.
+  wide_dir="$missions/DCS Missionen Übung"
+  mkdir -p "$wide_dir"
   make_mission open.miz
-  open_win="Z:$(printf '%s' "$missions/open.miz" | tr / '\\')"
+  mv "$missions/open.miz" "$wide_dir/Миссия – Übung 🚀.miz"
+  open_win="Z:$(printf '%s' "$wide_dir/Миссия – Übung 🚀.miz" | tr / '\\')"
   command=$(reg_value "$classes\\$progid\\shell\\open\\command" "")
   program=${command%% \"%1\"}
   program=${program//\"/}
   (wine_ "$program" "$open_win" >/dev/null 2>&1 &)
   for _ in $(seq 120); do
-    [ -f "$missions/tmp-rml-7z/mission" ] && break
+    [ -f "$wide_dir/tmp-rml-7z/mission" ] && break
     sleep 0.5
   done
-  [ -f "$missions/tmp-rml-7z/mission" ] || fail "the Open with command began no run on the mission"
+  [ -f "$wide_dir/tmp-rml-7z/mission" ] || fail "the Open with command began no run on the mission"
+  # A name encoded twice would have made a folder of its own ("DCS Missionen Ãœbung").
+  [ "$(find "$missions" -mindepth 1 -maxdepth 1 -type d | wc -l)" = 1 ] ||
+    fail "the run made a folder of its own beside the mission's: $(ls "$missions" | tr '\n' ' ')"
+
+  # While the window runs, neither the setup nor the uninstaller may go on:
+  # without a window they end with exit code 3 and change nothing.
+  set +e
+  wine_ "$setup" /S >/dev/null 2>&1
+  status=$?
+  set -e
+  [ "$status" = 3 ] || fail "the silent setup over a running copy exited with $status, expected 3"
+  # The uninstaller hands over to a copy of itself in %TEMP% and returns 0
+  # at once (NSIS): that copy must find the program running and stop. A
+  # normal uninstall here is done within two seconds.
+  wine_ 'C:\Program Files\Zorvelt RML\uninstall.exe' /S >/dev/null 2>&1 || true
+  sleep 6
+  for f in $files uninstall.exe; do
+    [ -f "$install_dir/$f" ] || fail "an uninstall while the program ran removed $f"
+  done
+  key_exists "$uninstall_key" || fail "an uninstall while the program ran removed its entry"
   wineserver -k
   sleep 1
   start_server

@@ -38,5 +38,17 @@ for i in "${!pids[@]}"; do
     failed=1
   fi
 done
+# A script started while this server runs (package-windows.sh, say) uses it
+# and leaves it running: wineserver -p then answers 2, "already running".
+if ! (. scripts/lib.sh && zrml_wine_start "$prefix" 2>/dev/null && zrml_wine_stop); then
+  echo "wine-lock-test: a script's start on a prefix whose server runs failed" >&2
+  failed=1
+fi
+status=0
+wineserver -p </dev/null >/dev/null 2>&1 || status=$?
+if [ "$status" != 2 ]; then
+  echo "wine-lock-test: a script that only used the running server ended it" >&2
+  failed=1
+fi
 [ "$failed" -eq 0 ] && echo "wine-lock-test: 8 runs on a fresh prefix, none waited on the lock"
 exit "$failed"

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/UserInfo.h"
+#include "text/Utf.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/uReqModList.h"
 
@@ -88,6 +89,23 @@ HGLOBAL makeDrop(const std::vector<std::string>& files)
 void dropFiles(win32ui::TfrmMainRML& window, const std::vector<std::string>& files)
 {
     PostMessageA(window.Handle, WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop(files)), 0);
+    pump();
+}
+
+void dropFilesWide(win32ui::TfrmMainRML& window, const std::vector<std::string>& files)
+{
+    std::u16string names;
+    for (const std::string& f : files)
+        names += text::utf8ToUtf16(f) + u'\0';
+    names += u'\0';
+    const std::size_t bytes = names.size() * sizeof(char16_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), bytes);
+    GlobalUnlock(memory);
+    PostMessageA(window.Handle, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
     pump();
 }
 

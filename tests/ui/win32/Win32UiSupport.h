@@ -41,6 +41,8 @@ void pump();
 HGLOBAL makeDrop(const std::vector<std::string>& files);
 // Posts a drop of these files to the window, as the shell does, and handles it.
 void dropFiles(win32ui::TfrmMainRML& window, const std::vector<std::string>& files);
+// As Explorer drops them: the names in UTF-16.
+void dropFilesWide(win32ui::TfrmMainRML& window, const std::vector<std::string>& files);
 // Posts a menu command to the window and handles it.
 void menuCommand(win32ui::TfrmMainRML& window, int id);
 // Holds the modifier keys, posts the key to the focused control of the

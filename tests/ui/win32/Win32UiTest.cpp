@@ -415,6 +415,27 @@ TEST_F(Win32Ui, DropRules)
         }
     }
 
+    // A name beyond ASCII in a folder beyond ASCII, in UTF-16 as Explorer
+    // drops it: the run takes it as it is and makes no folder of its own.
+    const std::string wideFolder = folder + "\\DCS Missionen \xc3\x9c"
+                                            "bung";
+    fs::create_directories(toFsPath(wideFolder));
+    const std::string wideMiz = wideFolder +
+                                "\\\xd0\x9c\xd0\xb8\xd1\x81\xd1\x81\xd0\xb8\xd1\x8f \xe2\x80\x93 \xc3\x9c"
+                                "bung \xf0\x9f\x9a\x80.miz";
+    fs::copy_file(toFsPath(miz), toFsPath(wideMiz));
+    {
+        ModalAnswer answer(*p.reqMods(), [&] { click(p.reqMods()->btnDoNotChange); });
+        dropFilesWide(w, {wideMiz});
+        EXPECT_EQ(answer.shows(), 1);
+        EXPECT_EQ(w.state().mizPath, wideMiz);
+        EXPECT_EQ(w.statusText(), "Processing '" + wideMiz.substr(wideFolder.size() + 1) + "' ... done");
+        std::size_t folders = 0;
+        for (const auto& entry : fs::directory_iterator(toFsPath(folder)))
+            folders += entry.is_directory() ? 1u : 0u;
+        EXPECT_EQ(folders, 2u) << "folder.miz and the mission's folder only";
+    }
+
     // Save log after the ignored text file goes beside it, named after it.
     dropFiles(w, {text});
     click(w.btnSave);
