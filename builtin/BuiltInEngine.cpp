@@ -74,7 +74,7 @@ ExtractionResult cancelled(RunHost& host, const std::string& line)
 std::string fileErrorCause(const platform::FileError& e, const std::string& archive,
                            const std::string& copy = {})
 {
-    const std::string message = e.what();
+    std::string message = e.what();
     for (const auto& [path, doing] :
          {std::pair{archive, "reading the archive"}, {copy, "writing the updated archive"}})
         if (!path.empty() && message.starts_with(path + ": "))

@@ -208,7 +208,7 @@ ChildResult runChild(const ChildCommand& command)
     // The child's reason may be that the disk is full, and the file lies on
     // that disk: room for it is taken before the child can fill the disk.
     // (The file's size stays as the child writes it.)
-    constexpr off_t kErrorRoom = 64 * 1024;
+    constexpr off_t kErrorRoom = off_t(64) * 1024;
     if (errors.valid())
         (void)fallocate(errors.get(), FALLOC_FL_KEEP_SIZE, 0, kErrorRoom);
 #endif
