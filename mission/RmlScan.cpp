@@ -81,7 +81,14 @@ bool isNeutralisedEntry(std::string_view t)
     if (text::isBlank(next, text::Blanks::Control) || next == '-')
         return false;
     const auto sep = t.find(kValueSeparator);
-    return sep != std::string_view::npos && sep >= 2 && t.substr(sep - 2, 2) == "\"]";
+    if (sep == std::string_view::npos || sep < 2 || t.substr(sep - 2, 2) != "\"]")
+        return false;
+    // A line commented out whole by hand ("--[\"A\"] = ...") is no
+    // neutralised entry: the entry opener in its place would make it
+    // "[\"[\"A\"]", which no longer loads. The restored line must be an entry
+    // standing wholly on its own line.
+    const std::string restored = restore(t);
+    return next != '[' && whyNotRemovable(restored).empty();
 }
 
 std::string_view moduleName(std::string_view t)

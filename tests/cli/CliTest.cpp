@@ -942,6 +942,34 @@ TEST_F(CliTest, AnEntryThatCannotGoIsListedAsSuchAndStays)
     }
 }
 
+// A line that someone commented out whole by hand is not one the tool
+// neutralised: restore brings back only its own, and the mission still
+// loads in Lua 5.1 (the hand's line turned back would read "["["A"]").
+TEST_F(CliTest, RestoreLeavesALineCommentedOutByHand)
+{
+    const std::string mission = "mission = \n{\n    [\"requiredModules\"] = \n    {\n"
+                                "        --[\"A\"] = \"A\",\n        --B\"] = \"B\",\n"
+                                "    }, -- end of [\"requiredModules\"]\n    [\"date\"] = 1,\n}\n";
+    for (const Lines& engine : {Lines{"--7z", sevenZip}, Lines{"--engine", "builtin"}}) {
+        SCOPED_TRACE(engine[0]);
+        const std::string archive = build(dir.file(engine[0].substr(2) + ".miz"), mission);
+        Lines args{"restore", "--all"};
+        args.insert(args.end(), engine.begin(), engine.end());
+        args.push_back(archive);
+        const CliResult restored = runCli(args);
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        EXPECT_NE(restored.out.find("Restored: [\"B\"] = \"B\",\n"), std::string::npos) << restored.out;
+        const auto after = test::extractMember(archive, "mission");
+        ASSERT_TRUE(after);
+        EXPECT_NE(after->find("        --[\"A\"] = \"A\",\r\n"), std::string::npos) << *after;
+        test::writeBytes(dir.file(engine[0].substr(2) + ".lua"), *after);
+        if (const auto lua = test::loadInLua(dir.file(engine[0].substr(2) + ".lua"))) {
+            EXPECT_TRUE(lua->loads);
+            EXPECT_EQ(lua->requiredModules, Lines{"B"});
+        }
+    }
+}
+
 TEST_F(CliTest, DryRunLeavesBytesTimesAndFoldersAsTheyWere)
 {
     build(dir.file("m.miz"));

@@ -142,15 +142,18 @@ TEST(RmlScan, NeutraliseAndRestore)
     struct Case {
         std::string line;
         std::string neutralised;
+        bool listedForRestoring = true;
     };
     const std::vector<Case> cases = {
         {"\t\t[\"A-4E-C\"] = \"A-4E-C\",", "\t\t--A-4E-C\"] = \"A-4E-C\","},
-        {"        [\"a\"] = \"[\"b\",", "        --a\"] = \"[\"b\","},
+        // Only the first opener is replaced. (The line's string runs on, so
+        // the scan would not neutralise it, nor list it for restoring.)
+        {"        [\"a\"] = \"[\"b\",", "        --a\"] = \"[\"b\",", false},
         {"[\"x\"] = \"y\"", "--x\"] = \"y\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(neutralise(c.line), c.neutralised);
-        EXPECT_TRUE(isNeutralisedEntry(trimLeft(c.neutralised))) << c.neutralised;
+        EXPECT_EQ(isNeutralisedEntry(trimLeft(c.neutralised)), c.listedForRestoring) << c.neutralised;
         EXPECT_FALSE(isActiveEntry(trimLeft(c.neutralised))) << c.neutralised;
         EXPECT_EQ(restore(c.neutralised), c.line);
     }
@@ -171,7 +174,12 @@ TEST(RmlScan, RecognisesNeutralisedEntries)
         // Ordinary comments and other shapes.
         {"-- A-4E-C\"] = \"A-4E-C\",", false},
         {"---A\"] = \"A\",", false},
-        {"--[\"A\"] = \"A\",", true},
+        // Commented out whole by hand: the entry opener in the comment's
+        // place would give "[\"[\"A\"]", which Lua cannot load.
+        {"--[\"A\"] = \"A\",", false},
+        // Restored, these would not stand on their own line.
+        {"--A\"] = \"A\", [\"B\"] = \"B\",", false},
+        {"--A\"] = \"A\", },", false},
         {"--note = \"x\"", false},
         {"--A-4E-C\"]", false},
         {"[\"A\"] = \"A\",", false},
