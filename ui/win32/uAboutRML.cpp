@@ -101,9 +101,9 @@ void TfrmAbout::createControls()
 
     HWND* labels[] = {&lblProductname, &lblVersion, &lblFilename, &lblDescription, &lblDate,   &lblCopyright,
                       &Label1,         &Label2,     &Label3,      &Label4,         &lblAuthor, &lblComment};
-    for (const desktop::AboutLabelSpec& spec : layout.labels)
-        *labels[int(spec.id)] = makeLabel(spec.onPanel ? Panel1 : Handle, spec.designText, spec.rect,
-                                          spec.rightAligned ? SS_RIGHT : SS_LEFT);
+    for (const desktop::AboutLabelSpec& design : layout.labels)
+        *labels[int(design.id)] = makeLabel(design.onPanel ? Panel1 : Handle, design.designText, design.rect,
+                                            design.rightAligned ? SS_RIGHT : SS_LEFT);
 
     Img_Quend = makeLabel(Panel1, "", layout.picture, SS_BITMAP | SS_CENTERIMAGE);
     picture_ = makeJetPicture();

@@ -89,19 +89,19 @@ QPixmap jetPicture()
     return pixmap;
 }
 
-QLabel* makeLabel(QWidget* parent, const desktop::AboutLabelSpec& spec)
+QLabel* makeLabel(QWidget* parent, const desktop::AboutLabelSpec& design)
 {
     auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(spec.name));
+    label->setObjectName(QLatin1String(design.name));
     // The version resource's texts are shown as they are, never read as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setText(QLatin1String(spec.designText));
-    label->setGeometry(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height);
+    label->setText(QLatin1String(design.designText));
+    label->setGeometry(design.rect.left, design.rect.top, design.rect.width, design.rect.height);
     label->setFont(classicWindowFont());
-    label->setWordWrap(spec.wordWrap);
-    label->setAlignment(spec.rightAligned ? Qt::AlignRight | Qt::AlignVCenter
-                        : spec.wordWrap   ? Qt::AlignLeft | Qt::AlignTop
-                                          : Qt::AlignLeft | Qt::AlignVCenter);
+    label->setWordWrap(design.wordWrap);
+    label->setAlignment(design.rightAligned ? Qt::AlignRight | Qt::AlignVCenter
+                        : design.wordWrap   ? Qt::AlignLeft | Qt::AlignTop
+                                            : Qt::AlignLeft | Qt::AlignVCenter);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
@@ -191,8 +191,8 @@ void TfrmAbout::createControls()
     QLabel** labels[] = {&lblProductname, &lblVersion,   &lblFilename, &lblDescription,
                          &lblDate,        &lblCopyright, &Label1,      &Label2,
                          &Label3,         &Label4,       &lblAuthor,   &lblComment};
-    for (const desktop::AboutLabelSpec& spec : layout.labels)
-        *labels[int(spec.id)] = makeLabel(spec.onPanel ? Panel1 : static_cast<QWidget*>(this), spec);
+    for (const desktop::AboutLabelSpec& design : layout.labels)
+        *labels[int(design.id)] = makeLabel(design.onPanel ? Panel1 : static_cast<QWidget*>(this), design);
 
     Img_Quend = new QLabel(Panel1);
     Img_Quend->setObjectName(QStringLiteral("Img_Quend"));
