@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "sevenzip/ArchiveCheck.h"
@@ -129,6 +131,28 @@ int waitOrKill(pid_t pid, const std::string& trial)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return status;
+}
+
+// Waits until the tool at pid takes signal itself: caught, or blocked for
+// the thread that waits for it (Linux's /proc tells). A signal sent before
+// that, while a slow start (the sanitizers') is still under way, would end
+// the tool by the signal's default before it could stop in order.
+bool waitUntilTaken(pid_t pid, int signal)
+{
+    const auto bit = std::uint64_t(1) << (signal - 1);
+    for (int i = 0; i < 10000; ++i) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        if (!status)
+            return false;
+        std::uint64_t taken = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("SigBlk:") || line.starts_with("SigCgt:"))
+                taken |= std::stoull(line.substr(7), nullptr, 16);
+        if (taken & bit)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 // Hidden files beside the archive: the partial copies of a run.
@@ -631,6 +655,7 @@ TEST(FaultMatrixSignals, BuiltInRunsSayWhatBecameOfEachArchive)
             const std::string log = dir.file("b" + std::to_string(trials) + ".log");
             const pid_t pid = spawnCli(args, log, true);
             ASSERT_GT(pid, 0);
+            ASSERT_TRUE(waitUntilTaken(pid, c.signal));
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             kill(c.toGroup ? -pid : pid, c.signal);
             const int status = waitOrKill(pid, trial);
