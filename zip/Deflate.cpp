@@ -12,6 +12,9 @@
 #ifdef ZRML_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 #endif
+#ifdef ZRML_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
 namespace zrml::zip {
 
@@ -109,10 +112,75 @@ bool handOn(std::string_view block, std::uint64_t size, Inflated& seen,
     return sink(block);
 }
 
-struct InflateEnd {
-    z_stream* s;
-    ~InflateEnd() { inflateEnd(s); }
+// A raw deflate stream decoded piece by piece: input() hands it stored
+// bytes, run() fills the room it is given and says how much it wrote;
+// ended() once the stream's last block is done. ISA-L's decoder where it is
+// packaged (about three times zlib's on mission text), zlib's otherwise.
+#ifdef ZRML_HAVE_ISAL
+class StreamInflate {
+public:
+    StreamInflate() : s_(std::make_unique<inflate_state>())
+    {
+        isal_inflate_init(s_.get());
+        s_->crc_flag = ISAL_DEFLATE;
+    }
+    void input(const char* data, std::size_t n)
+    {
+        s_->next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data));
+        s_->avail_in = std::uint32_t(n);
+    }
+    std::size_t inputLeft() const { return s_->avail_in; }
+    std::size_t run(char* out, std::size_t room)
+    {
+        s_->next_out = reinterpret_cast<std::uint8_t*>(out);
+        s_->avail_out = std::uint32_t(room);
+        const int rc = isal_inflate(s_.get());
+        if (rc < 0 || rc == ISAL_NEED_DICT)
+            throw ZipError("its deflated data is damaged");
+        return room - s_->avail_out;
+    }
+    bool ended() const { return s_->block_state == ISAL_BLOCK_FINISH; }
+
+private:
+    std::unique_ptr<inflate_state> s_; // some 90 KiB: not on the stack
 };
+#else
+class StreamInflate {
+public:
+    StreamInflate()
+    {
+        if (inflateInit2(&s_, -MAX_WBITS) != Z_OK)
+            throw ZipError("zlib cannot start an inflate");
+    }
+    ~StreamInflate() { inflateEnd(&s_); }
+    StreamInflate(const StreamInflate&) = delete;
+    StreamInflate& operator=(const StreamInflate&) = delete;
+    void input(const char* data, std::size_t n)
+    {
+        s_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        s_.avail_in = uInt(n);
+    }
+    std::size_t inputLeft() const { return s_.avail_in; }
+    std::size_t run(char* out, std::size_t room)
+    {
+        s_.next_out = reinterpret_cast<Bytef*>(out);
+        s_.avail_out = uInt(room);
+        const int rc = inflate(&s_, Z_NO_FLUSH);
+        if (rc == Z_MEM_ERROR)
+            throw std::bad_alloc();
+        // Z_BUF_ERROR: no progress was possible, which the caller sees.
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            throw ZipError("its deflated data is damaged");
+        ended_ = ended_ || rc == Z_STREAM_END;
+        return room - s_.avail_out;
+    }
+    bool ended() const { return ended_; }
+
+private:
+    z_stream s_{};
+    bool ended_ = false;
+};
+#endif
 
 } // namespace
 
@@ -134,31 +202,26 @@ Inflated inflateMember(const Source& source, const DataSpan& span, std::uint16_t
     } else if (method == kDeflated) {
         if (size > deflateSizeBound(span.size))
             throw ZipError("its declared size cannot come from its deflated data");
-        z_stream s{};
-        if (inflateInit2(&s, -MAX_WBITS) != Z_OK)
-            throw ZipError("zlib cannot start an inflate");
-        const InflateEnd end{&s};
+        StreamInflate inflater;
         std::string out(kInflateBlockSize, '\0');
         std::uint64_t readAt = 0;
-        int rc = Z_OK;
-        while (rc != Z_STREAM_END) {
-            if (s.avail_in == 0) {
-                if (readAt == span.size)
-                    throw ZipError("its deflated data does not end where its size says");
+        while (!inflater.ended()) {
+            if (inflater.inputLeft() == 0 && readAt < span.size) {
                 const auto n = std::size_t(std::min<std::uint64_t>(kReadStep, span.size - readAt));
                 source.read(span.offset + readAt, n, in);
                 readAt += n;
-                s.next_in = reinterpret_cast<Bytef*>(in.data());
-                s.avail_in = uInt(n);
+                inflater.input(in.data(), n);
             }
-            s.next_out = reinterpret_cast<Bytef*>(out.data());
-            s.avail_out = uInt(out.size());
-            rc = inflate(&s, Z_NO_FLUSH);
-            if (rc == Z_MEM_ERROR)
-                throw std::bad_alloc();
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            // A decoder may hold the stream's last bits with all input
+            // taken: only a step that gives nothing and takes nothing shows
+            // a stream that ends early (or one that goes nowhere).
+            const std::size_t left = inflater.inputLeft();
+            const std::size_t n = inflater.run(out.data(), out.size());
+            if (n == 0 && !inflater.ended() && inflater.inputLeft() == left) {
+                if (left == 0 && readAt == span.size)
+                    throw ZipError("its deflated data does not end where its size says");
                 throw ZipError("its deflated data is damaged");
-            const std::size_t n = out.size() - s.avail_out;
+            }
             if (n > 0 && !handOn(std::string_view(out.data(), n), size, seen, sink))
                 return seen;
         }
