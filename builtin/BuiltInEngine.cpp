@@ -312,10 +312,12 @@ std::optional<BuiltInEngine::Part> BuiltInEngine::predeflatedPart(const RunState
         if (encodedSize(now, state.slMission.encoding()) !=
             encodedSize(state.slMission.loadedLine(i), state.slMission.encoding()))
             return std::nullopt;
-    // The blocks up to the table's end, and the one after, whose dictionary
-    // reaches back into them.
+    // The blocks up to the table's end, and the one after where its
+    // dictionary reaches back into the table's lines.
     const std::uint64_t blockSize = zip::kDefaultBlockSize;
-    const std::size_t blocks = std::size_t((p->tableEnd == 0 ? 0 : (p->tableEnd - 1) / blockSize) + 2);
+    const std::uint64_t reached = p->tableEnd == 0 ? 1 : (p->tableEnd - 1) / blockSize + 1;
+    const std::size_t blocks =
+        std::size_t(reached + (p->tableEnd + zip::kDictionarySize > reached * blockSize ? 1 : 0));
     if (blocks >= p->blocks.size())
         return std::nullopt;
     return Part{blocks, blocks * blockSize};

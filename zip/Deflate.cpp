@@ -21,7 +21,7 @@ namespace zrml::zip {
 
 namespace {
 
-constexpr std::size_t kWindow = 32768;
+constexpr std::size_t kWindow = kDictionarySize;
 // zlib counts in 32-bit units: large inputs go through it in parts.
 [[maybe_unused]] constexpr std::size_t kZlibStep = std::size_t(1) << 30;
 
