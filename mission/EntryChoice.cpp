@@ -83,9 +83,10 @@ bool chooseAndRewrite(RunState& state, RunHost& host, const std::vector<rml::Ent
     }
 
     // Text read straight from the archive goes back the same way: the
-    // update deflates it from memory.
+    // update deflates it from memory. A file's text read in part is that
+    // file rewritten.
     if (!state.missionInMemory)
-        state.missionSavedSum = mission.saveToFile(target);
+        state.missionSavedSum = mission.partial() ? mission.rewriteFile(target) : mission.saveToFile(target);
 
     host.addLogLine("");
     host.addLogLine("New mission file with changes: '" + ExtractFileName(target) + "'");

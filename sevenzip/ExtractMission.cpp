@@ -10,6 +10,7 @@
 #include "sevenzip/SevenZipEngine.h"
 #include "text/Ascii.h"
 #include "text/Paths.h"
+#include "text/TextStream.h"
 
 namespace zrml {
 
@@ -81,11 +82,12 @@ ExtractionResult ExtractMission(RunState& state, RunHost& host, const std::strin
             // Exit code 0 after an extraction cut short must not pass: the
             // file must be the member the archive lists.
             // The text is loaded here, summed as it is read, and the run
-            // uses it as loaded.
+            // uses it as loaded: through the scan's window, the table's
+            // lines held and the others counted.
             step("checking the extracted mission", state.workDir + "mission");
             std::optional<FileSum> sum;
             try {
-                state.slMission.loadFromFile("mission");
+                state.slMission.loadWindowFromFile("mission", state.scanWindow.value_or(LineWindow{}));
                 if (const auto loaded = state.slMission.loadedSum())
                     sum = FileSum{loaded->crc, loaded->size};
             } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "text/LineBreaks.h"
+#include "text/TextStream.h"
 #include "text/Paths.h"
 #include "text/Utf.h"
 
@@ -322,6 +323,102 @@ ByteSum MissionText::saveToFile(const std::string& path) const
     if (std::fclose(f.release()) != 0)
         throw fileError("Cannot write file", path);
     return sum;
+}
+
+namespace {
+
+constexpr std::size_t kReadBlock = std::size_t(1) << 20;
+
+// Hands the file's bytes to fn block by block, summed into sum.
+template <typename Fn> void readBlocks(const std::string& path, ByteSum& sum, Fn&& fn)
+{
+    File f(openFile(path, "rb"));
+    if (!f)
+        throw fileError("Cannot open file", path);
+    std::string block(kReadBlock, '\0');
+    std::size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), f.get())) > 0) {
+        const std::string_view bytes(block.data(), got);
+        addToSum(sum, bytes);
+        fn(bytes);
+    }
+    if (std::ferror(f.get()))
+        throw fileError("Cannot read file", path);
+}
+
+std::runtime_error changedError(const std::string& path)
+{
+    return std::runtime_error("The file '" + path + "' is not the text that was read from it");
+}
+
+} // namespace
+
+void MissionText::loadWindowFromFile(const std::string& path, const LineWindow& window,
+                                     std::optional<std::size_t> keepLimit)
+{
+    clear();
+    ByteSum sum;
+    std::optional<WindowedLoad> load;
+    if (keepLimit)
+        load.emplace(window, *keepLimit);
+    else
+        load.emplace(window);
+    readBlocks(path, sum, [&](std::string_view bytes) { load->write(bytes); });
+    MissionText text = load->finish();
+    if (load->needsSecondPass()) {
+        // The window's lines again, now that their range is known, from the
+        // same bytes: a file that changed between the passes is no text.
+        WindowedLoad again(load->firstLine(), load->lastLine());
+        ByteSum second;
+        readBlocks(path, second, [&](std::string_view bytes) { again.write(bytes); });
+        MissionText held = again.finish();
+        if (second != sum || held.count() != text.count())
+            throw changedError(path);
+        text = std::move(held);
+    }
+    *this = std::move(text);
+    loadedSum_ = sum;
+}
+
+ByteSum MissionText::rewriteFile(const std::string& path) const
+{
+    const std::string temporary = path + ".zrml-new";
+    File f(openFile(temporary, "wb"));
+    if (!f)
+        throw fileError("Cannot create file", temporary);
+    try {
+        bool ok = true;
+        ByteSum written, read;
+        LineRewriter rewriter(*this, [&](std::string_view piece) {
+            addToSum(written, piece);
+            if (ok && !piece.empty() && std::fwrite(piece.data(), 1, piece.size(), f.get()) != piece.size())
+                ok = false;
+        });
+        readBlocks(path, read, [&](std::string_view bytes) { rewriter.write(bytes); });
+        rewriter.finish();
+        // A file changed since the load would come out as a mix of the two.
+        if (rewriter.count() != count() || (loadedSum_ && read != *loadedSum_))
+            throw changedError(path);
+        if (!ok || std::fflush(f.get()) != 0)
+            throw fileError("Cannot write file", temporary);
+        if (std::fclose(f.release()) != 0)
+            throw fileError("Cannot write file", temporary);
+        std::error_code ec;
+        const auto target = toFsPath(path);
+        const auto bits = std::filesystem::status(target, ec).permissions();
+        if (!ec)
+            std::filesystem::permissions(toFsPath(temporary), bits, ec);
+        if (!ec)
+            std::filesystem::rename(toFsPath(temporary), target, ec);
+        if (ec)
+            throw std::runtime_error("Cannot write file '" + path + "': " + ec.message());
+        return written;
+    } catch (...) {
+        f.reset();
+        std::error_code ec;
+        std::filesystem::remove(toFsPath(temporary), ec);
+        throw;
+    }
 }
 
 } // namespace zrml

@@ -21,6 +21,8 @@
 
 namespace zrml {
 
+struct LineWindow;
+
 // The CRC-32 (as ZIP keeps it) and size of the bytes of a load or a save.
 struct ByteSum {
     std::uint32_t crc = 0;
@@ -43,6 +45,23 @@ public:
     // Creates or replaces the file and gives the sum of the bytes written.
     // Throws std::runtime_error naming the file when it cannot be written.
     ByteSum saveToFile(const std::string& path) const;
+
+    // loadFromFile through a window (text/TextStream.h): the file read in
+    // blocks and only the window's lines held, the rest counted, so that
+    // the text is partial unless the window takes every line. A window
+    // longer than keepLimit bytes (WindowedLoad's own limit when empty) is
+    // read in a second pass, which must find the same bytes. loadedSum()
+    // sums the bytes read.
+    void loadWindowFromFile(const std::string& path, const LineWindow& window,
+                            std::optional<std::size_t> keepLimit = {});
+    // Saves a text read in part from the file at path: the file read again
+    // and rewritten with the changed lines (TextStream's LineRewriter) into a
+    // new file beside it, which then takes its name and permission bits.
+    // Gives the sum of the bytes written. Throws std::runtime_error, leaving
+    // the file as it was, when it cannot be read or written, or when it no
+    // longer holds the bytes the text was read from (their sum and line
+    // count).
+    ByteSum rewriteFile(const std::string& path) const;
 
     // The bytes the last loadFromFile read (empty after clear() and
     // loadFromBytes), summed while they were read, so that checking the file
