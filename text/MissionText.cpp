@@ -12,8 +12,8 @@
 #include <zlib.h>
 
 #include "text/LineBreaks.h"
-#include "text/TextStream.h"
 #include "text/Paths.h"
+#include "text/TextStream.h"
 #include "text/Utf.h"
 
 namespace zrml {
@@ -348,7 +348,7 @@ template <typename Fn> void readBlocks(const std::string& path, ByteSum& sum, Fn
 
 std::runtime_error changedError(const std::string& path)
 {
-    return std::runtime_error("The file '" + path + "' is not the text that was read from it");
+    return std::runtime_error("The file '" + path + "' has changed since it was read");
 }
 
 } // namespace

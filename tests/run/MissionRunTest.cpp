@@ -369,6 +369,30 @@ TEST_F(MissionRunTest, ErrorInAStepEndsTheRunEarlyButClosesIt)
     EXPECT_FALSE(state.runActive);
 }
 
+// The scan holds only the table's lines and saves by rewriting the extracted
+// file: a file changed under the run (here while the dialog is open) is not
+// saved as a mix of the two, and the archive stays as it was.
+TEST_F(MissionRunTest, MissionChangedUnderTheRunIsNotSaved)
+{
+    const std::string archive = buildArchive("edited.miz");
+    const std::string original = test::readBytes(archive);
+    intake(archive);
+    host.onDialog = [](RecordingHost& h) {
+        h.modChecks[0] = true;
+        std::string text = test::readBytes("mission");
+        text[text.find("Bronco") + 1] = 'X';
+        test::writeBytes("mission", text);
+        return int(mrOk);
+    };
+
+    const RunResult result = ProcessMission(state, host, archive);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::Stopped);
+    EXPECT_EQ(result.reason, ":( Processing stopped: The file 'mission' has changed since it was read :(");
+    EXPECT_EQ(test::readBytes(archive), original);
+    EXPECT_TRUE(state.backupPath.empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "tmp-rml-7z"));
+}
+
 TEST_F(MissionRunTest, SecondRunWhileOneIsActiveIsRefused)
 {
     const std::string archive = buildArchive("one.miz");

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
 #include "text/MissionText.h"
+#include "text/TextStream.h"
 
 #include <zlib.h>
 
@@ -13,6 +16,7 @@ namespace zrml {
 namespace {
 
 using test::TempDir;
+namespace fs = std::filesystem;
 
 std::vector<std::string> linesOf(const MissionText& t)
 {
@@ -242,6 +246,119 @@ TEST(MissionText, FileErrorsNameTheFile)
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
         }
+    }
+}
+
+// A mission file read through the table's window and rewritten in place.
+const LineWindow kTableWindow{"[\"requiredModules\"] =", "end of [\"requiredModules\"]"};
+
+ByteSum sumOfBytes(const std::string& bytes)
+{
+    return ByteSum{std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()))),
+                   bytes.size()};
+}
+
+std::string tableText(const std::string& before, const std::string& after, const std::string& br)
+{
+    return before + "mission = {" + br + "    [\"requiredModules\"] = " + br + "    {" + br +
+           "        [\"A\"] = \"A\"," + br + "        [\"B\"] = \"B\"," + br +
+           "    }, -- end of [\"requiredModules\"]" + br + after;
+}
+
+// Whatever the encoding, the breaks, the blocks the file is read in and the
+// passes its table takes, the rewritten file holds the bytes a whole load's
+// save would write, and keeps its permission bits.
+TEST(MissionText, FileReadThroughAWindowIsRewrittenAsTheWholeTextSaves)
+{
+    std::string many; // lines across several read blocks, a break on a block's edge
+    while (many.size() < (3u << 20) - 1)
+        many += "    x = 1\n";
+    many.resize((1u << 20) - 1, 'y');
+    many += "\r\n" + std::string(2u << 20, 'z') + "\rend";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::size_t> keepLimit;
+        std::size_t table; // the line of ["A"]
+    };
+    const Case cases[] = {
+        {"plain, mixed breaks", tableText("-- head\r\n", "}\rrest", "\n"), {}, 4},
+        {"a table past the keep limit: a second pass", tableText("", "}\n", "\r\n"), 20, 3},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + tableText("", "}", "\n"), {}, 3},
+        {"UTF-16 of odd length",
+         "\xFF\xFE" +
+             utf16(u"mission = {\n    [\"requiredModules\"] = \n    {\n"
+                   u"        [\"A\"] = \"\u00E9\",\n        [\"B\"] = \"B\",\n    }, -- end of "
+                   u"[\"requiredModules\"]\n}\n",
+                   false) +
+             "\x01",
+         {},
+         3},
+        {"many lines after the table", tableText("", many, "\n"), {}, 3},
+        {"no table", "mission = {\n}\n", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("mission"), whole = dir.file("whole");
+        test::writeBytes(path, c.bytes);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        const auto bits = fs::status(path).permissions();
+
+        MissionText full;
+        full.loadFromFile(path);
+        MissionText part;
+        part.loadWindowFromFile(path, kTableWindow, c.keepLimit);
+        EXPECT_EQ(part.loadedSum(), sumOfBytes(c.bytes));
+        EXPECT_EQ(part.count(), full.count());
+        EXPECT_EQ(part.encoding(), full.encoding());
+        if (c.table) {
+            ASSERT_TRUE(part.partial());
+            EXPECT_EQ(part.firstHeld(), c.table - 2);
+            EXPECT_EQ(part.heldEnd(), c.table + 3);
+            EXPECT_EQ(part.line(c.table), full.line(c.table));
+            const std::string changed = "        --" + std::string(full.line(c.table)).substr(10);
+            full.setLine(c.table, changed);
+            part.setLine(c.table, changed);
+        }
+        full.saveToFile(whole);
+
+        const ByteSum written = part.partial() ? part.rewriteFile(path) : part.saveToFile(path);
+        const std::string out = test::readBytes(path);
+        EXPECT_TRUE(out == test::readBytes(whole));
+        EXPECT_EQ(written, sumOfBytes(out));
+        EXPECT_EQ(fs::status(path).permissions(), bits);
+        EXPECT_FALSE(fs::exists(path + ".zrml-new"));
+    }
+}
+
+// A file that is not the one read (changed, grown, gone) is never written
+// as a mix of the two: the save fails and leaves it as it is.
+TEST(MissionText, RewriteRefusesAFileChangedSinceItWasRead)
+{
+    const std::string original = tableText("", "}\n", "\n");
+    std::string sameLength = original;
+    sameLength[sameLength.find("[\"B\"]") + 2] = 'C';
+    const std::optional<std::string> changes[] = {sameLength, original + "more\n", "", std::nullopt};
+    for (const auto& now : changes) {
+        SCOPED_TRACE(now ? *now : "(gone)");
+        TempDir dir;
+        const std::string path = dir.file("mission");
+        test::writeBytes(path, original);
+        MissionText part;
+        part.loadWindowFromFile(path, kTableWindow);
+        ASSERT_TRUE(part.partial());
+        part.setLine(3, "        --A\"] = \"A\",");
+        if (now)
+            test::writeBytes(path, *now);
+        else
+            fs::remove(path);
+        EXPECT_THROW(part.rewriteFile(path), std::runtime_error);
+        EXPECT_EQ(fs::exists(path), now.has_value());
+        if (now) {
+            EXPECT_EQ(test::readBytes(path), *now);
+        }
+        EXPECT_FALSE(fs::exists(path + ".zrml-new"));
     }
 }
 
