@@ -1,6 +1,7 @@
 #pragma once
 // The line-break search and the UTF-16 line encoding that the whole text
 // (MissionText) and the streamed one (TextStream) share. Internal to text/.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,91 @@ inline std::size_t nextBreak(const char* data, std::size_t p, std::size_t end)
         ++p;
     }
     return end;
+}
+
+// The line breaks in data[0, n): CR and LF each end a line, but for an LF
+// right after a CR (an LF at data[0] counts: what came before is the
+// caller's). With SSE2 the marks of up to 255 blocks of sixteen bytes are
+// summed bytewise and then added across; there is no popcount instruction in
+// the baseline, and a call for each block cost more than the reading.
+inline std::size_t countBreaks(const char* data, std::size_t n)
+{
+    std::size_t breaks = 0, i = 0;
+#ifdef __SSE2__
+    const __m128i lfs = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+    __m128i crBefore = zero; // the previous block's CR marks
+    while (n - i >= 16) {
+        const std::size_t blocks = std::min<std::size_t>((n - i) / 16, 255);
+        __m128i sums = zero; // each byte: how often its place held a break
+        for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i cr = _mm_cmpeq_epi8(bytes, crs);
+            const __m128i lf = _mm_cmpeq_epi8(bytes, lfs);
+            const __m128i afterCr = _mm_or_si128(_mm_slli_si128(cr, 1), _mm_srli_si128(crBefore, 15));
+            sums = _mm_sub_epi8(sums, _mm_or_si128(cr, _mm_andnot_si128(afterCr, lf)));
+            crBefore = cr;
+        }
+        const __m128i total = _mm_sad_epu8(sums, zero);
+        breaks +=
+            std::size_t(_mm_cvtsi128_si32(total)) + std::size_t(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
+    }
+#endif
+    bool crBefore8 = i > 0 && data[i - 1] == '\r';
+    for (; i < n; ++i) {
+        const char c = data[i];
+        if (c == '\r' || (c == '\n' && !crBefore8))
+            ++breaks;
+        crBefore8 = c == '\r';
+    }
+    return breaks;
+}
+
+// Copies 8-bit text from data[p] on to `to` with every line break (CR LF, LF
+// or a lone CR) written as CR LF, until `maxBreaks` breaks are written or p
+// has reached `until` (at most n; a block may carry p up to 16 bytes past
+// it). A CR at data[n - 1] is written as a whole break. `to` needs room for
+// 2 * (until - p) + 48 bytes. Gives the new p; `to` and `breaks` move on.
+inline std::size_t copyAsCrLf(const char* data, std::size_t p, std::size_t until, std::size_t n, char*& to,
+                              std::size_t& breaks, std::size_t maxBreaks)
+{
+    char* d = to;
+    std::size_t left = maxBreaks;
+    while (p < until && left > 0) {
+#ifdef __SSE2__
+        if (n - p >= 16) {
+            // The block goes out whole; what follows a break is written
+            // again from the break on.
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
+            const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+            if (marks == 0) {
+                p += 16;
+                d += 16;
+                continue;
+            }
+            const auto k = std::size_t(std::countr_zero(unsigned(marks)));
+            p += k;
+            d += k;
+        } else
+#endif
+        {
+            const std::size_t q = nextBreak(data, p, until);
+            std::memcpy(d, data + p, q - p);
+            d += q - p;
+            p = q;
+            if (p == until)
+                break;
+        }
+        d[0] = '\r';
+        d[1] = '\n';
+        d += 2;
+        p += data[p] == '\r' && p + 1 < n && data[p + 1] == '\n' ? 2 : 1;
+        --left;
+    }
+    breaks += maxBreaks - left;
+    to = d;
+    return p;
 }
 
 // 8-bit text (UTF-8, lone surrogates in their three-byte form) to UTF-16

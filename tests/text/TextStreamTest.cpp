@@ -39,6 +39,19 @@ std::vector<Sample> samples()
         big += "line " + std::to_string(rng() % 1000) + breaks[rng() % 3];
     const std::string table = "mission = {\n" + kStart +
                               "\n    [\"A\"] = \"a\",\r\n    [\"B\"] = \"b\",\n} -- " + kEnd + "\nafter\n";
+    // Each break at every offset of a 16-byte block (a CR LF across one).
+    std::string offsets;
+    for (std::size_t n = 0; n < 40; ++n)
+        offsets += std::string(n, 'x') + (n % 3 == 0 ? "\r\n" : n % 3 == 1 ? "\r" : "\n");
+    // Runs of hundreds of breaks in a row, one at each byte.
+    const std::string breaksOnly = std::string(5000, '\n') + std::string(3001, '\r') + [] {
+        std::string pairs;
+        for (int i = 0; i < 3000; ++i)
+            pairs += "\r\n";
+        return pairs;
+    }();
+    // Lines longer than the rewriter's piece.
+    const std::string longLine(600'000, 'y');
     return {
         {"empty", ""},
         {"only a break", "\n"},
@@ -56,6 +69,11 @@ std::vector<Sample> samples()
         // Past the table's end the lines are only counted.
         {"table, then many lines", table + big + "\r\r\n\n\rend"},
         {"many lines", big},
+        {"ends in CR", "a\r\nb\r"},
+        {"breaks at every offset", offsets + "end"},
+        {"table, then breaks at every offset", table + offsets},
+        {"table, then only breaks", table + breaksOnly + "x"},
+        {"long lines", "a\n" + longLine + "\n" + longLine + "\r" + longLine + "\r\nb"},
     };
 }
 
@@ -84,6 +102,56 @@ TEST(LineRewriter, WritesWhatTheWholeTextWouldSave)
             rewriter.finish();
             EXPECT_EQ(got, expected);
             EXPECT_EQ(rewriter.count(), whole.count());
+        }
+    }
+}
+
+// Where line i starts in text saved with CR LF breaks (no line holds a break).
+std::uint64_t startOf(const std::string& saved, std::size_t i, std::size_t mark)
+{
+    std::size_t at = mark;
+    for (; i > 0; --i)
+        at = saved.find("\r\n", at) + 2;
+    return at;
+}
+
+// The line changed or watched starts exactly at a block's start, or a byte
+// either side: the line after a run of unchanged ones is still found.
+TEST(LineRewriter, FindsTheChangedAndWatchedLineAtABlocksStart)
+{
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        const std::string bytes = mark + "first\n\r\nx\r\ryy\r\nzzz\nlast";
+        MissionText original;
+        original.loadFromBytes(bytes);
+        for (std::size_t i = 0; i <= original.count(); ++i) {
+            for (const bool changeIt : {false, true}) {
+                MissionText whole = original;
+                if (changeIt && i < whole.count())
+                    whole.setLine(i, "changed");
+                const std::string expected = whole.toBytes();
+                // Where line i starts in the input: after its i breaks (the
+                // last line has none).
+                std::size_t at = i < original.count() ? mark.size() : bytes.size();
+                for (std::size_t k = 0; k < i && at < bytes.size(); ++k) {
+                    at = bytes.find_first_of("\r\n", at);
+                    at += bytes.compare(at, 2, "\r\n") == 0 ? 2u : 1u;
+                }
+                for (const std::size_t split : {at - 1, at, at + 1}) {
+                    if (split == 0 || split >= bytes.size())
+                        continue;
+                    SCOPED_TRACE("line " + std::to_string(i) + (changeIt ? " changed" : "") + ", split at " +
+                                 std::to_string(split) + (mark.empty() ? "" : ", marked"));
+                    std::string got;
+                    LineRewriter rewriter(whole, [&](std::string_view piece) { got += piece; });
+                    rewriter.watchLine(i);
+                    rewriter.write(std::string_view(bytes).substr(0, split));
+                    rewriter.write(std::string_view(bytes).substr(split));
+                    rewriter.finish();
+                    EXPECT_EQ(got, expected);
+                    ASSERT_TRUE(rewriter.watchedStart());
+                    EXPECT_EQ(*rewriter.watchedStart(), startOf(expected, i, mark.size()));
+                }
+            }
         }
     }
 }
