@@ -1,8 +1,8 @@
 // Times the streamed text's two passes over one text, fed in the inflate's
 // block size: the scan (WindowedLoad with the required-modules window; past
 // the table it only counts lines) and the rewrite of the unchanged text to
-// CR LF breaks (LineRewriter, as the speculative deflate runs it). Prints the
-// median of each in ms per 100 MB of text.
+// CR LF breaks (LineRewriter, as the speculative deflate runs it), next to a
+// plain copy of each block. Prints the median of each in ms per 100 MB of text.
 //
 //   zrml_bench_textstream [FILE] [rounds=7]
 //
@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,14 +35,30 @@ std::string shortLines()
     return text;
 }
 
-template <typename Pass> double medianMs(int rounds, Pass&& pass)
+using Clock = std::chrono::steady_clock;
+
+// The median over the rounds of the time spent in feed(block), each block
+// first copied to a buffer of its own as the inflate hands it over (in the
+// cache), that copy not timed; start() and end() run before and after.
+template <typename Start, typename Feed, typename End>
+double medianMs(std::string_view text, int rounds, Start&& start, Feed&& feed, End&& end)
 {
     std::vector<double> ms;
+    std::string block(kBlock, '\0');
     for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        pass();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        start();
+        Clock::duration spent{};
+        for (std::size_t at = 0; at < text.size(); at += kBlock) {
+            const std::string_view from = text.substr(at, kBlock);
+            std::memcpy(block.data(), from.data(), from.size());
+            const auto t0 = Clock::now();
+            feed(std::string_view(block.data(), from.size()));
+            spent += Clock::now() - t0;
+        }
+        const auto t0 = Clock::now();
+        end();
+        spent += Clock::now() - t0;
+        ms.push_back(std::chrono::duration<double, std::milli>(spent).count());
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
@@ -64,34 +82,41 @@ int main(int argc, char** argv)
     }
     const int rounds = argc > 2 ? std::stoi(argv[2]) : 7;
     const std::string_view all(text);
-    const auto inBlocks = [&](auto&& feed) {
-        for (std::size_t at = 0; at < all.size(); at += kBlock)
-            feed(all.substr(at, kBlock));
-    };
+
+    // The floor: the block copied once more, as a pass that only moved it would.
+    std::string copy(kBlock, '\0');
+    const double floor = medianMs(
+        all, rounds, [] {}, [&](std::string_view b) { std::memcpy(copy.data(), b.data(), b.size()); }, [] {});
 
     std::size_t lines = 0;
-    const double scan = medianMs(rounds, [&] {
-        zrml::WindowedLoad load(zrml::LineWindow{"[\"requiredModules\"] =", "end of [\"requiredModules\"]"});
-        inBlocks([&](std::string_view b) { load.write(b); });
-        lines = load.finish().count();
-    });
+    std::optional<zrml::WindowedLoad> load;
+    const double scan = medianMs(
+        all, rounds,
+        [&] {
+            load.emplace(zrml::LineWindow{"[\"requiredModules\"] =", "end of [\"requiredModules\"]"});
+        },
+        [&](std::string_view b) { load->write(b); }, [&] { lines = load->finish().count(); });
 
     std::uint64_t written = 0;
     const zrml::MissionText none;
-    const double rewrite = medianMs(rounds, [&] {
-        written = 0;
-        zrml::LineRewriter rewriter(none, [&](std::string_view piece) { written += piece.size(); });
-        rewriter.watchLine(5);
-        inBlocks([&](std::string_view b) {
-            rewriter.write(b);
-            rewriter.flush();
-        });
-        rewriter.finish();
-    });
+    std::optional<zrml::LineRewriter> rewriter;
+    const double rewrite = medianMs(
+        all, rounds,
+        [&] {
+            written = 0;
+            rewriter.emplace(none, [&](std::string_view piece) { written += piece.size(); });
+            rewriter->watchLine(5);
+        },
+        [&](std::string_view b) {
+            rewriter->write(b);
+            rewriter->flush();
+        },
+        [&] { rewriter->finish(); });
 
     const double per100 = 1e8 / double(std::max<std::size_t>(text.size(), 1));
     std::printf("%zu bytes, %zu lines (%.1f bytes a line)\n", text.size(), lines,
                 double(text.size()) / double(std::max<std::size_t>(lines, 1)));
+    std::printf("copy    %8.1f ms per 100 MB\n", floor * per100);
     std::printf("scan    %8.1f ms per 100 MB\n", scan * per100);
     std::printf("rewrite %8.1f ms per 100 MB (%llu bytes out)\n", rewrite * per100,
                 static_cast<unsigned long long>(written));
