@@ -148,6 +148,79 @@ inline std::size_t copyAsCrLf(const char* data, std::size_t p, std::size_t until
     return p;
 }
 
+#ifdef __SSE2__
+// The LF and CR marks of data[0, 64), one bit a byte.
+inline std::uint64_t lineFeeds64(const char* data, std::uint64_t& carriageReturns)
+{
+    std::uint64_t lf = 0, cr = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i));
+        lf |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
+              << (16 * i);
+        cr |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))))
+              << (16 * i);
+    }
+    carriageReturns = cr;
+    return lf;
+}
+#endif
+
+// copyAsCrLf for long runs of lines, with no limit on the breaks: the text
+// from data[p] on in whole blocks of 64 bytes that end by `until`, as long as
+// 96 bytes are left before n. The breaks of a block are found first and the
+// lines between them then copied sixteen bytes at a time, so that no step
+// waits for the search of the one before it. Gives the new p (at most one
+// past the last block, for the LF of a CR LF across its end). `to` needs room
+// for 2 * (until - p) + 64 bytes. Without SSE2 it does nothing.
+inline std::size_t copyBlocksAsCrLf(const char* data, std::size_t p, std::size_t until, std::size_t n,
+                                    char*& to, std::size_t& breaks)
+{
+#ifdef __SSE2__
+    char* d = to;
+    std::size_t from = p, s = p, count = 0; // from: the first byte not yet copied
+    std::uint64_t crBefore = 0;             // the last block ended in CR
+    const auto copy16 = [&](std::size_t i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + i)));
+    };
+    while (s + 64 <= until && n - s >= 96) {
+        std::uint64_t cr;
+        const std::uint64_t lf = lineFeeds64(data + s, cr);
+        // Every break once: an LF right after a CR belongs to it.
+        std::uint64_t ends = cr | (lf & ~(cr << 1 | crBefore));
+        const std::uint64_t pairs = cr & (lf >> 1 | std::uint64_t(data[s + 64] == '\n') << 63);
+        crBefore = cr >> 63;
+        while (ends != 0) {
+            const auto k = unsigned(std::countr_zero(ends));
+            ends &= ends - 1;
+            const std::size_t q = s + k, length = q - from;
+            copy16(0);
+            copy16(16);
+            for (std::size_t i = 32; i < length; i += 16)
+                copy16(i);
+            d += length;
+            d[0] = '\r';
+            d[1] = '\n';
+            d += 2;
+            from = q + 1 + std::size_t((pairs >> k) & 1);
+            ++count;
+        }
+        s += 64;
+    }
+    if (from < s) {
+        std::memcpy(d, data + from, s - from);
+        d += s - from;
+        from = s;
+    }
+    breaks += count;
+    to = d;
+    return from;
+#else
+    (void)data, (void)until, (void)n, (void)to, (void)breaks;
+    return p;
+#endif
+}
+
 // 8-bit text (UTF-8, lone surrogates in their three-byte form) to UTF-16
 // bytes; a byte that starts no valid sequence becomes U+FFFD.
 inline void appendUtf16Bytes(std::string& out, std::string_view line, bool bigEndian)

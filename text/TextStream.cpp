@@ -461,10 +461,16 @@ struct LineRewriter::Impl {
                 ahead = std::min(ahead, watch - lines);
             const std::size_t take =
                 std::min(n - p, size + 4096 < kRewritePiece ? kRewritePiece - size : 4096);
-            room(2 * take + 48);
+            room(2 * take + 96);
             char* to = buffer.get() + size;
             std::size_t done = 0;
-            p = text::copyAsCrLf(data, p, p + take, n, to, done, ahead);
+            const std::size_t until = p + take;
+            // Bytes that hold fewer breaks than `ahead` (one a byte at most),
+            // run over whole blocks at a time.
+            const std::size_t reach = ahead > take + 1 ? take : ahead > 2 ? ahead - 2 : 0;
+            if (reach >= 64)
+                p = text::copyBlocksAsCrLf(data, p, p + reach, n, to, done);
+            p = text::copyAsCrLf(data, p, until, n, to, done, ahead - done);
             size = std::size_t(to - buffer.get());
             if (done > 0) {
                 lines += done;

@@ -43,6 +43,10 @@ std::vector<Sample> samples()
     std::string offsets;
     for (std::size_t n = 0; n < 40; ++n)
         offsets += std::string(n, 'x') + (n % 3 == 0 ? "\r\n" : n % 3 == 1 ? "\r" : "\n");
+    // Lines of 65 bytes: their CR LF falls across each 64-byte boundary in turn.
+    std::string pairsAcross;
+    for (int i = 0; i < 70; ++i)
+        pairsAcross += std::string(63, 'x') + "\r\n";
     // Runs of hundreds of breaks in a row, one at each byte.
     const std::string breaksOnly = std::string(5000, '\n') + std::string(3001, '\r') + [] {
         std::string pairs;
@@ -72,36 +76,47 @@ std::vector<Sample> samples()
         {"ends in CR", "a\r\nb\r"},
         {"breaks at every offset", offsets + "end"},
         {"table, then breaks at every offset", table + offsets},
+        {"CR LF across blocks", pairsAcross},
+        {"table, then CR LF across blocks", table + pairsAcross},
         {"table, then only breaks", table + breaksOnly + "x"},
         {"long lines", "a\n" + longLine + "\n" + longLine + "\r" + longLine + "\r\nb"},
     };
 }
 
 // Every block size from one byte up: a break, mark or unit split anywhere.
+// Each block is a heap block of its own size, so that the sanitizer sees a
+// read past its end.
 template <typename Feed> void inBlocks(const std::string& bytes, std::size_t block, Feed&& feed)
 {
-    for (std::size_t at = 0; at < bytes.size(); at += block)
-        feed(std::string_view(bytes).substr(at, block));
+    for (std::size_t at = 0; at < bytes.size(); at += block) {
+        const std::string_view part = std::string_view(bytes).substr(at, block);
+        const std::vector<char> own(part.begin(), part.end());
+        feed(std::string_view(own.data(), own.size()));
+    }
 }
 
 TEST(LineRewriter, WritesWhatTheWholeTextWouldSave)
 {
     for (const Sample& s : samples()) {
-        MissionText whole;
-        whole.loadFromBytes(s.bytes);
-        // Change a few lines: the first, one in the middle, the last.
-        for (const std::size_t i : {std::size_t(0), whole.count() / 2, whole.count() - 1})
-            if (i < whole.count())
-                whole.setLine(i, "-- changed " + std::to_string(i) + " \xC3\xA9");
-        const std::string expected = whole.toBytes();
-        for (const std::size_t block : {1u, 2u, 3u, 5u, 64u, 100000u}) {
-            SCOPED_TRACE(std::string(s.name) + ", blocks of " + std::to_string(block));
-            std::string got;
-            LineRewriter rewriter(whole, [&](std::string_view piece) { got += piece; });
-            inBlocks(s.bytes, block, [&](std::string_view b) { rewriter.write(b); });
-            rewriter.finish();
-            EXPECT_EQ(got, expected);
-            EXPECT_EQ(rewriter.count(), whole.count());
+        for (const bool changes : {true, false}) {
+            MissionText whole;
+            whole.loadFromBytes(s.bytes);
+            // Change a few lines: the first, one in the middle, the last.
+            if (changes)
+                for (const std::size_t i : {std::size_t(0), whole.count() / 2, whole.count() - 1})
+                    if (i < whole.count())
+                        whole.setLine(i, "-- changed " + std::to_string(i) + " \xC3\xA9");
+            const std::string expected = whole.toBytes();
+            for (const std::size_t block : {1u, 2u, 3u, 5u, 64u, 200u, 100000u}) {
+                SCOPED_TRACE(std::string(s.name) + (changes ? ", changed" : "") + ", blocks of " +
+                             std::to_string(block));
+                std::string got;
+                LineRewriter rewriter(whole, [&](std::string_view piece) { got += piece; });
+                inBlocks(s.bytes, block, [&](std::string_view b) { rewriter.write(b); });
+                rewriter.finish();
+                EXPECT_EQ(got, expected);
+                EXPECT_EQ(rewriter.count(), whole.count());
+            }
         }
     }
 }
