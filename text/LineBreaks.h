@@ -63,6 +63,58 @@ inline std::size_t nextBreak(const char* data, std::size_t p, std::size_t end)
     return end;
 }
 
+// Where `text` first starts in data[p, n), or npos. With SSE2 sixteen places
+// are tried at a time by the text's first and last bytes.
+inline std::size_t findText(const char* data, std::size_t p, std::size_t n, std::string_view text)
+{
+    if (text.empty())
+        return p;
+    if (n < p || n - p < text.size())
+        return std::string_view::npos;
+#ifdef __SSE2__
+    const std::size_t last = text.size() - 1;
+    const __m128i first = _mm_set1_epi8(text[0]), final = _mm_set1_epi8(text[last]);
+    for (; n - p >= last + 16; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + last));
+        auto hits =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+        while (hits != 0) {
+            const auto k = std::size_t(std::countr_zero(hits));
+            hits &= hits - 1;
+            // Compared here, not by a call that would keep the search's
+            // registers in memory.
+            std::size_t j = 1;
+            while (j < last && data[p + k + j] == text[j])
+                ++j;
+            if (j >= last)
+                return p + k;
+        }
+    }
+#endif
+    const std::size_t at = std::string_view(data + p, n - p).find(text);
+    return at == std::string_view::npos ? at : p + at;
+}
+
+// The place after the last CR or LF in data[from, end), or from if there is none.
+inline std::size_t afterLastBreak(const char* data, std::size_t from, std::size_t end)
+{
+#ifdef __SSE2__
+    while (end - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end - 16));
+        const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+        if (marks != 0)
+            return end - 16 + 32 - std::size_t(std::countl_zero(unsigned(marks)));
+        end -= 16;
+    }
+#endif
+    for (; end > from; --end)
+        if (data[end - 1] == '\n' || data[end - 1] == '\r')
+            return end;
+    return from;
+}
+
 // The line breaks in data[0, n): CR and LF each end a line, but for an LF
 // right after a CR (an LF at data[0] counts: what came before is the
 // caller's). With SSE2 the marks of up to 255 blocks of sixteen bytes are

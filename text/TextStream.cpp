@@ -1,6 +1,7 @@
 #include "text/TextStream.h"
 
 #include <algorithm>
+#include <concepts>
 #include <cstring>
 #include <memory>
 
@@ -31,6 +32,17 @@ const char* markOf(TextEncoding e)
     return "";
 }
 
+// A reader of lines that wants only those holding onLine.sought() (while
+// that is not empty) and is told with onLine.skipped(n) of the n others.
+template <typename OnLine>
+concept Seeking = requires(const OnLine& o, std::size_t n)
+{
+    {
+        o.sought()
+        } -> std::convertible_to<std::string_view>;
+    o.skipped(n);
+};
+
 // The lines of 8-bit text that comes in pieces: onLine(line) for each whole
 // line, until it gives false; from then on the lines are only counted.
 template <typename OnLine> class LineSplitter {
@@ -54,6 +66,13 @@ public:
             if (!wanted_) {
                 countOnly(data + from, n - from);
                 return;
+            }
+            if constexpr (Seeking<OnLine>) {
+                if (!open_) {
+                    from = skipUnsought(data, from, n);
+                    if (from == n)
+                        return;
+                }
             }
             const std::size_t q = text::nextBreak(data, from, n);
             if (q == n)
@@ -86,6 +105,26 @@ public:
     std::size_t count() const { return count_; }
 
 private:
+    // From the line start `from` on: the whole lines before the first that
+    // holds the sought text (or before the piece's last line, which may hold
+    // it once the next piece has come) are counted, not split. Gives where
+    // the lines go on.
+    std::size_t skipUnsought(const char* data, std::size_t from, std::size_t n)
+    {
+        const std::string_view sought = onLine_.sought();
+        if (sought.empty() || sought.find_first_of("\r\n") != std::string_view::npos)
+            return from;
+        const std::size_t at = text::findText(data, from, n, sought);
+        const std::size_t start = text::afterLastBreak(data, from, at == std::string_view::npos ? n : at);
+        if (start == from)
+            return from;
+        const std::size_t lines = text::countBreaks(data + from, start - from);
+        count_ += lines;
+        onLine_.skipped(lines);
+        pendingCr_ = start == n && data[n - 1] == '\r';
+        return start;
+    }
+
     // The lines that end in data[0, n): CR and LF each end one, but for an
     // LF right after a CR.
     void countOnly(const char* data, std::size_t n)
@@ -196,6 +235,14 @@ struct WindowedLoad::Impl {
     struct OnLine {
         Impl* self;
         bool operator()(std::string_view line) const { return self->take(line); }
+        // While the window's start is looked for, the lines without it
+        // need not be looked at one by one.
+        std::string_view sought() const
+        {
+            return self->state == State::Looking && !self->byRange && !self->keepAll ? self->window.from
+                                                                                     : std::string_view();
+        }
+        void skipped(std::size_t lines) const { self->index += lines; }
     };
 
     Impl() : decoder([this](std::string_view piece) { splitter.write(piece); }), splitter(OnLine{this}) {}

@@ -55,7 +55,7 @@ std::vector<Sample> samples()
         return pairs;
     }();
     // Lines longer than the rewriter's piece.
-    const std::string longLine(600'000, 'y');
+    const std::string longLine(kRewritePiece + 5000, 'y');
     return {
         {"empty", ""},
         {"only a break", "\n"},
@@ -77,6 +77,11 @@ std::vector<Sample> samples()
         {"breaks at every offset", offsets + "end"},
         {"table, then breaks at every offset", table + offsets},
         {"CR LF across blocks", pairsAcross},
+        // The table's start looked for past many lines, some nearly like it.
+        {"lines, then the table",
+         big + "[\"requiredModulez\"] =\r\n  [\"requiredModules\"]=\n" + big + table},
+        {"the table on the first line", kStart + " {\r" + kEnd + "\r\nz"},
+        {"the table on the last line", big + "\n" + kStart + " {} -- " + kEnd},
         {"table, then CR LF across blocks", table + pairsAcross},
         {"table, then only breaks", table + breaksOnly + "x"},
         {"long lines", "a\n" + longLine + "\n" + longLine + "\r" + longLine + "\r\nb"},
@@ -176,7 +181,7 @@ TEST(WindowedLoad, HoldsTheTableLinesAndCountsTheRest)
     for (const Sample& s : samples()) {
         MissionText whole;
         whole.loadFromBytes(s.bytes);
-        for (const std::size_t block : {1u, 3u, 100000u}) {
+        for (const std::size_t block : {1u, 3u, 200u, 100000u}) {
             SCOPED_TRACE(std::string(s.name) + ", blocks of " + std::to_string(block));
             WindowedLoad load(kWindow);
             inBlocks(s.bytes, block, [&](std::string_view b) { load.write(b); });
@@ -185,11 +190,20 @@ TEST(WindowedLoad, HoldsTheTableLinesAndCountsTheRest)
             EXPECT_EQ(part.encoding(), whole.encoding());
             for (std::size_t i = part.firstHeld(); i < part.heldEnd(); ++i)
                 EXPECT_EQ(part.line(i), whole.line(i)) << i;
-            if (std::string(s.name).starts_with("table")) {
-                EXPECT_EQ(part.firstHeld(), 1u);
-                EXPECT_EQ(part.heldEnd(), 5u);
+            // The window as the whole text's lines give it.
+            std::size_t start = 0, end = 0;
+            while (start < whole.count() && whole.line(start).find(kStart) == std::string_view::npos)
+                ++start;
+            for (end = start; end < whole.count() && whole.line(end).find(kEnd) == std::string_view::npos;)
+                ++end;
+            if (start < whole.count()) {
+                ASSERT_LT(end, whole.count());
+                EXPECT_EQ(part.firstHeld(), start);
+                EXPECT_EQ(part.heldEnd(), end + 1);
                 EXPECT_TRUE(load.windowClosed());
-                EXPECT_THROW((void)part.line(0), std::out_of_range);
+                if (start > 0) {
+                    EXPECT_THROW((void)part.line(start - 1), std::out_of_range);
+                }
                 EXPECT_THROW(part.toBytes(), std::logic_error);
             } else {
                 EXPECT_EQ(part.firstHeld(), part.count()); // no start: nothing held
