@@ -40,6 +40,15 @@ constexpr std::uint64_t kAheadFrom = 4 * zip::kInflateBlockSize;
 constexpr std::uint64_t kSpeculateFrom = 4 * zip::kDefaultBlockSize;
 constexpr std::size_t kSpeculateWithin = std::size_t(8) << 20;
 
+// The deflate's threads beside a streamed reading: where there are cores to
+// spare, the inflate's thread and the line scan's keep one each, so that
+// neither waits for a core while the deflate waits for them.
+unsigned deflateThreadsBesideReading()
+{
+    const unsigned cores = platform::usableCores();
+    return cores >= 6 ? cores - 2 : cores;
+}
+
 class FileSource : public zip::Source {
 public:
     explicit FileSource(const platform::ReadOnlyFile& file) : file_(file), size_(file.size()) {}
@@ -131,7 +140,7 @@ std::string writtenCopyFault(const std::string& archive, const std::string& copy
 class Speculation {
 public:
     Speculation(Predeflated& p, std::size_t lineAfterTable)
-        : p_(p), file_(p.path), deflate_(p.level, platform::usableCores(), zip::kDefaultBlockSize,
+        : p_(p), file_(p.path), deflate_(p.level, deflateThreadsBesideReading(), zip::kDefaultBlockSize,
                                          [this](std::string_view piece) { file_.write(piece); }),
           rewriter_(none_, [this](std::string_view piece) { deflate_.write(piece); })
     {
@@ -312,10 +321,12 @@ std::optional<BuiltInEngine::Part> BuiltInEngine::predeflatedPart(const RunState
         if (encodedSize(now, state.slMission.encoding()) !=
             encodedSize(state.slMission.loadedLine(i), state.slMission.encoding()))
             return std::nullopt;
-    // The blocks up to the table's end, and the one after, whose dictionary
-    // reaches back into them.
+    // The blocks up to the table's end, and the one after where its
+    // dictionary reaches back into the table's lines.
     const std::uint64_t blockSize = zip::kDefaultBlockSize;
-    const std::size_t blocks = std::size_t((p->tableEnd == 0 ? 0 : (p->tableEnd - 1) / blockSize) + 2);
+    const std::uint64_t reached = p->tableEnd == 0 ? 1 : (p->tableEnd - 1) / blockSize + 1;
+    const std::size_t blocks =
+        std::size_t(reached + (p->tableEnd + zip::kDictionarySize > reached * blockSize ? 1 : 0));
     if (blocks >= p->blocks.size())
         return std::nullopt;
     return Part{blocks, blocks * blockSize};
@@ -354,7 +365,8 @@ bool BuiltInEngine::writeCopy(RunState& state, RunHost& host, const std::string&
         platform::NewFile out(state.mizName);
         out.copyFrom(file, before[0].offset, before[0].size);
         out.write(before[1].bytes);
-        zip::ParallelDeflate deflate(state.deflateLevel, platform::usableCores(), zip::kDefaultBlockSize,
+        zip::ParallelDeflate deflate(state.deflateLevel, deflateThreadsBesideReading(),
+                                     zip::kDefaultBlockSize,
                                      [&](std::string_view piece) { out.write(piece); });
         zip::Deflated packed;
         const zip::Member& m = dir.members[index];

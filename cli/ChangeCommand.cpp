@@ -67,7 +67,7 @@ ArchiveReport ChangeCommand::processArchive(const std::string& path, const Optio
     };
     const RunResult result = ProcessMission(state, host, runPath, scan);
 
-    report.log = host.log();
+    report.log = host.takeLog();
     report.reason = result.reason;
     report.backup = result.backupPath;
     if (scratch) {

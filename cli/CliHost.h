@@ -24,6 +24,9 @@ public:
     CliHost(Selection selection, std::string exeName, std::string user, std::ostream& err);
 
     const std::vector<std::string>& log() const { return log_; }
+    // The log, handed over once the run is done (a large table's log is
+    // not held twice).
+    std::vector<std::string> takeLog() { return std::move(log_); }
 
     void addLogLine(const std::string& line) override { log_.push_back(line); }
     void clearLog() override { log_.clear(); }

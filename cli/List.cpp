@@ -56,7 +56,7 @@ ArchiveReport List::processArchive(const std::string& path, const Options& optio
                                             : makeEngine(options.engine)->extractMission(state, host, copy);
     if (result.extraction == MissionExtraction::Extracted && !state.missionLoaded)
         state.slMission.loadFromFile(state.workDir + "mission");
-    report.log = host.log();
+    report.log = host.takeLog();
     if (result.extraction != MissionExtraction::Extracted) {
         report.reason = result.reason;
         return report;

@@ -4,7 +4,7 @@
 # package's build and checks need; "test" adds that and what the test suite needs)
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev 7zip zlib1g-dev libdeflate-dev fonts-dejavu-core
+packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev 7zip zlib1g-dev libdeflate-dev libisal-dev fonts-dejavu-core
   fonts-crosextra-carlito)
 if [ "${1:-}" = "test" ] || [ "${1:-}" = "package" ]; then
   packages+=(dpkg-dev librsvg2-bin lintian desktop-file-utils appstream xvfb xauth openbox xdotool)

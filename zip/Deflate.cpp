@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -12,12 +13,15 @@
 #ifdef ZRML_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 #endif
+#ifdef ZRML_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
 namespace zrml::zip {
 
 namespace {
 
-constexpr std::size_t kWindow = 32768;
+constexpr std::size_t kWindow = kDictionarySize;
 // zlib counts in 32-bit units: large inputs go through it in parts.
 [[maybe_unused]] constexpr std::size_t kZlibStep = std::size_t(1) << 30;
 
@@ -98,68 +102,133 @@ namespace {
 // The stored bytes are read in steps of this size.
 constexpr std::size_t kReadStep = std::size_t(1) << 20;
 
-// Hands one block on after the checks that must come first.
-bool handOn(std::string_view block, std::uint64_t size, Inflated& seen,
-            const std::function<bool(std::string_view)>& sink)
-{
-    if (block.size() > size - seen.size)
-        throw ZipError("its text is not of the size the archive declares");
-    seen.crc = crc32Of(block, seen.crc);
-    seen.size += block.size();
-    return sink(block);
-}
+// A raw deflate stream decoded piece by piece: input() hands it stored
+// bytes, run() fills the room it is given and says how much it wrote;
+// ended() once the stream's last block is done. ISA-L's decoder where it is
+// packaged (about three times zlib's on mission text), zlib's otherwise.
+#ifdef ZRML_HAVE_ISAL
+class StreamInflate {
+public:
+    StreamInflate() : s_(std::make_unique<inflate_state>())
+    {
+        isal_inflate_init(s_.get());
+        s_->crc_flag = ISAL_DEFLATE;
+    }
+    void input(const char* data, std::size_t n)
+    {
+        s_->next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data));
+        s_->avail_in = std::uint32_t(n);
+    }
+    std::size_t inputLeft() const { return s_->avail_in; }
+    std::size_t run(char* out, std::size_t room)
+    {
+        s_->next_out = reinterpret_cast<std::uint8_t*>(out);
+        s_->avail_out = std::uint32_t(room);
+        const int rc = isal_inflate(s_.get());
+        if (rc < 0 || rc == ISAL_NEED_DICT)
+            throw ZipError("its deflated data is damaged");
+        return room - s_->avail_out;
+    }
+    bool ended() const { return s_->block_state == ISAL_BLOCK_FINISH; }
 
-struct InflateEnd {
-    z_stream* s;
-    ~InflateEnd() { inflateEnd(s); }
+private:
+    std::unique_ptr<inflate_state> s_; // some 90 KiB: not on the stack
 };
+#else
+class StreamInflate {
+public:
+    StreamInflate()
+    {
+        if (inflateInit2(&s_, -MAX_WBITS) != Z_OK)
+            throw ZipError("zlib cannot start an inflate");
+    }
+    ~StreamInflate() { inflateEnd(&s_); }
+    StreamInflate(const StreamInflate&) = delete;
+    StreamInflate& operator=(const StreamInflate&) = delete;
+    void input(const char* data, std::size_t n)
+    {
+        s_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        s_.avail_in = uInt(n);
+    }
+    std::size_t inputLeft() const { return s_.avail_in; }
+    std::size_t run(char* out, std::size_t room)
+    {
+        s_.next_out = reinterpret_cast<Bytef*>(out);
+        s_.avail_out = uInt(room);
+        const int rc = inflate(&s_, Z_NO_FLUSH);
+        if (rc == Z_MEM_ERROR)
+            throw std::bad_alloc();
+        // Z_BUF_ERROR: no progress was possible, which the caller sees.
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            throw ZipError("its deflated data is damaged");
+        ended_ = ended_ || rc == Z_STREAM_END;
+        return room - s_.avail_out;
+    }
+    bool ended() const { return ended_; }
+
+private:
+    z_stream s_{};
+    bool ended_ = false;
+};
+#endif
 
 } // namespace
 
-Inflated inflateMember(const Source& source, const DataSpan& span, std::uint16_t method, std::uint64_t size,
-                       std::uint32_t crc, const std::function<bool(std::string_view)>& sink)
+namespace {
+
+// The inflate itself, into blocks the caller lends: room() gives a buffer of
+// kInflateBlockSize bytes to fill, and give(n) hands its first n bytes on
+// and says whether to go on. The checks come before each block is given.
+template <typename Room, typename Give>
+Inflated inflateInto(const Source& source, const DataSpan& span, std::uint16_t method, std::uint64_t size,
+                     std::uint32_t crc, Room room, Give give)
 {
     Inflated seen;
-    std::string in;
+    const auto handOn = [&](const char* block, std::size_t n) {
+        if (n > size - seen.size)
+            throw ZipError("its text is not of the size the archive declares");
+        seen.crc = crc32Of(std::string_view(block, n), seen.crc);
+        seen.size += n;
+        return give(n);
+    };
     if (method == kStored) {
         if (span.size != size)
             throw ZipError("its text is not of the size the archive declares");
+        std::string in;
         for (std::uint64_t at = 0; at < span.size;) {
             const auto n = std::size_t(std::min<std::uint64_t>(kInflateBlockSize, span.size - at));
             source.read(span.offset + at, n, in);
             at += n;
-            if (!handOn(in, size, seen, sink))
+            char* out = room();
+            std::memcpy(out, in.data(), n);
+            if (!handOn(out, n))
                 return seen;
         }
     } else if (method == kDeflated) {
         if (size > deflateSizeBound(span.size))
             throw ZipError("its declared size cannot come from its deflated data");
-        z_stream s{};
-        if (inflateInit2(&s, -MAX_WBITS) != Z_OK)
-            throw ZipError("zlib cannot start an inflate");
-        const InflateEnd end{&s};
-        std::string out(kInflateBlockSize, '\0');
+        StreamInflate inflater;
+        std::string in;
         std::uint64_t readAt = 0;
-        int rc = Z_OK;
-        while (rc != Z_STREAM_END) {
-            if (s.avail_in == 0) {
-                if (readAt == span.size)
-                    throw ZipError("its deflated data does not end where its size says");
+        while (!inflater.ended()) {
+            if (inflater.inputLeft() == 0 && readAt < span.size) {
                 const auto n = std::size_t(std::min<std::uint64_t>(kReadStep, span.size - readAt));
                 source.read(span.offset + readAt, n, in);
                 readAt += n;
-                s.next_in = reinterpret_cast<Bytef*>(in.data());
-                s.avail_in = uInt(n);
+                inflater.input(in.data(), n);
             }
-            s.next_out = reinterpret_cast<Bytef*>(out.data());
-            s.avail_out = uInt(out.size());
-            rc = inflate(&s, Z_NO_FLUSH);
-            if (rc == Z_MEM_ERROR)
-                throw std::bad_alloc();
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            // A decoder may hold the stream's last bits with all input
+            // taken: only a step that gives nothing and takes nothing shows
+            // a stream that ends early (or one that goes nowhere).
+            const std::size_t left = inflater.inputLeft();
+            char* out = room();
+            const std::size_t n = inflater.run(out, kInflateBlockSize);
+            if (n == 0 && !inflater.ended() && inflater.inputLeft() == left) {
+                if (left == 0 && readAt == span.size)
+                    throw ZipError("its deflated data does not end where its size says");
                 throw ZipError("its deflated data is damaged");
-            const std::size_t n = out.size() - s.avail_out;
-            if (n > 0 && !handOn(std::string_view(out.data(), n), size, seen, sink))
+            }
+            if (n > 0 && !handOn(out, n))
                 return seen;
         }
         if (seen.size != size)
@@ -173,36 +242,62 @@ Inflated inflateMember(const Source& source, const DataSpan& span, std::uint16_t
     return seen;
 }
 
+} // namespace
+
+Inflated inflateMember(const Source& source, const DataSpan& span, std::uint16_t method, std::uint64_t size,
+                       std::uint32_t crc, const std::function<bool(std::string_view)>& sink)
+{
+    std::string out(kInflateBlockSize, '\0');
+    return inflateInto(
+        source, span, method, size, crc, [&] { return out.data(); },
+        [&](std::size_t n) { return sink(std::string_view(out.data(), n)); });
+}
+
 Inflated inflateMemberAhead(const Source& source, const DataSpan& span, std::uint16_t method,
                             std::uint64_t size, std::uint32_t crc,
                             const std::function<bool(std::string_view)>& sink)
 {
+    // The inflater fills a block, the sink reads another: the blocks go
+    // round between the two, never copied.
     constexpr std::size_t kAhead = 4;
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::string> full, spare;
+    std::deque<Block> full, spare;
+    Block filling;
     bool done = false, stop = false;
     Inflated result;
     std::exception_ptr error;
     std::thread inflater([&] {
         try {
-            result = inflateMember(source, span, method, size, crc, [&](std::string_view block) {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || full.size() < kAhead; });
-                if (stop)
-                    return false;
-                std::string slot;
-                if (!spare.empty()) {
-                    slot = std::move(spare.front());
-                    spare.pop_front();
-                }
-                lock.unlock();
-                slot.assign(block);
-                lock.lock();
-                full.push_back(std::move(slot));
-                changed.notify_all();
-                return true;
-            });
+            result = inflateInto(
+                source, span, method, size, crc,
+                [&] {
+                    if (!filling.bytes) {
+                        const std::lock_guard lock(mutex);
+                        if (!spare.empty()) {
+                            filling = std::move(spare.front());
+                            spare.pop_front();
+                        }
+                    }
+                    if (!filling.bytes)
+                        filling.bytes = std::make_unique_for_overwrite<char[]>(kInflateBlockSize);
+                    return filling.bytes.get();
+                },
+                [&](std::size_t n) {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || full.size() < kAhead; });
+                    if (stop)
+                        return false;
+                    filling.size = n;
+                    full.push_back(std::move(filling));
+                    filling = {};
+                    changed.notify_all();
+                    return true;
+                });
         } catch (...) {
             error = std::current_exception();
         }
@@ -232,11 +327,11 @@ Inflated inflateMemberAhead(const Source& source, const DataSpan& span, std::uin
         changed.wait(lock, [&] { return done || !full.empty(); });
         if (full.empty())
             break;
-        std::string block = std::move(full.front());
+        Block block = std::move(full.front());
         full.pop_front();
         changed.notify_all();
         lock.unlock();
-        wanted = sink(block);
+        wanted = sink(std::string_view(block.bytes.get(), block.size));
         lock.lock();
         spare.push_back(std::move(block));
         if (!wanted) {

@@ -78,6 +78,9 @@ struct Deflated {
 // 100 MB mission text (docs/benchmarks.md); the block size is part of the
 // bytes written, so it stays.
 inline constexpr std::size_t kDefaultBlockSize = std::size_t(512) << 10;
+// How far back a block's dictionary reaches: the text before it that its
+// bytes depend on.
+inline constexpr std::size_t kDictionarySize = 32768;
 
 class ParallelDeflate {
 public:

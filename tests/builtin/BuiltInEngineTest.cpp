@@ -369,7 +369,8 @@ TEST_F(BuiltInEngineTest, TheStreamedUpdateWritesTheBytesOfTheWholeText)
     std::string utf16 = "\xFF\xFE";
     for (const char c : std::string(test::kEditorMission))
         utf16 += std::string{c, '\0'};
-    // The table first and megabytes after: the blocks past it come from the
+    // The table first and megabytes after: the blocks past it (and past the
+    // next one, where its dictionary holds table lines) come from the
     // extraction's own deflate; in the second block, the same.
     const std::string head = "mission =\n{\n" + tail.substr(0, tail.size() - 1) + "\n";
     std::string filler;
@@ -387,6 +388,11 @@ TEST_F(BuiltInEngineTest, TheStreamedUpdateWritesTheBytesOfTheWholeText)
         {"UTF-16", utf16},
         {"table first, megabytes after", head + filler + "}"},
         {"table in the second block", filler.substr(0, 700000) + "\n" + head + filler + "}"},
+        // The next block's dictionary reaches back into the table's lines,
+        // and the next block has a line that only the table had before.
+        {"table ending in a block's last 32 KiB", filler.substr(0, 500000) + "\n" + head +
+                                                      filler.substr(0, 30000) +
+                                                      "\nx[\"VSN_F4B\"] = \"VSN_F4B\",\n" + filler + "}"},
         {"UTF-16, table first", wide},
     };
     // A scan whose change is longer than its line: the blocks after it move,

@@ -47,14 +47,29 @@ const struct {
     Inflate inflate;
 } kInflates[] = {{"in line", inflateMember}, {"ahead", inflateMemberAhead}};
 
+// Bytes that deflate hardly shrinks: their stream spans several reads.
+std::string noise(std::size_t bytes)
+{
+    std::mt19937 rng(5);
+    std::string text(bytes, '\0');
+    for (char& c : text)
+        c = char(rng());
+    return text;
+}
+
 TEST(InflateMember, HandsTheTextOnInBlocksWithItsCrc)
 {
     for (const auto& way : kInflates) {
         SCOPED_TRACE(way.name);
-        for (const std::size_t bytes : {std::size_t(0), std::size_t(1000), 3 * kInflateBlockSize + 17}) {
+        // Texts that end exactly at a block's end, and a stream longer than
+        // one read of the stored bytes, whose last bits the decoder may
+        // hold once all input is taken.
+        for (const std::size_t bytes :
+             {std::size_t(0), std::size_t(1000), kInflateBlockSize, 2 * kInflateBlockSize,
+              3 * kInflateBlockSize + 17, std::size_t(5) << 19}) {
             for (const bool deflated : {true, false}) {
                 SCOPED_TRACE(std::to_string(bytes) + (deflated ? " deflated" : " stored"));
-                const std::string text = missionLike(bytes);
+                const std::string text = bytes == std::size_t(5) << 19 ? noise(bytes) : missionLike(bytes);
                 const Stored s = storedOf(text, deflated);
                 const MemorySource source(s.archive);
                 std::string got;
