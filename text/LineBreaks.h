@@ -205,8 +205,8 @@ inline std::size_t copyAsCrLf(const char* data, std::size_t p, std::size_t until
 inline std::uint64_t lineFeeds64(const char* data, std::uint64_t& carriageReturns)
 {
     std::uint64_t lf = 0, cr = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i));
+    for (unsigned i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + std::size_t(16) * i));
         lf |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
               << (16 * i);
         cr |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))))

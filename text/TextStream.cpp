@@ -381,8 +381,9 @@ struct LineRewriter::Impl {
         : sink(std::move(s)), decoder([this](std::string_view piece) { decoded(piece); }),
           splitter(OnLine{this})
     {
-        for (const auto& [i, text] : changes.changedLines())
-            changed.emplace_back(i, std::string(text));
+        // Views into the changed text, which outlives the rewriter: a large
+        // table's lines are not held twice.
+        changed = changes.changedLines();
         room(2 * kRewritePiece + 4096);
     }
 
@@ -398,7 +399,7 @@ struct LineRewriter::Impl {
     }
 
     // The replacement of line i, if it is changed.
-    const std::string* change(std::size_t i)
+    const std::string_view* change(std::size_t i)
     {
         while (next < changed.size() && changed[next].first < i)
             ++next;
@@ -456,7 +457,7 @@ struct LineRewriter::Impl {
 
     void utf16Line(std::string_view line)
     {
-        const std::string* now = change(lines);
+        const std::string_view* now = change(lines);
         const bool big = decoder.encoding() == TextEncoding::Utf16BE;
         line16.clear();
         text::appendUtf16Bytes(line16, now ? std::string_view(*now) : line, big);
@@ -553,12 +554,12 @@ struct LineRewriter::Impl {
     }
 
     TextSink sink;
-    std::vector<std::pair<std::size_t, std::string>> changed;
+    std::vector<std::pair<std::size_t, std::string_view>> changed;
     std::size_t next = 0, lines = 0, watch = std::size_t(-1);
     std::uint64_t flushed = 0;
     std::optional<std::uint64_t> watched;
     bool marked = false, open = false, pendingCr = false;
-    const std::string* replacement = nullptr;
+    const std::string_view* replacement = nullptr;
     std::unique_ptr<char[]> buffer; // the piece for the sink: size bytes of capacity
     std::size_t size = 0, capacity = 0;
     std::string line16;
