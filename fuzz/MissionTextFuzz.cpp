@@ -81,9 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         changed.setLine(e.line, after);
     }
 
-    // In blocks of a size the input picks: the same entries and count, and
-    // the rewrite is the whole text's save.
-    const std::size_t block = 1 + (size > 0 ? data[0] % 7 : 0);
+    // In blocks of a size the input picks (tiny ones, or the whole text at
+    // once, where the lines are looked at a block of bytes at a time): the
+    // same entries and count, and the rewrite is the whole text's save.
+    const std::size_t pick = size > 0 ? data[0] % 8 : 0;
+    const std::size_t block = pick == 7 ? bytes.size() + 1 : 1 + pick;
     zrml::WindowedLoad load(zrml::LineWindow{zrml::rml::kStartMarker, zrml::rml::kEndMarker},
                             size > 1 ? data[1] % 64 : 64);
     for (std::size_t at = 0; at < bytes.size(); at += block)

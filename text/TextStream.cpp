@@ -1,11 +1,9 @@
 #include "text/TextStream.h"
 
-#include <bit>
+#include <algorithm>
+#include <concepts>
 #include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <memory>
 
 #include "text/LineBreaks.h"
 #include "text/Utf.h"
@@ -34,6 +32,17 @@ const char* markOf(TextEncoding e)
     return "";
 }
 
+// A reader of lines that wants only those holding onLine.sought() (while
+// that is not empty) and is told with onLine.skipped(n) of the n others.
+template <typename OnLine>
+concept Seeking = requires(const OnLine& o, std::size_t n)
+{
+    {
+        o.sought()
+        } -> std::convertible_to<std::string_view>;
+    o.skipped(n);
+};
+
 // The lines of 8-bit text that comes in pieces: onLine(line) for each whole
 // line, until it gives false; from then on the lines are only counted.
 template <typename OnLine> class LineSplitter {
@@ -57,6 +66,13 @@ public:
             if (!wanted_) {
                 countOnly(data + from, n - from);
                 return;
+            }
+            if constexpr (Seeking<OnLine>) {
+                if (!open_) {
+                    from = skipUnsought(data, from, n);
+                    if (from == n)
+                        return;
+                }
             }
             const std::size_t q = text::nextBreak(data, from, n);
             if (q == n)
@@ -89,37 +105,31 @@ public:
     std::size_t count() const { return count_; }
 
 private:
-    // The lines that end in data[0, n), counted by their breaks sixteen
-    // bytes at a time: CR and LF each end one, but for an LF right after a CR.
+    // From the line start `from` on: the whole lines before the first that
+    // holds the sought text (or before the piece's last line, which may hold
+    // it once the next piece has come) are counted, not split. Gives where
+    // the lines go on.
+    std::size_t skipUnsought(const char* data, std::size_t from, std::size_t n)
+    {
+        const std::string_view sought = onLine_.sought();
+        if (sought.empty() || sought.find_first_of("\r\n") != std::string_view::npos)
+            return from;
+        const std::size_t at = text::findText(data, from, n, sought);
+        const std::size_t start = text::afterLastBreak(data, from, at == std::string_view::npos ? n : at);
+        if (start == from)
+            return from;
+        const std::size_t lines = text::countBreaks(data + from, start - from);
+        count_ += lines;
+        onLine_.skipped(lines);
+        pendingCr_ = start == n && data[n - 1] == '\r';
+        return start;
+    }
+
+    // The lines that end in data[0, n): CR and LF each end one, but for an
+    // LF right after a CR.
     void countOnly(const char* data, std::size_t n)
     {
-        std::size_t breaks = 0, pairs = 0, i = 0;
-        bool crBefore = false;
-#ifdef __SSE2__
-        for (; i + 16 <= n; i += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            const auto lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-            const auto cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-            if ((lf | cr) == 0) {
-                crBefore = false;
-                continue;
-            }
-            breaks += std::size_t(std::popcount(lf) + std::popcount(cr));
-            pairs += std::size_t(std::popcount(cr & (lf >> 1))) + (crBefore && (lf & 1) ? 1 : 0);
-            crBefore = (cr & 0x8000) != 0;
-        }
-#endif
-        for (; i < n; ++i) {
-            const char c = data[i];
-            if (c == '\n') {
-                ++breaks;
-                pairs += crBefore ? 1 : 0;
-            } else if (c == '\r') {
-                ++breaks;
-            }
-            crBefore = c == '\r';
-        }
-        count_ += breaks - pairs;
+        count_ += text::countBreaks(data, n);
         if (n > 0) {
             const char last = data[n - 1];
             open_ = last != '\n' && last != '\r';
@@ -225,6 +235,14 @@ struct WindowedLoad::Impl {
     struct OnLine {
         Impl* self;
         bool operator()(std::string_view line) const { return self->take(line); }
+        // While the window's start is looked for, the lines without it
+        // need not be looked at one by one.
+        std::string_view sought() const
+        {
+            return self->state == State::Looking && !self->byRange && !self->keepAll ? self->window.from
+                                                                                     : std::string_view();
+        }
+        void skipped(std::size_t lines) const { self->index += lines; }
     };
 
     Impl() : decoder([this](std::string_view piece) { splitter.write(piece); }), splitter(OnLine{this}) {}
@@ -363,48 +381,69 @@ struct LineRewriter::Impl {
         : sink(std::move(s)), decoder([this](std::string_view piece) { decoded(piece); }),
           splitter(OnLine{this})
     {
-        for (const auto& [i, text] : changes.changedLines())
-            changed.emplace_back(i, std::string(text));
-        out.reserve(kRewritePiece + 4096);
+        // Views into the changed text, which outlives the rewriter: a large
+        // table's lines are not held twice.
+        changed = changes.changedLines();
+        room(2 * kRewritePiece + 4096);
     }
 
     void mark()
     {
         if (!marked) {
             marked = true;
-            out += markOf(decoder.encoding());
+            const char* m = markOf(decoder.encoding());
+            put(m, std::strlen(m));
+            if (watch == 0)
+                watched = flushed + size;
         }
     }
 
     // The replacement of line i, if it is changed.
-    const std::string* change(std::size_t i)
+    const std::string_view* change(std::size_t i)
     {
         while (next < changed.size() && changed[next].first < i)
             ++next;
         return next < changed.size() && changed[next].first == i ? &changed[next].second : nullptr;
     }
 
+    // Room for more bytes in the piece (its bytes are written through a
+    // pointer: a string would first zero what it grows by).
+    void room(std::size_t more)
+    {
+        if (size + more <= capacity)
+            return;
+        const std::size_t grown = std::max(2 * capacity, size + more);
+        auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+        if (size > 0)
+            std::memcpy(bigger.get(), buffer.get(), size);
+        buffer = std::move(bigger);
+        capacity = grown;
+    }
+
     void put(const char* data, std::size_t n)
     {
-        out.append(data, n);
-        if (out.size() >= kRewritePiece)
+        room(n);
+        if (n > 0)
+            std::memcpy(buffer.get() + size, data, n);
+        size += n;
+        if (size >= kRewritePiece)
             flush();
     }
 
     void flush()
     {
-        if (!out.empty())
-            sink(out);
-        flushed += out.size();
-        out.clear();
+        if (size > 0)
+            sink(std::string_view(buffer.get(), size));
+        flushed += size;
+        size = 0;
     }
 
-    // A line has ended; pending bytes of the piece not yet put.
-    void lineDone(std::size_t pending)
+    // A line has ended and its bytes are in the piece.
+    void lineDone()
     {
         ++lines;
         if (lines == watch)
-            watched = flushed + out.size() + pending;
+            watched = flushed + size;
     }
 
     void decoded(std::string_view piece)
@@ -418,17 +457,22 @@ struct LineRewriter::Impl {
 
     void utf16Line(std::string_view line)
     {
-        const std::string* now = change(lines);
+        const std::string_view* now = change(lines);
         const bool big = decoder.encoding() == TextEncoding::Utf16BE;
-        text::appendUtf16Bytes(out, now ? std::string_view(*now) : line, big);
-        text::appendUtf16Bytes(out, "\r\n", big);
-        lineDone(0);
-        if (out.size() >= kRewritePiece)
+        line16.clear();
+        text::appendUtf16Bytes(line16, now ? std::string_view(*now) : line, big);
+        text::appendUtf16Bytes(line16, "\r\n", big);
+        room(line16.size());
+        std::memcpy(buffer.get() + size, line16.data(), line16.size());
+        size += line16.size();
+        lineDone();
+        if (size >= kRewritePiece)
             flush();
     }
 
-    // 8-bit text as it is, but for its breaks and changed lines: runs of
-    // unchanged lines that end in CR LF go out as one piece.
+    // 8-bit text as it is, but for its breaks, all CR LF now, and its
+    // changed lines. The unchanged lines up to the next changed or watched
+    // one are copied in one go.
     void bytes8(std::string_view piece)
     {
         const char* data = piece.data();
@@ -439,43 +483,56 @@ struct LineRewriter::Impl {
             if (n > 0 && data[0] == '\n')
                 p = 1;
         }
-        std::size_t run = p;
         while (p < n) {
             if (!open) {
                 open = true;
                 replacement = change(lines);
-                if (replacement) {
-                    put(data + run, p - run);
-                    run = p;
-                }
             }
-            const std::size_t q = text::nextBreak(data, p, n);
-            if (q == n) {
-                if (replacement)
-                    run = n;
-                break;
-            }
-            std::size_t after = q + 1;
-            const bool crlf = data[q] == '\r' && q + 1 < n && data[q + 1] == '\n';
-            if (crlf)
-                ++after;
-            else if (data[q] == '\r' && q + 1 == n)
-                pendingCr = true;
             if (replacement) {
+                // The original's bytes are passed over up to its break.
+                const std::size_t q = text::nextBreak(data, p, n);
+                if (q == n)
+                    return;
                 put(replacement->data(), replacement->size());
                 put("\r\n", 2);
-                run = after;
-            } else if (!crlf) {
-                put(data + run, q - run);
-                put("\r\n", 2);
-                run = after;
+                const bool cr = data[q] == '\r';
+                p = q + (cr && q + 1 < n && data[q + 1] == '\n' ? 2 : 1);
+                pendingCr = cr && q + 1 == n;
+                open = false;
+                replacement = nullptr;
+                lineDone();
+                continue;
             }
-            open = false;
-            replacement = nullptr;
-            lineDone(after - run);
-            p = after;
+            // change(lines) has left `next` at the first changed line after this one.
+            std::size_t ahead = next < changed.size() ? changed[next].first - lines : std::size_t(-1);
+            if (watch > lines)
+                ahead = std::min(ahead, watch - lines);
+            const std::size_t take =
+                std::min(n - p, size + 4096 < kRewritePiece ? kRewritePiece - size : 4096);
+            room(2 * take + 96);
+            char* to = buffer.get() + size;
+            std::size_t done = 0;
+            const std::size_t until = p + take;
+            // Bytes that hold fewer breaks than `ahead` (one a byte at most),
+            // run over whole blocks at a time.
+            const std::size_t reach = ahead > take + 1 ? take : ahead > 2 ? ahead - 2 : 0;
+            if (reach >= 64)
+                p = text::copyBlocksAsCrLf(data, p, p + reach, n, to, done);
+            p = text::copyAsCrLf(data, p, until, n, to, done, ahead - done);
+            size = std::size_t(to - buffer.get());
+            if (done > 0) {
+                lines += done;
+                if (lines == watch)
+                    watched = flushed + size;
+            }
+            const char last = data[p - 1];
+            if (last == '\n' || last == '\r') {
+                open = false;
+                pendingCr = last == '\r' && p == n;
+            }
+            if (size >= kRewritePiece)
+                flush();
         }
-        put(data + run, n - run);
     }
 
     void finish()
@@ -484,25 +541,28 @@ struct LineRewriter::Impl {
         mark();
         if (isUtf16(decoder.encoding())) {
             splitter.finish();
-            out += decoder.oddTail();
+            const std::string& tail = decoder.oddTail();
+            put(tail.data(), tail.size());
         } else if (open) {
             if (replacement)
                 put(replacement->data(), replacement->size());
             put("\r\n", 2);
             open = false;
-            lineDone(0);
+            lineDone();
         }
         flush();
     }
 
     TextSink sink;
-    std::vector<std::pair<std::size_t, std::string>> changed;
+    std::vector<std::pair<std::size_t, std::string_view>> changed;
     std::size_t next = 0, lines = 0, watch = std::size_t(-1);
     std::uint64_t flushed = 0;
     std::optional<std::uint64_t> watched;
     bool marked = false, open = false, pendingCr = false;
-    const std::string* replacement = nullptr;
-    std::string out;
+    const std::string_view* replacement = nullptr;
+    std::unique_ptr<char[]> buffer; // the piece for the sink: size bytes of capacity
+    std::size_t size = 0, capacity = 0;
+    std::string line16;
     TextDecoder decoder;
     LineSplitter<OnLine> splitter;
 };
@@ -535,7 +595,7 @@ void LineRewriter::flush()
 void LineRewriter::watchLine(std::size_t i)
 {
     impl_->watch = i;
-    if (i == 0)
+    if (i == 0 && impl_->marked) // else the mark sets it
         impl_->watched = std::strlen(markOf(impl_->decoder.encoding()));
 }
 

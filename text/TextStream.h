@@ -89,6 +89,7 @@ private:
 inline constexpr std::size_t kRewritePiece = std::size_t(256) << 10;
 class LineRewriter {
 public:
+    // changes must stay as they are while the rewriter is in use.
     LineRewriter(const MissionText& changes, TextSink sink);
     ~LineRewriter();
     LineRewriter(const LineRewriter&) = delete;
