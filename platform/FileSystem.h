@@ -96,6 +96,7 @@ bool linkFileNew(const std::string& source, const std::string& dest);
 // While off, linkFileNew gives false as FAT does (for the tests of the copy
 // that takes its place). On by default.
 void allowHardLinks(bool allowed);
+bool hardLinksAllowed();
 
 // Replaces dest with a copy of source in one step: a temporary file in dest's
 // folder, renamed over it, so that dest is either old or new and never half

@@ -5,7 +5,6 @@
 #include "text/Paths.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -403,18 +402,9 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
         fail(linkErr); // EEXIST above all: dest is never overwritten
 }
 
-namespace {
-std::atomic<bool> hardLinksAllowed{true};
-} // namespace
-
-void allowHardLinks(bool allowed)
-{
-    hardLinksAllowed = allowed;
-}
-
 bool linkFileNew(const std::string& source, const std::string& dest)
 {
-    if (!hardLinksAllowed)
+    if (!hardLinksAllowed())
         return false;
     // The file a symbolic link names gets the name, as a copy would copy it.
     if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) == 0)

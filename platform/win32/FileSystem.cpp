@@ -357,18 +357,9 @@ void copyFileNew(const std::string& source, const std::string& dest, CopyKind ki
     }
 }
 
-namespace {
-std::atomic<bool> hardLinksAllowed{true};
-} // namespace
-
-void allowHardLinks(bool allowed)
-{
-    hardLinksAllowed = allowed;
-}
-
 bool linkFileNew(const std::string& source, const std::string& dest)
 {
-    if (!hardLinksAllowed)
+    if (!hardLinksAllowed())
         return false;
     if (CreateHardLinkW(widePath(dest).c_str(), widePath(source).c_str(), nullptr))
         return true;

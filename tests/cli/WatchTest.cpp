@@ -457,6 +457,27 @@ TEST(WatchUsage, BadPathsAndOptionsEndAtOnce)
 }
 
 #ifndef _WIN32
+// The tool started with args, its output and errors to the files named and
+// no input; gives its process id, or 0 when it could not start.
+pid_t spawnTool(const Lines& args, const std::string& outFile, const std::string& errFile)
+{
+    Lines text = {ZRML_CLI_PATH};
+    text.insert(text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : 0;
+}
+
 // The tool itself, ended by Ctrl+C (SIGINT) and SIGTERM: it ends cleanly,
 // with status 0 and nothing left behind.
 TEST(WatchSignals, InterruptEndsTheWatchCleanly)
@@ -468,20 +489,10 @@ TEST(WatchSignals, InterruptEndsTheWatchCleanly)
         fs::create_directory(dir.file("missions"));
         const std::string source = test::buildArchive(dir.file("op.zip"));
         const std::string errFile = dir.file("err"), outFile = dir.file("out");
-        Lines argvText{ZRML_CLI_PATH, "watch",    "--7z", test::sevenZipProgram(),
-                       "--all",       "--settle", "0.2",  dir.file("missions")};
-        std::vector<char*> argv;
-        for (auto& a : argvText)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = spawnTool(
+            {"watch", "--7z", test::sevenZipProgram(), "--all", "--settle", "0.2", dir.file("missions")},
+            outFile, errFile);
+        ASSERT_GT(pid, 0);
         const auto errText = [&] { return fs::exists(errFile) ? test::readBytes(errFile) : std::string(); };
         EXPECT_TRUE(waitFor([&] { return errText().find("Ctrl+C ends the watch") != std::string::npos; }));
         fs::copy_file(source, dir.file("missions/op.miz"));
@@ -516,19 +527,9 @@ TEST(WatchSignals, StoppedRunSaysWhatBecameOfItsArchive)
         fs::create_directory(folder);
         const std::string archive = folder + test::kSep + "op.miz";
         const std::string errFile = dir.file("err"), outFile = dir.file("out");
-        Lines argvText{ZRML_CLI_PATH, "watch", "--engine", "builtin", "--all", "--settle", "0.1", folder};
-        std::vector<char*> argv;
-        for (auto& a : argvText)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid =
+            spawnTool({"watch", "--engine", "builtin", "--all", "--settle", "0.1", folder}, outFile, errFile);
+        ASSERT_GT(pid, 0);
         const auto errText = [&] { return fs::exists(errFile) ? test::readBytes(errFile) : std::string(); };
         EXPECT_TRUE(waitFor([&] { return errText().find("Ctrl+C ends the watch") != std::string::npos; }));
         fs::copy_file(source, archive);
